@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds incrementally and runs lumaret.
+# ./run.sh --demo runs it against the built-in simulated router.
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/deps.sh
+scripts/build.sh build -DLUMARET_TESTS=OFF -DLUMARET_BENCH=OFF
+exec build/bin/lumaret "$@"

@@ -1,0 +1,212 @@
+#include "charts/Canvas.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+
+namespace lumaret {
+
+PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
+{
+    applyPen();
+    applyFont();
+}
+
+void PainterCanvas::applyPen()
+{
+    if (penStyle_ == PenStyle::Invisible) {
+        p_.setPen(Qt::NoPen);
+        return;
+    }
+    QPen pen(toQColor(penColour_));
+    pen.setWidth(std::max(1, penWidth_));
+    pen.setStyle(penStyle_ == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+    pen.setCapStyle(Qt::FlatCap);
+    p_.setPen(pen);
+}
+
+void PainterCanvas::applyFont()
+{
+    QFont f = p_.font();
+    f.setPointSize(std::max(1, fontSize_));
+    p_.setFont(f);
+}
+
+void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
+{
+    penColour_ = colour;
+    penWidth_ = width;
+    penStyle_ = style;
+    applyPen();
+}
+
+void PainterCanvas::setPenStyle(PenStyle style)
+{
+    penStyle_ = style;
+    applyPen();
+}
+
+void PainterCanvas::setPenColour(Colour colour)
+{
+    penColour_ = colour;
+    applyPen();
+}
+
+void PainterCanvas::setPenWidth(int width)
+{
+    penWidth_ = width;
+    applyPen();
+}
+
+void PainterCanvas::setBrush(Colour colour) { brush_ = colour; }
+
+void PainterCanvas::setFont(int size, int orientation)
+{
+    fontSize_ = size;
+    orientation_ = orientation;
+    applyFont();
+}
+
+void PainterCanvas::setFontSize(int size)
+{
+    fontSize_ = size;
+    applyFont();
+}
+
+void PainterCanvas::setFontOrientation(int orientation) { orientation_ = orientation; }
+
+void PainterCanvas::fillRect(int left, int top, int right, int bottom)
+{
+    if (right < left || bottom < top) {
+        return;
+    }
+    p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(brush_));
+}
+
+void PainterCanvas::rectangle(int left, int top, int right, int bottom)
+{
+    if (right < left || bottom < top) {
+        return;
+    }
+    p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(brush_));
+    p_.save();
+    QPen pen(toQColor(penColour_));
+    pen.setWidth(1);
+    p_.setPen(pen);
+    p_.setBrush(Qt::NoBrush);
+    p_.drawRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)));
+    p_.restore();
+}
+
+void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
+
+void PainterCanvas::lineTo(int x, int y)
+{
+    const QPoint to(x, y);
+    if (penStyle_ != PenStyle::Invisible) {
+        p_.drawLine(pos_, to);
+    }
+    pos_ = to;
+}
+
+void PainterCanvas::textOut(int x, int y, const QString& text)
+{
+    const QFontMetrics fm(p_.font());
+    const int w = fm.horizontalAdvance(text);
+    const int h = fm.height();
+    p_.save();
+    p_.translate(x, y);
+    if (orientation_ == 90) {
+        p_.rotate(-90);
+    }
+    if (!transparentText_) {
+        p_.fillRect(QRect(0, 0, w, h), toQColor(brush_));
+    }
+    p_.setPen(toQColor(penColour_));
+    p_.drawText(QPoint(0, fm.ascent()), text);
+    p_.restore();
+}
+
+int PainterCanvas::textWidth(const QString& text)
+{
+    return QFontMetrics(p_.font()).horizontalAdvance(text);
+}
+
+void PainterCanvas::setTextBackgroundTransparent(bool transparent) { transparentText_ = transparent; }
+
+void RecordingCanvas::setPen(Colour colour, int width, PenStyle style)
+{
+    penColour_ = colour;
+    penWidth_ = width;
+    penStyle_ = style;
+}
+
+void RecordingCanvas::setFont(int size, int orientation)
+{
+    fontSize_ = size;
+    orientation_ = orientation;
+}
+
+RecordingCanvas::Record RecordingCanvas::make(Op op, int x1, int y1, int x2, int y2,
+                                              const QString& text) const
+{
+    return Record{op, x1, y1, x2, y2, text, penColour_, penWidth_, penStyle_, brush_, fontSize_, orientation_};
+}
+
+void RecordingCanvas::fillRect(int left, int top, int right, int bottom)
+{
+    records_.push_back(make(Op::FillRect, left, top, right, bottom));
+}
+
+void RecordingCanvas::rectangle(int left, int top, int right, int bottom)
+{
+    records_.push_back(make(Op::Rectangle, left, top, right, bottom));
+}
+
+void RecordingCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
+
+void RecordingCanvas::lineTo(int x, int y)
+{
+    records_.push_back(make(Op::Line, pos_.x(), pos_.y(), x, y));
+    pos_ = QPoint(x, y);
+}
+
+void RecordingCanvas::textOut(int x, int y, const QString& text)
+{
+    records_.push_back(make(Op::Text, x, y, x, y, text));
+}
+
+int RecordingCanvas::textWidth(const QString& text)
+{
+    return kCharWidth * static_cast<int>(text.size());
+}
+
+std::vector<RecordingCanvas::Record> RecordingCanvas::texts() const
+{
+    std::vector<Record> out;
+    std::copy_if(records_.begin(), records_.end(), std::back_inserter(out),
+                 [](const Record& r) { return r.op == Op::Text; });
+    return out;
+}
+
+std::vector<RecordingCanvas::Record> RecordingCanvas::lines() const
+{
+    std::vector<Record> out;
+    std::copy_if(records_.begin(), records_.end(), std::back_inserter(out),
+                 [](const Record& r) { return r.op == Op::Line; });
+    return out;
+}
+
+const RecordingCanvas::Record* RecordingCanvas::findText(const QString& text) const
+{
+    for (const auto& r : records_) {
+        if (r.op == Op::Text && r.text == text) {
+            return &r;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace lumaret

@@ -1,0 +1,1 @@
+namespace lumaret {} // keeps the library non-empty until its first file lands
