@@ -1,0 +1,64 @@
+#include "charts/ChartWidget.h"
+
+#include <QPainter>
+#include <QSaveFile>
+
+namespace lumaret {
+
+QImage renderChart(QSize size, const ChartPainter& paint)
+{
+    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    paint(canvas, size);
+    painter.end();
+    return image;
+}
+
+bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName)
+{
+    const QImage image = renderChart(size, paint);
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    if (!image.save(&file, "PNG")) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QSize ChartWidget::imageSize() const
+{
+    const QSize s = size();
+    return (s.width() < 50 || s.height() < 50 || !testAttribute(Qt::WA_Resized)) && !isVisible()
+               ? kDefaultSize
+               : s;
+}
+
+QImage ChartWidget::grabImage()
+{
+    return renderChart(imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); });
+}
+
+bool ChartWidget::saveImage(const QString& fileName)
+{
+    return saveChartPng(imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); }, fileName);
+}
+
+void ChartWidget::paintEvent(QPaintEvent*)
+{
+    // Composed off screen and copied in one go, so lines never flicker in.
+    const QImage image = renderChart(size(), [this](Canvas& c, QSize s) { paintChart(c, s); });
+    QPainter p(this);
+    p.drawImage(0, 0, image);
+}
+
+} // namespace lumaret

@@ -1,0 +1,42 @@
+#pragma once
+// The thin widget every chart uses: the screen paint and saveImage call the
+// same paint routine through a Canvas, so the picture on screen and the PNG
+// written for a snapshot cannot differ.
+
+#include "charts/Canvas.h"
+
+#include <QImage>
+#include <QSize>
+#include <QWidget>
+#include <functional>
+
+namespace lumaret {
+
+using ChartPainter = std::function<void(Canvas&, QSize)>;
+
+// Draws into a fresh image of the given size (white before painting).
+QImage renderChart(QSize size, const ChartPainter& paint);
+
+// Renders and writes a PNG atomically; false when drawing or writing failed.
+bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName);
+
+class ChartWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit ChartWidget(QWidget* parent = nullptr);
+
+    // Snapshot of the chart at its current size (a default size when it has
+    // never been laid out, so an unseen chart still renders).
+    bool saveImage(const QString& fileName);
+    QImage grabImage();
+    QSize imageSize() const;
+
+    static constexpr QSize kDefaultSize{728, 336};
+
+protected:
+    // Draws the whole chart at the given size.
+    virtual void paintChart(Canvas& canvas, QSize size) = 0;
+    void paintEvent(QPaintEvent* event) override;
+};
+
+} // namespace lumaret
