@@ -1,0 +1,84 @@
+#include "sampling/EventLog.h"
+
+#include <array>
+
+namespace lumaret {
+
+namespace {
+
+const std::array<const char*, 39> kMessages = {
+    "",
+    "Previous sample still being processed",
+    "No DSL connection",
+    "Router failed to respond to telnet request",
+    "Unable to login to router",
+    "Second stage login failed",
+    "Unable to login to CLI",
+    "No data received",
+    "No stats received",
+    "No bitloading data received",
+    "Unable to resume after long pause",
+    "No SNR per tone data received",
+    "No QLN data received",
+    "No HLog data received",
+    "No pbParams data received",
+    "No vendor data received",
+    "No uptime data received",
+    "Snapshot directory is read-only",
+    "Tweaking SNR margin",
+    "Attempt to tweak SNR margin failed",
+    "SNR margin clipped",
+    "Recording started",
+    "Recording resumed",
+    "Recording paused",
+    "Recording stopped",
+    "Incorrect login name or password",
+    "No BTAgent process running",
+    "CLI command failed to execute",
+    "Disable BTAgent command issued",
+    "Router failed to respond",
+    "Resync command issued",
+    "Auto snapshots taken",
+    "Exception during telnet login",
+    "File download failed",
+    "Updated version downloaded",
+    "", // 35: built from the snapshot name
+    "Special login failed",
+    "Average errors saved as 'errors.txt' in snapshot directory",
+    "Average error data reset",
+};
+
+} // namespace
+
+EventLog::EventLog(const Clock& clock, QObject* parent) : QObject(parent), clock_(clock) {}
+
+QString EventLog::message(int code) const
+{
+    if (code < 1 || code > 38) {
+        return QStringLiteral("Unknown Event");
+    }
+    if (code == 35) {
+        return snapshotName_ + QStringLiteral(" snapshot failed");
+    }
+    return QString::fromLatin1(kMessages[static_cast<size_t>(code)]);
+}
+
+void EventLog::logEvent(int code)
+{
+    const QString line = formatDateTime(clock_.now()) + QLatin1Char('\t') + message(code);
+    lines_.append(line);
+    Q_EMIT lineAdded(line);
+    const int excess = static_cast<int>(lines_.size()) - kMaxLines;
+    if (excess > 0) {
+        lines_.remove(0, excess);
+        Q_EMIT trimmed(excess);
+    }
+}
+
+void EventLog::addPlainLine(const QString& line)
+{
+    lines_.append(line);
+    Q_EMIT lineAdded(line);
+}
+
+} // namespace lumaret

@@ -1,0 +1,42 @@
+#pragma once
+// The time-stamped event log: at most 500 lines after each event, oldest
+// dropped first. Views listen to `changed`; headless runs print lineAdded.
+
+#include "core/DateTime.h"
+
+#include <QObject>
+#include <QStringList>
+
+namespace lumaret {
+
+class EventLog : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxLines = 500;
+
+    explicit EventLog(const Clock& clock, QObject* parent = nullptr);
+
+    // The fixed message of an event code ("Unknown Event" outside 1..38).
+    QString message(int code) const;
+    void logEvent(int code);
+    // A line without time stamp (diagnostics, download message); trimmed with
+    // the rest at the next event.
+    void addPlainLine(const QString& line);
+    // Name used by the "snapshot failed" event.
+    void setSnapshotName(const QString& name) { snapshotName_ = name; }
+
+    const QStringList& lines() const { return lines_; }
+    QString text() const { return lines_.join(QLatin1Char('\n')); }
+
+Q_SIGNALS:
+    void lineAdded(const QString& line);
+    // Lines were removed from the top (count) after a line was added.
+    void trimmed(int count);
+
+private:
+    const Clock& clock_;
+    QStringList lines_;
+    QString snapshotName_;
+};
+
+} // namespace lumaret

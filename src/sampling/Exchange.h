@@ -1,0 +1,70 @@
+#pragma once
+// What the UI thread and the worker share. The UI thread writes the inputs
+// before it starts a worker and reads the outputs only after it has seen
+// `done` true; the worker writes `done` last (release/acquire), so nothing
+// else needs a lock.
+
+#include <QString>
+#include <array>
+#include <atomic>
+
+namespace lumaret {
+
+// Worker and cycle result codes; each has its event-log message.
+enum ResultCode : int {
+    rcOk = 0,
+    rcBusy = 1,
+    rcNoShowtime = 2,
+    rcNoResponse = 3,
+    rcLoginFailed = 4,
+    rcSecondStageFailed = 5,
+    rcNoData = 7,
+    rcNoStats = 8,
+    rcNoBits = 9,
+    rcNoSNR = 11,
+    rcNoQLN = 12,
+    rcNoHlog = 13,
+    rcNoPbParams = 14,
+    rcNoVendor = 15,
+    rcNoUptime = 16,
+    rcTweakFailed = 19,
+    rcWrongPassword = 25,
+    rcLoginException = 32,
+    rcSpecialLoginFailed = 36,
+};
+
+struct Exchange {
+    // Inputs.
+    int operationMode = 0; // 0 = take a sample, 1 = run configureCommand
+    QString statsCommand, bitsCommand, snrCommand, qlnCommand, hlogCommand, pbParamsCommand,
+        vendorCommand, uptimeCommand, configureCommand, shellCommand;
+    QString loginPort = QStringLiteral("23");
+    QString specialPort = QStringLiteral("23");
+    std::array<QString, 8> specialResponses; // responses 3..10
+    bool useSpecialLogin = false;
+    bool useSecondStage = false;
+    bool isThomson = false;
+    bool insertDelay = false;
+    int delayTime = 100;
+    int maxResponseNo = 10;
+    bool firstLogin = true;
+    bool wantBits = false, wantSNR = false, wantQLN = false, wantHlog = false;
+    bool wantStatsPerBand = false;
+    int lineType = -1; // -1 unknown, 0 ADSL/other, 1 ADSL2+, 2 VDSL2
+    bool bandPlanKnown = false;
+
+    // Kept by the worker across runs: fetched once per program run.
+    bool qlnDone = false;
+    bool hlogDone = false;
+    bool vendorDone = false;
+
+    // Outputs.
+    int resultCode = 0;
+    QString connectResult, loginResponse, previousResponse, responseError;
+    QString statsOutput, bitsOutput, snrOutput, qlnOutput, hlogOutput, pbParamsOutput, vendorOutput,
+        uptimeOutput;
+
+    std::atomic<bool> done{true};
+};
+
+} // namespace lumaret

@@ -1,0 +1,450 @@
+#include "sampling/SamplingCycle.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <cmath>
+
+namespace lumaret {
+
+const QStringList& cliPrefixes()
+{
+    static const QStringList list = {
+        QStringLiteral("adsl"),    QStringLiteral("adslcfg"), QStringLiteral("adslcmd"),
+        QStringLiteral("adslctl"), QStringLiteral("xdslcfg"), QStringLiteral("xdslcmd"),
+        QStringLiteral("xdslctl"), QStringLiteral("xdsl"),    QStringLiteral("Not configured"),
+    };
+    return list;
+}
+
+SamplingCycle::SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock, TelnetTimings timings,
+                             QObject* parent)
+    : QObject(parent), host_(host), log_(log), clock_(clock), client_(timings)
+{
+    timer_.setInterval(10);
+    connect(&timer_, &QTimer::timeout, this, &SamplingCycle::timer1Timer);
+    recordingStart_ = clock_.now();
+    lastSampleTime_ = recordingStart_;
+    restartStopwatch();
+}
+
+SamplingCycle::~SamplingCycle()
+{
+    timer_.stop();
+    launcher_.join();
+}
+
+void SamplingCycle::logResult(int result)
+{
+    if (result != 0) {
+        log_.logEvent(result);
+    }
+}
+
+void SamplingCycle::startButtonClick()
+{
+    const LoginSettings login = host_.loginSettings();
+    const bool detailsOk = login.specialLogin
+                               ? !login.specialIp.isEmpty() && login.specialCommandIndex != kNotConfigured
+                               : !login.ipAddress.isEmpty() && login.commandIndex != kNotConfigured;
+    if (!detailsOk) {
+        host_.showMessage(QStringLiteral("Please enter the router IP address and other login details as needed"));
+        return;
+    }
+    const bool wasNew = newRecording_;
+    if (newRecording_) {
+        resetValues();
+        exchange_.firstLogin = true;
+    } else {
+        log_.logEvent(22);
+        fillGap();
+        const DateTime now = clock_.now();
+        for (TimeChart c : {TimeChart::Swap, TimeChart::CRC, TimeChart::FEC}) {
+            repeatLastValues(c, now);
+        }
+    }
+
+    host_.setButtons(false, true, true);
+    host_.setFailedLabel(QString(), false);
+    host_.setRecordingLabel((wasNew ? QStringLiteral("Recording started ") : QStringLiteral("Recording resumed ")) +
+                               formatDateTime(clock_.now()),
+                           true);
+
+    exchange_.useSpecialLogin = login.specialLogin;
+    exchange_.isThomson = login.thomson;
+    if (login.specialLogin) {
+        exchange_.insertDelay = login.insertDelay;
+        exchange_.delayTime = login.delayTime;
+        client_.targetHost = login.specialIp;
+        client_.loginPrompt = login.prompts[0];
+        client_.passwordPrompt = login.prompts[1];
+        client_.userName = login.responses[0];
+        client_.password = login.responses[1];
+        client_.alwaysSendLogin = true;
+        exchange_.maxResponseNo = login.maxResponse;
+        exchange_.specialPort = login.specialPort;
+    } else {
+        exchange_.insertDelay = false;
+        client_.targetHost = login.ipAddress;
+        client_.userName = login.userName;
+        client_.password = login.password;
+        exchange_.useSecondStage = login.secondStage;
+        exchange_.shellCommand = login.shellCommand;
+        client_.alwaysSendLogin = false;
+        exchange_.loginPort = login.port;
+        if (!login.thomson) {
+            // A Thomson or special-login run leaves its prompts on the client;
+            // a plain login that kept them would never see its own prompts.
+            client_.loginPrompt = QStringLiteral("Login:");
+            client_.passwordPrompt = QStringLiteral("Password:");
+        }
+    }
+
+    restartStopwatch();
+    timer_.start();
+    host_.setActivity(QStringLiteral("Sampling"), true);
+    closeWhenIdle_ = stopWhenIdle_ = pauseWhenIdle_ = false;
+
+    const int result = processOperation(0);
+    busy_ = false;
+    afterOperation(result, true);
+}
+
+void SamplingCycle::afterOperation(int result, bool fromStart)
+{
+    if (closeWhenIdle_) {
+        host_.requestClose();
+    }
+    if (fromStart) {
+        logResult(result);
+        if (host_.cycleOptions().diagnostics) {
+            if (result != 0) {
+                log_.addPlainLine(exchange_.connectResult);
+                bool save = true;
+                switch (result) {
+                case rcLoginException:
+                    log_.addPlainLine(QStringLiteral("Exception during telnet login"));
+                    break;
+                case rcNoResponse:
+                    log_.addPlainLine(QStringLiteral("Router failed to respond to telnet request"));
+                    break;
+                case rcSpecialLoginFailed:
+                    log_.addPlainLine(exchange_.responseError);
+                    break;
+                case rcSecondStageFailed:
+                    log_.addPlainLine(exchange_.loginResponse);
+                    break;
+                case rcWrongPassword:
+                    log_.addPlainLine(QStringLiteral("An incorrect login name or password was supplied"));
+                    break;
+                default:
+                    save = false;
+                }
+                if (save) {
+                    host_.saveEventLog();
+                }
+            } else {
+                log_.addPlainLine(exchange_.previousResponse);
+            }
+        }
+        host_.sampleFinished(result);
+        if (stopWhenIdle_) {
+            stopButtonClick(false);
+        } else if (pauseWhenIdle_) {
+            stopButtonClick(true);
+        } else {
+            host_.setActivity(QString(), false);
+            if (newRecording_) {
+                host_.setPageStart(clock_.now());
+            }
+            host_.setHoursPerPage(host_.cycleOptions().hoursPerPage);
+            newRecording_ = false;
+        }
+        return;
+    }
+    host_.sampleFinished(result);
+    if (stopWhenIdle_) {
+        stopButtonClick(false);
+        return;
+    }
+    if (pauseWhenIdle_) {
+        stopButtonClick(true);
+        return;
+    }
+    logResult(result);
+    host_.setActivity(QString(), false);
+}
+
+void SamplingCycle::stopButtonClick(bool isPause)
+{
+    timer_.stop();
+    host_.resetPreviousCounters(true);
+    if (busy_) {
+        if (isPause) {
+            host_.setActivity(QStringLiteral("Pausing..."), true);
+            pauseWhenIdle_ = true;
+        } else {
+            host_.setActivity(QStringLiteral("Stopping..."), true);
+            stopWhenIdle_ = true;
+        }
+        host_.setButtons(false, false, false);
+        return;
+    }
+    if (isPause) {
+        log_.logEvent(23);
+        host_.setRecordingLabel(QStringLiteral("Recording paused"), true);
+        pausedAt_ = clock_.now();
+        newRecording_ = false;
+        host_.setTrayHint(QStringLiteral("Recording paused"));
+    } else {
+        log_.logEvent(24);
+        host_.setRecordingLabel(QStringLiteral("Not recording"), true);
+        newRecording_ = true;
+        host_.setTrayHint(QStringLiteral("Not recording"));
+    }
+    host_.setActivity(QString(), false);
+    host_.setButtons(true, false, false);
+}
+
+void SamplingCycle::timer1Timer()
+{
+    const CycleOptions opts = host_.cycleOptions();
+    if (stopwatchSeconds() < opts.sampleRateSeconds) {
+        return;
+    }
+    fillGap();
+    lastTickTime_ = clock_.now();
+    restartStopwatch();
+    if (busy_) {
+        // This tick came due while the wait loop of a long sample let events
+        // through. The running sample owns Busy and the Stop/Pause/Close
+        // requests; clearing them here would let a second worker start on the
+        // same exchange area and lose the user's request.
+        log_.logEvent(rcBusy);
+        return;
+    }
+    host_.setActivity(QStringLiteral("Sampling"), true);
+    host_.setFailedLabel(QString(), false);
+    host_.setRecordingLabel(QString(), true);
+    QCoreApplication::processEvents();
+
+    closeWhenIdle_ = stopWhenIdle_ = pauseWhenIdle_ = false;
+    const int result = processOperation(0);
+    busy_ = false;
+    afterOperation(result, false);
+}
+
+bool SamplingCycle::postponeClose()
+{
+    if (!busy_) {
+        return false;
+    }
+    closeWhenIdle_ = true;
+    host_.setActivity(QStringLiteral("Closing..."), true);
+    return true;
+}
+
+void SamplingCycle::buildCommands(const LoginSettings& login, const CycleOptions& opts)
+{
+    int index = login.specialLogin ? login.specialCommandIndex : login.commandIndex;
+    if (index < 0 || index >= cliPrefixes().size()) {
+        index = kNotConfigured;
+    }
+    const QString prefix = cliPrefixes().at(index);
+    Exchange& ex = exchange_;
+    if (login.thomson) {
+        ex.statsCommand = prefix + QStringLiteral(" info expand=enabled");
+        ex.bitsCommand = prefix + QStringLiteral(" debug bitloadinginfo");
+    } else {
+        ex.statsCommand = prefix + QStringLiteral(" info --stats");
+        ex.bitsCommand = prefix + QStringLiteral(" info --Bits");
+    }
+    ex.pbParamsCommand = prefix + QStringLiteral(" info --pbParams");
+    ex.snrCommand = prefix + QStringLiteral(" info --SNR");
+    ex.qlnCommand = prefix + QStringLiteral(" info --QLN");
+    ex.hlogCommand = prefix + QStringLiteral(" info --Hlog");
+    ex.vendorCommand = prefix + QStringLiteral(" info --vendor");
+    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
+    ex.configureCommand = prefix + QStringLiteral(" configure --snr ") + QString::number(opts.tweakValue);
+    if ((login.specialLogin && login.specialAnnexM) || (!login.specialLogin && login.annexM)) {
+        ex.configureCommand += QStringLiteral(" --mod m");
+    }
+    for (size_t n = 0; n < ex.specialResponses.size(); ++n) {
+        ex.specialResponses[n] = login.responses[n + 2];
+    }
+}
+
+void SamplingCycle::waitForWorker()
+{
+    // Let the window live while the worker talks to the router: Stop, Pause,
+    // closing and page changes are handled here and honoured afterwards.
+    while (!exchange_.done.load(std::memory_order_acquire)) {
+        QEventLoop loop;
+        QTimer::singleShot(pollMs_, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    launcher_.join();
+}
+
+int SamplingCycle::processOperation(int mode)
+{
+    if (busy_) {
+        return rcBusy;
+    }
+    busy_ = true;
+    const bool afterGap = pausedAt_ > 0;
+    pausedAt_ = 0;
+    if (newRecording_) {
+        host_.clearStatsView();
+    }
+    const LoginSettings login = host_.loginSettings();
+    const CycleOptions opts = host_.cycleOptions();
+    buildCommands(login, opts);
+    exchange_.wantBits = opts.doBitloading;
+    exchange_.wantSNR = opts.doSNRpertone;
+    exchange_.wantQLN = opts.doQLN;
+    exchange_.wantHlog = opts.doHlog;
+    exchange_.wantStatsPerBand = opts.doStatsperband;
+    exchange_.operationMode = mode;
+
+    launcher_.start(exchange_, client_);
+    waitForWorker();
+    const DateTime sampleTime = clock_.now();
+
+    busy_ = false;
+    host_.setActivity(QString(), false);
+    const int result = exchange_.resultCode;
+
+    auto failed = [this](const QString& text) {
+        host_.setFailedLabel(text, true);
+        host_.setRecordingLabel(QString(), false);
+    };
+    auto pauseOnLoginError = [this, &opts] {
+        if (opts.pauseAfterLoginError) {
+            stopButtonClick(true);
+        }
+    };
+    switch (result) {
+    case rcNoShowtime:
+        failed(QStringLiteral("No DSL connection"));
+        host_.zeroGraphs(true);
+        return result;
+    case rcSecondStageFailed:
+        failed(QStringLiteral("Second stage login failure"));
+        pauseOnLoginError();
+        return result;
+    case rcLoginFailed:
+    case rcLoginException:
+        failed(QStringLiteral("Unable to login to router"));
+        pauseOnLoginError();
+        return result;
+    case rcNoResponse:
+        failed(QStringLiteral("No response from router"));
+        pauseOnLoginError();
+        return result;
+    case rcSpecialLoginFailed:
+        failed(QStringLiteral("Special login failure"));
+        pauseOnLoginError();
+        return result;
+    case rcWrongPassword:
+        failed(QStringLiteral("Incorrect login name or password"));
+        pauseOnLoginError();
+        return result;
+    case rcNoStats: {
+        failed(QStringLiteral("No data returned in latest sample"));
+        const DateTime now = clock_.now();
+        for (TimeChart c : {TimeChart::Swap, TimeChart::CRC, TimeChart::FEC}) {
+            repeatLastValues(c, now);
+        }
+        host_.zeroGraphs(true);
+        return result;
+    }
+    case rcOk:
+    case rcNoBits:
+    case rcNoSNR:
+    case rcNoQLN:
+    case rcNoHlog:
+    case rcNoPbParams:
+    case rcNoVendor:
+    case rcNoUptime:
+        if (mode != 0) {
+            return result;
+        }
+        return host_.processSample(exchange_, afterGap, sampleTime);
+    default:
+        return result;
+    }
+}
+
+void SamplingCycle::repeatLastValues(TimeChart chart, DateTime t)
+{
+    // An empty chart has no last value to repeat; it stays empty rather than
+    // gaining an invented zero.
+    float up = 0;
+    float down = 0;
+    if (host_.lastValues(chart, up, down)) {
+        host_.addPoint(chart, true, t, up, down);
+    }
+}
+
+void SamplingCycle::fillGap()
+{
+    if (lastTickTime_ == 0) {
+        return;
+    }
+    const DateTime now = clock_.now();
+    // Whole seconds; the small allowance keeps an exact multiple of the
+    // interval from losing a second to floating-point rounding.
+    const double gap = std::floor((now - lastTickTime_) * kSecondsPerDay + 1e-6);
+    const CycleOptions opts = host_.cycleOptions();
+    if (gap <= 2.0 * opts.sampleRateSeconds) {
+        return;
+    }
+    struct Item {
+        bool on;
+        TimeChart chart;
+    };
+    const Item items[] = {{opts.doMargin, TimeChart::Margin},
+                          {opts.doSpeed, TimeChart::Speed},
+                          {opts.doCRC, TimeChart::CRC},
+                          {opts.doFEC, TimeChart::FEC},
+                          {opts.doSwapspermin, TimeChart::Swap}};
+    DateTime t = lastTickTime_ + kOneMinute;
+    // A gap of years must not flood memory with filler: past a month of
+    // minutes the remaining time is bridged by the dotted segment alone.
+    constexpr int kMaxFillers = 31 * 24 * 60;
+    int count = 0;
+    do {
+        for (const Item& item : items) {
+            if (!item.on) {
+                continue;
+            }
+            if (item.chart == TimeChart::Speed) {
+                float mu = 0;
+                float md = 0;
+                if (host_.lastMaxValues(mu, md)) {
+                    host_.addMaxPoint(true, t, mu, md);
+                }
+            }
+            repeatLastValues(item.chart, t);
+        }
+        lastSampleTime_ = t;
+        host_.setLastSampleTime(t);
+        lastTickTime_ = t;
+        t += kOneMinute;
+    } while (t < now && ++count < kMaxFillers);
+    host_.resetPreviousCounters(false);
+}
+
+void SamplingCycle::resetValues()
+{
+    log_.logEvent(21);
+    const DateTime now = clock_.now();
+    recordingStart_ = now;
+    lastSampleTime_ = now;
+    lastTickTime_ = 0;
+    exchange_.bandPlanKnown = false;
+    host_.setLastSampleTime(now);
+    host_.resetForNewRecording(now);
+}
+
+} // namespace lumaret

@@ -1,0 +1,167 @@
+#pragma once
+// The recording loop: Start, Pause, Stop, the sampling tick, one operation
+// (build the commands, run the worker, wait while the window stays live, react
+// to the result), gap filling and the reset of a new recording. It owns the
+// telnet client, the exchange area and the worker; everything on screen and in
+// the charts is reached through CycleHost, which the main window implements.
+
+#include "core/DateTime.h"
+#include "sampling/EventLog.h"
+#include "sampling/Exchange.h"
+#include "sampling/TelnetClient.h"
+#include "sampling/Worker.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+#include <array>
+
+namespace lumaret {
+
+enum class TimeChart { Margin, Speed, CRC, FEC, Swap };
+
+// The CLI prefix list; entry 8 means none chosen yet.
+const QStringList& cliPrefixes();
+inline constexpr int kNotConfigured = 8;
+
+// What Start and each operation read from the login pages.
+struct LoginSettings {
+    bool specialLogin = false;
+    // Normal login.
+    QString ipAddress;
+    QString port = QStringLiteral("23");
+    QString userName;
+    QString password;
+    bool secondStage = false;
+    QString shellCommand = QStringLiteral("sh");
+    int commandIndex = kNotConfigured;
+    bool annexM = false;
+    bool thomson = false;
+    // Special login.
+    QString specialIp;
+    QString specialPort = QStringLiteral("23");
+    int specialCommandIndex = kNotConfigured;
+    std::array<QString, 10> prompts;
+    std::array<QString, 10> responses;
+    bool insertDelay = false;
+    int delayTime = 100;
+    int maxResponse = 10;
+    bool specialAnnexM = false;
+};
+
+// The controls of the cycle that are not login settings.
+struct CycleOptions {
+    int sampleRateSeconds = 30;   // 15..600
+    int hoursPerPage = 2;
+    bool pauseAfterLoginError = false;
+    bool diagnostics = false;
+    bool doMargin = true, doSpeed = true, doCRC = true, doFEC = true, doSwapspermin = false;
+    bool doBitloading = false, doSNRpertone = false, doQLN = false, doHlog = false;
+    bool doStatsperband = false;
+    int tweakValue = 0;
+};
+
+class CycleHost {
+public:
+    virtual ~CycleHost() = default;
+    virtual LoginSettings loginSettings() = 0;
+    virtual CycleOptions cycleOptions() = 0;
+
+    // The top strip.
+    virtual void setRecordingLabel(const QString& text, bool visible) = 0; // StartDateTime
+    virtual void setFailedLabel(const QString& text, bool visible) = 0;
+    virtual void setActivity(const QString& text, bool visible) = 0;       // Activitylight
+    virtual void setButtons(bool start, bool pause, bool stop) = 0;
+    virtual void setTrayHint(const QString& text) = 0;
+    virtual void showMessage(const QString& text) = 0;
+    virtual void requestClose() = 0;
+
+    // Time charts.
+    virtual bool lastValues(TimeChart chart, float& up, float& down) = 0;
+    virtual bool lastMaxValues(float& up, float& down) = 0;
+    virtual void addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down) = 0;
+    virtual void addMaxPoint(bool afterGap, DateTime t, float up, float down) = 0;
+    virtual void setPageStart(DateTime t) = 0;
+    virtual void setHoursPerPage(int hours) = 0;
+    virtual void zeroGraphs(bool repeat) = 0;
+
+    // A new recording begins: clear the charts and every parser state the
+    // cycle does not own.
+    virtual void resetForNewRecording(DateTime now) = 0;
+    // The previous counters of the rate parsers: all six (gap), or only the
+    // bitswap pair (stop/pause).
+    virtual void resetPreviousCounters(bool bitswapsOnly) = 0;
+    virtual void setLastSampleTime(DateTime t) = 0;
+
+    // Sample step: clear the stats view when a new recording begins.
+    virtual void clearStatsView() = 0;
+    // The parse step after a usable sample; returns 0 or 7.
+    virtual int processSample(const Exchange& ex, bool afterGap, DateTime sampleTime) = 0;
+    // Saves the event log (diagnostics after a failed login).
+    virtual void saveEventLog() = 0;
+    // Called after every operation of the tick or Start, with its result.
+    virtual void sampleFinished(int result) { (void)result; }
+};
+
+class SamplingCycle : public QObject {
+    Q_OBJECT
+public:
+    SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock, TelnetTimings timings = {},
+                  QObject* parent = nullptr);
+    ~SamplingCycle() override;
+
+    void startButtonClick();
+    void stopButtonClick(bool isPause);
+    void timer1Timer();
+    int processOperation(int mode);
+    void resetValues();
+    void fillGap();
+
+    // A close was asked: true when it must wait for the running sample.
+    bool postponeClose();
+
+    bool recording() const { return timer_.isActive(); }
+    bool busy() const { return busy_; }
+    bool newRecording() const { return newRecording_; }
+    DateTime recordingStart() const { return recordingStart_; }
+    DateTime lastTickTime() const { return lastTickTime_; }
+    DateTime lastSampleTime() const { return lastSampleTime_; }
+    DateTime pausedAt() const { return pausedAt_; }
+    Exchange& exchange() { return exchange_; }
+    TelnetClient& client() { return client_; }
+
+    // How often the wait loop looks at the worker, and the tick's period.
+    void setPollIntervalMs(int ms) { pollMs_ = ms; }
+    void setTickIntervalMs(int ms) { timer_.setInterval(ms); }
+
+private:
+    void logResult(int result);
+    void buildCommands(const LoginSettings& login, const CycleOptions& opts);
+    void repeatLastValues(TimeChart chart, DateTime t);
+    void afterOperation(int result, bool fromStart);
+    void waitForWorker();
+    void restartStopwatch() { stopwatchStart_ = clock_.now(); }
+    double stopwatchSeconds() const { return (clock_.now() - stopwatchStart_) * kSecondsPerDay; }
+
+    CycleHost& host_;
+    EventLog& log_;
+    const Clock& clock_;
+    TelnetClient client_;
+    Exchange exchange_;
+    WorkerLauncher launcher_;
+    QTimer timer_;
+    int pollMs_ = 50;
+
+    bool newRecording_ = true;
+    bool busy_ = false;
+    bool stopWhenIdle_ = false;
+    bool pauseWhenIdle_ = false;
+    bool closeWhenIdle_ = false;
+    DateTime recordingStart_ = 0;
+    DateTime lastTickTime_ = 0;
+    DateTime lastSampleTime_ = 0;
+    DateTime pausedAt_ = 0;
+    DateTime stopwatchStart_ = 0;
+};
+
+} // namespace lumaret

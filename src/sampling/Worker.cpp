@@ -1,0 +1,203 @@
+#include "sampling/Worker.h"
+
+namespace lumaret {
+
+namespace {
+
+bool containsLowerError(const QString& text)
+{
+    // Only A-Z are lowered, as routers write "Error", "ERROR" or "error".
+    QString lowered = text;
+    for (QChar& c : lowered) {
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
+            c = QChar(c.unicode() + 32);
+        }
+    }
+    return lowered.contains(QStringLiteral("error"));
+}
+
+class Run {
+public:
+    Run(Exchange& ex, TelnetClient& client) : ex_(ex), client_(client) {}
+
+    void operator()()
+    {
+        ex_.done.store(false, std::memory_order_relaxed);
+        client_.loginDelay = ex_.insertDelay;
+        client_.loginDelayTime = static_cast<quint16>(ex_.delayTime);
+        client_.useCRLF = ex_.isThomson;
+        if (ex_.isThomson) {
+            client_.loginPrompt = QStringLiteral("Username");
+            client_.passwordPrompt = QStringLiteral("Password");
+        }
+
+        ex_.connectResult = client_.connectAndLogin();
+        if (ex_.connectResult != QStringLiteral("Connected")) {
+            return endWithoutLogout(rcNoResponse);
+        }
+        if (!client_.connected()) {
+            return endWithoutLogout(rcLoginFailed);
+        }
+        if (containsLowerError(client_.loginReply())) {
+            return end(rcWrongPassword);
+        }
+        if (!ex_.isThomson && !extraLoginSteps()) {
+            return;
+        }
+        if (ex_.operationMode == 1) {
+            const auto r = client_.runCommand(ex_.configureCommand);
+            if (!r.ok) {
+                return end(rcTweakFailed);
+            }
+            ex_.loginResponse = r.value;
+            return end(rcOk);
+        }
+        sample();
+    }
+
+private:
+    void end(int code)
+    {
+        ex_.resultCode = code;
+        client_.logout();
+        ex_.done.store(true, std::memory_order_release);
+    }
+
+    void endWithoutLogout(int code)
+    {
+        ex_.resultCode = code;
+        ex_.done.store(true, std::memory_order_release);
+    }
+
+    // False when the run has ended.
+    bool extraLoginSteps()
+    {
+        if (ex_.useSpecialLogin) {
+            for (int n = 3; n <= 10; ++n) {
+                const QString& response = ex_.specialResponses[static_cast<size_t>(n - 3)];
+                if (response.isEmpty()) {
+                    break;
+                }
+                const auto r = client_.runCommand(response);
+                if (!r.ok) {
+                    ex_.responseError = QStringLiteral("Error during response number ") + QString::number(n);
+                    end(rcSpecialLoginFailed);
+                    return false;
+                }
+                ex_.loginResponse = r.value;
+                if (n > ex_.maxResponseNo && !ex_.firstLogin) {
+                    break;
+                }
+                ex_.previousResponse = ex_.loginResponse;
+            }
+            ex_.firstLogin = false;
+            if (!ex_.loginResponse.contains(QLatin1Char('#'))) {
+                end(rcLoginFailed);
+                return false;
+            }
+        } else if (ex_.useSecondStage) {
+            const auto r = client_.runCommand(ex_.shellCommand);
+            if (!r.ok) {
+                end(rcSecondStageFailed);
+                return false;
+            }
+            ex_.loginResponse = r.value;
+            if (!ex_.loginResponse.contains(QLatin1Char('#'))) {
+                end(rcSecondStageFailed);
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Runs one command; false (run ended with failCode) when it failed.
+    bool fetch(const QString& command, QString& into, int failCode)
+    {
+        const auto r = client_.runCommand(command);
+        if (!r.ok) {
+            end(failCode);
+            return false;
+        }
+        into = r.value;
+        return true;
+    }
+
+    void sample()
+    {
+        if (!fetch(ex_.statsCommand, ex_.statsOutput, rcNoStats)) {
+            return;
+        }
+        if (ex_.statsOutput.size() < 100) {
+            return end(rcNoStats);
+        }
+        if (!ex_.isThomson && !ex_.statsOutput.contains(QStringLiteral("Showtime"))) {
+            return end(rcNoShowtime);
+        }
+        if (ex_.wantBits && !fetch(ex_.bitsCommand, ex_.bitsOutput, rcNoBits)) {
+            return;
+        }
+        if (ex_.isThomson) {
+            return end(rcOk);
+        }
+        if (ex_.wantSNR && !fetch(ex_.snrCommand, ex_.snrOutput, rcNoSNR)) {
+            return;
+        }
+        if (ex_.wantQLN && !ex_.qlnDone) {
+            if (!fetch(ex_.qlnCommand, ex_.qlnOutput, rcNoQLN)) {
+                return;
+            }
+            ex_.qlnDone = true;
+        }
+        if (ex_.wantHlog && !ex_.hlogDone) {
+            if (!fetch(ex_.hlogCommand, ex_.hlogOutput, rcNoHlog)) {
+                return;
+            }
+            ex_.hlogDone = true;
+        }
+        if (ex_.lineType == -1 || (ex_.lineType == 2 && (ex_.wantStatsPerBand || !ex_.bandPlanKnown))) {
+            if (!fetch(ex_.pbParamsCommand, ex_.pbParamsOutput, rcNoPbParams)) {
+                return;
+            }
+        }
+        if (!ex_.vendorDone) {
+            if (!fetch(ex_.vendorCommand, ex_.vendorOutput, rcNoVendor)) {
+                return;
+            }
+            ex_.vendorDone = true;
+        }
+        if (!fetch(ex_.uptimeCommand, ex_.uptimeOutput, rcNoUptime)) {
+            return;
+        }
+        end(rcOk);
+    }
+
+    Exchange& ex_;
+    TelnetClient& client_;
+};
+
+} // namespace
+
+void runWorker(Exchange& ex, TelnetClient& client)
+{
+    Run run(ex, client);
+    run();
+}
+
+WorkerLauncher::~WorkerLauncher() { join(); }
+
+void WorkerLauncher::join()
+{
+    if (thread_.joinable()) {
+        thread_.join();
+    }
+}
+
+void WorkerLauncher::start(Exchange& ex, TelnetClient& client)
+{
+    join();
+    client.targetPort = ex.useSpecialLogin ? ex.specialPort : ex.loginPort;
+    ex.done.store(false, std::memory_order_release);
+    thread_ = std::thread([&ex, &client] { runWorker(ex, client); });
+}
+
+} // namespace lumaret
