@@ -1,0 +1,393 @@
+#include "charts/LineChartPainter.h"
+
+#include "core/Numeric.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace lumaret {
+
+namespace {
+
+// 01 Jan 0100 and 31 Dec 9999.
+constexpr DateTime kFirstDrawableDay = -657434.0;
+constexpr DateTime kLastDrawableDay = 2958465.0;
+
+// Everything the data lines need from the axes drawn before them.
+struct Frame {
+    int width = 0;
+    int x0 = 0;
+    int bottom = 0;
+    int lastTickX = 0;
+    DateTime pageStart = 0.0;
+    DateTime pageEnd = 0.0;
+    bool logScale = false;
+    double minY = 0.0;
+    int pps = 1;
+    int step = 1;
+    int ppd = 0;
+};
+
+QString twoDigits(int v)
+{
+    return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0'));
+}
+
+int decimalDigits(std::int64_t n)
+{
+    int digits = 1;
+    for (n = n < 0 ? -n : n; n >= 10; n /= 10) {
+        ++digits;
+    }
+    return digits;
+}
+
+// Hour, minute and second of the time of day, to the millisecond.
+void splitTime(DateTime t, int& h, int& m, int& s)
+{
+    if (!std::isfinite(t)) {
+        t = 0.0;
+    }
+    const double frac = t - std::floor(t);
+    long long msecs = std::llround(frac * kSecondsPerDay * 1000.0);
+    msecs = std::clamp(msecs, 0LL, 86399999LL);
+    h = static_cast<int>(msecs / 3600000);
+    m = static_cast<int>(msecs / 60000 % 60);
+    s = static_cast<int>(msecs / 1000 % 60);
+}
+
+int xOf(const Frame& f, DateTime t)
+{
+    float frac = 0.0F;
+    if (t != f.pageStart && f.pageEnd > f.pageStart) {
+        frac = static_cast<float>((t - f.pageStart) / (f.pageEnd - f.pageStart));
+    }
+    return f.x0 + 5 + nearest((f.lastTickX - f.x0 - 5) * static_cast<double>(frac));
+}
+
+int yOf(const Frame& f, float value)
+{
+    const double v = value;
+    if (f.logScale) {
+        // No logarithm below 1 for zero, none at all below zero: such a
+        // reading sits on the bottom line rather than breaking the picture.
+        if (!std::isfinite(v) || v <= 0.0) {
+            return f.bottom - 1;
+        }
+        return f.bottom - 1 - nearest(std::log10(v) * f.ppd);
+    }
+    if (!std::isfinite(v)) {
+        return f.bottom - 1;
+    }
+    return f.bottom - 1 - nearest(f.pps * (v - f.minY) / f.step);
+}
+
+// Index of the earliest sample of the trailing run at or after the page
+// start. With ordered times that run is everything from the first sample not
+// before the page start, found without walking the history.
+int firstVisible(const LineChartModel& m, DateTime pageStart)
+{
+    const int count = m.pointCount();
+    if (m.timesNonDecreasing()) {
+        int lo = 0;
+        int hi = count;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (m.point(mid).time >= pageStart) {
+                hi = mid;
+            } else {
+                lo = mid + 1;
+            }
+        }
+        return lo;
+    }
+    int first = count;
+    while (first > 0 && m.point(first - 1).time >= pageStart) {
+        --first;
+    }
+    return first;
+}
+
+void drawTimeAxis(const LineChartModel& m, Canvas& c, Frame& f, int ts)
+{
+    const int msStep = m.hoursPerPage() * 5;
+    int h = 0;
+    int mi = 0;
+    int s = 0;
+    splitTime(f.pageStart, h, mi, s);
+    if (s > 29) {
+        ++mi;
+        if (mi == 60) {
+            mi = 0;
+            h = (h + 1) % 24;
+        }
+    }
+    c.setFontOrientation(90);
+    int x = f.x0 + 5;
+    do {
+        c.setPenStyle(PenStyle::Solid);
+        c.moveTo(x + ts / 2, f.bottom + 2);
+        c.lineTo(x + ts / 2, f.bottom - 2);
+        c.moveTo(x, f.bottom + 4);
+        c.lineTo(x, f.bottom - 4);
+        c.setPenStyle(PenStyle::Dotted);
+        c.lineTo(x, 0);
+        const QString label = twoDigits(h) + QLatin1Char(':') + twoDigits(mi);
+        c.setFontSize(8);
+        c.textOut(x - 5, f.bottom + c.textWidth(label) + 6, label);
+        f.lastTickX = x;
+        x += ts;
+        mi += msStep;
+        h = (h + mi / 60) % 24;
+        mi %= 60;
+    } while (x <= f.width);
+}
+
+void drawLinearAxis(Canvas& c, const Frame& f, int right)
+{
+    long long label = nearest(f.minY);
+    int y = f.bottom - 1;
+    do {
+        c.setPenStyle(PenStyle::Solid);
+        c.moveTo(f.x0 - 2, y - f.pps / 2);
+        c.lineTo(f.x0 + 2, y - f.pps / 2);
+        c.moveTo(f.x0 - 4, y);
+        c.lineTo(f.x0 + 4, y);
+        c.setPenStyle(PenStyle::Dotted);
+        c.lineTo(right, y);
+        const QString text = QString::number(label);
+        c.textOut(f.x0 - c.textWidth(text) - 5, y - 5, text);
+        label += f.step;
+        y -= f.pps;
+    } while (y >= 0);
+}
+
+void drawLogAxis(Canvas& c, const Frame& f, int right, int decades)
+{
+    const int p3 = nearest(f.ppd * std::log10(3.0));
+    std::int64_t n = 10;
+    int y = f.bottom - 1;
+    for (int d = decades; d >= 0; --d) {
+        c.setPenStyle(PenStyle::Solid);
+        c.moveTo(f.x0 - 4, y);
+        c.lineTo(f.x0 + 4, y);
+        QString text = QStringLiteral("1");
+        if (d < decades) {
+            c.setPenStyle(PenStyle::Dotted);
+            c.lineTo(right, y);
+            text = QString::number(n);
+            n *= 10;
+        }
+        c.textOut(f.x0 - c.textWidth(text) - 5, y - 5, text);
+
+        c.setPenStyle(PenStyle::Solid);
+        c.moveTo(f.x0 - 4, y - p3);
+        c.lineTo(f.x0 + 4, y - p3);
+        c.setPenStyle(PenStyle::Dotted);
+        c.lineTo(right, y - p3);
+        const QString three = QString::number(n * 3 / 10);
+        c.textOut(f.x0 - c.textWidth(three) - 5, y - p3 - 5, three);
+
+        c.setPenStyle(PenStyle::Solid);
+        for (int k = 1; k <= 9; ++k) {
+            const int yk = y - nearest(std::log10(static_cast<double>(k)) * f.ppd);
+            c.moveTo(f.x0 - 2, yk);
+            c.lineTo(f.x0 + 2, yk);
+        }
+        y -= f.ppd;
+    }
+}
+
+// A segment whose both ends lie this far right of the picture leaves no
+// pixel, whatever the pen width.
+int invisibleFromX(const LineChartModel& m, const Frame& f)
+{
+    return f.width + std::clamp(m.graphThickness(), 1, 1000) + 1;
+}
+
+void drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
+{
+    const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
+    const int count = m.pointCount();
+    const int limit = invisibleFromX(m, f);
+    const bool ordered = m.timesNonDecreasing();
+    c.setPen(colour, m.graphThickness(), PenStyle::Solid);
+    const LineChartPoint& start = m.point(first);
+    c.moveTo(xOf(f, start.time), yOf(f, value(start)));
+    for (int i = first + 1; i < count; ++i) {
+        const LineChartPoint& p = m.point(i);
+        const int x = xOf(f, p.time);
+        if (p.afterGap) {
+            c.setPenStyle(PenStyle::Dotted);
+        }
+        c.lineTo(x, yOf(f, value(p)));
+        if (p.afterGap) {
+            c.setPenStyle(PenStyle::Solid);
+        }
+        // After a scroll into the past the rest of the history lies beyond
+        // the right edge; with ordered times nothing after this can show.
+        if (ordered && x > limit) {
+            break;
+        }
+    }
+}
+
+void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
+{
+    const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
+    const int count = std::min(m.pointCount(), m.maxPointCapacity());
+    if (first >= count) {
+        return;
+    }
+    const int limit = invisibleFromX(m, f);
+    const bool ordered = m.maxTimesNonDecreasing();
+    c.setPen(colour, m.graphThickness(), PenStyle::Dotted);
+    const LineChartPoint& start = m.maxPoint(first);
+    c.moveTo(xOf(f, start.time), yOf(f, value(start)));
+    for (int i = first + 1; i < count; ++i) {
+        const LineChartPoint& p = m.maxPoint(i);
+        const int x = xOf(f, p.time);
+        // A gap leaves the max attainable line open: there was no reading.
+        c.setPenStyle(p.afterGap ? PenStyle::Invisible : PenStyle::Dotted);
+        c.lineTo(x, yOf(f, value(p)));
+        if (ordered && x > limit) {
+            break;
+        }
+    }
+    c.setPenStyle(PenStyle::Solid);
+}
+
+} // namespace
+
+QString lineChartTitle(LineChartType type)
+{
+    switch (type) {
+    case ltMargin: return QStringLiteral("SNR Margin (dB)");
+    case ltSpeed: return QStringLiteral("Connection speed (kbps)");
+    case ltCRC: return QStringLiteral("CRC per min");
+    case ltFEC: return QStringLiteral("FEC per min");
+    case ltSwap: return QStringLiteral("Bitswaps per min");
+    }
+    return {};
+}
+
+Colour systemWindowColour()
+{
+    if (qGuiApp == nullptr) {
+        return kWhite;
+    }
+    return fromQColor(QGuiApplication::palette().color(QPalette::Base));
+}
+
+void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
+{
+    Frame f;
+    f.width = std::max(1, size.width());
+    const int height = std::max(1, size.height());
+    const int right = f.width - 1;
+
+    // Room for labels one digit longer than the largest value.
+    c.setFont(10, 0);
+    const double widest = m.highestValue() > 0.0F ? m.highestValue() : m.maxYValue();
+    m.storeDrawnXOffset(c.textWidth(QString::number(nearest(10.0 * widest))) + 20);
+    f.x0 = m.xOffset();
+    f.bottom = height - m.yOffset();
+
+    f.pageStart = m.pageStart();
+    f.pageEnd = f.pageStart + m.hoursPerPage() * kOneHour;
+
+    // A plot squeezed to nothing still gets one pixel per tick so the tick
+    // loop always advances.
+    const int ts = std::max(1, (f.width - f.x0 - 15) / 12);
+
+    m.settleMaxYValue();
+    const double maxY = m.maxYValue();
+    f.minY = m.minYValue();
+    const int plotHeight = height - m.yOffset() - 10;
+    const int top = nearest(0.5 + maxY);
+    if (top <= 10) {
+        f.pps = nearest(plotHeight / (maxY - f.minY));
+        f.step = 1;
+    } else {
+        const int unit = top <= 100 ? 10 : top <= 1000 ? 100 : top <= 10000 ? 1000 : 10000;
+        const long long range = (static_cast<long long>(top) + unit - 1) / unit * unit;
+        f.step = static_cast<int>(range / 10);
+        f.pps = nearest(plotHeight / 10.0);
+    }
+    // Labels are stepped by pps; zero or less would never leave the loop.
+    f.pps = std::max(1, f.pps);
+
+    c.setBrush(m.lineChartColour());
+    c.fillRect(0, 0, right, height - 1);
+    c.setFontSize(8);
+    c.setPen(kBlack, 1, PenStyle::Solid);
+    c.setBrush(m.brushColour());
+    c.rectangle(f.x0, 0, right, f.bottom);
+    c.setBrush(systemWindowColour());
+
+    drawTimeAxis(m, c, f, ts);
+
+    c.setFont(9, 0);
+    const QString timeText = QStringLiteral("Time");
+    c.textOut(f.width / 2 - c.textWidth(timeText) / 2, height - 15, timeText);
+    // Date conversion needs a calendar date; a page start pushed to absurd
+    // values (a corrupt time stamp) is shown at the nearest representable one.
+    const DateTime shownDate = std::clamp(f.pageStart, kFirstDrawableDay, kLastDrawableDay);
+    c.textOut(f.x0, height - 15, QStringLiteral("|<-- ") + formatDate(shownDate));
+    if (!m.versionString().isEmpty()) {
+        c.textOut(right - c.textWidth(m.versionString()) - 10, height - 15, m.versionString());
+    }
+
+    c.setFont(8, 0);
+    if (!m.logYScale()) {
+        drawLinearAxis(c, f, right);
+    } else {
+        const double v = m.highestValue() > 0.0F ? m.highestValue() : maxY;
+        const int decades = decimalDigits(nearest(0.5 + v));
+        f.logScale = true;
+        f.ppd = (f.bottom - 5) / decades;
+        drawLogAxis(c, f, right, decades);
+    }
+
+    c.setFont(9, 90);
+    const QString title = lineChartTitle(m.chartType());
+    c.textOut(5, f.bottom / 2 + c.textWidth(title) / 2, title);
+
+    const int count = m.pointCount();
+    const int first = firstVisible(m, f.pageStart);
+    if (count > 1 && count - first >= 2) {
+        const bool maxLines = m.chartType() == ltSpeed;
+        drawDataLine(m, c, f, first, true, m.upColour());
+        if (maxLines && m.showMaxUp()) {
+            drawMaxLine(m, c, f, first, true, m.upColour());
+        }
+        drawDataLine(m, c, f, first, false, m.downColour());
+        if (maxLines && m.showMaxDown()) {
+            drawMaxLine(m, c, f, first, false, m.downColour());
+        }
+    }
+
+    if (m.showLegend()) {
+        c.setBrush(kWhite);
+        c.setPenColour(kBlack);
+        c.setPenStyle(PenStyle::Solid);
+        c.rectangle(right - 110, 5, right - 5, 43);
+        c.setPenColour(m.upColour());
+        c.moveTo(right - 105, 15);
+        c.lineTo(right - 85, 15);
+        c.setPenColour(m.downColour());
+        c.moveTo(right - 105, 30);
+        c.lineTo(right - 85, 30);
+        c.setFont(8, 0);
+        // Text takes the font's colour, which stays black; the canvas writes
+        // text with the pen, so the pen turns black again first.
+        c.setPenColour(kBlack);
+        c.textOut(right - 83, 8, QStringLiteral("Upstream"));
+        c.textOut(right - 83, 23, QStringLiteral("Downstream"));
+    }
+}
+
+} // namespace lumaret
