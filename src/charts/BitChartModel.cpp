@@ -1,0 +1,174 @@
+#include "charts/BitChartModel.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+namespace lumaret {
+
+bool ToneBands::setEntry(std::array<int, 8>& table, int index, int tone)
+{
+    if (index < 0 || index >= static_cast<int>(table.size())) {
+        return false;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    if (table[i] == tone) {
+        return false;
+    }
+    table[i] = tone;
+    return true;
+}
+
+bool ToneBands::contains(const std::array<int, 8>& table, int tone)
+{
+    for (std::size_t b = 0; b + 1 < table.size(); b += 2) {
+        if (table[b] <= tone && tone <= table[b + 1]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+BitChartModel::BitChartModel(DateTime created) : measure_(&BitChartModel::defaultMeasure), dataTime_(created) {}
+
+int BitChartModel::defaultMeasure(const QString& text)
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
+        return 6 * static_cast<int>(text.size());
+    }
+    QFont font;
+    font.setPointSize(8);
+    return QFontMetrics(font).horizontalAdvance(text);
+}
+
+void BitChartModel::setTextMeasure(TextMeasure measure)
+{
+    measure_ = measure ? std::move(measure) : TextMeasure(&BitChartModel::defaultMeasure);
+}
+
+void BitChartModel::setBits(int tone, int value)
+{
+    values_[static_cast<std::size_t>(clampTone(tone))] = value;
+    if (value <= yMax_) {
+        return;
+    }
+    // Swap counts on the bitswap chart grow without bound over a long
+    // recording; the next step is computed wide and capped so it cannot wrap.
+    const std::int64_t v = value;
+    std::int64_t next;
+    if (v <= 200) {
+        next = v / 20 * 20 + 20;
+    } else if (v <= 2000) {
+        next = v / 100 * 100 + 100;
+    } else if (v > 20000) {
+        next = v / 10000 * 10000 + 10000;
+    } else {
+        next = v / 1000 * 1000 + 1000;
+    }
+    const std::int64_t cap = std::numeric_limits<int>::max();
+    yMax_ = static_cast<int>(next > cap ? cap : next);
+    yIncrement_ = yMax_ / 10;
+    xOffset_ = measure_(QString::number(yMax_)) + 30;
+}
+
+void BitChartModel::setSnr(int tone, float value)
+{
+    // A garbled reply must not put NaN or infinity into pixel arithmetic.
+    snr_[static_cast<std::size_t>(clampTone(tone))] = std::isfinite(value) ? value : 0.0f;
+}
+
+Colour BitChartModel::bandColour(int tone) const
+{
+    if (bands_.inUp(tone)) {
+        return upColour_;
+    }
+    if (bands_.inDown(tone)) {
+        return downColour_;
+    }
+    return otherColour_;
+}
+
+void BitChartModel::showData(int lastTone, DateTime now)
+{
+    lastTone_ = clampTone(lastTone);
+    dataTime_ = now;
+}
+
+bool BitChartModel::setStartTime(DateTime time) { return store(startTime_, time); }
+
+void BitChartModel::updateMaxTone()
+{
+    const int fit = size_.width() - xOffset_;
+    maxTone_ = firstTone_ + (bitswap_ ? fit : fit / 3);
+}
+
+bool BitChartModel::setSize(QSize size)
+{
+    size_ = size;
+    updateMaxTone();
+    return true;
+}
+
+bool BitChartModel::setXOffset(int v)
+{
+    if (2 * static_cast<std::int64_t>(v) >= size_.width()) {
+        return false;
+    }
+    return store(xOffset_, v);
+}
+
+bool BitChartModel::setYOffset(int v)
+{
+    if (2 * static_cast<std::int64_t>(v) >= size_.height()) {
+        return false;
+    }
+    return store(yOffset_, v);
+}
+
+bool BitChartModel::setYMin(int v) { return v < yMax_ && store(yMin_, v); }
+
+bool BitChartModel::setYMax(int v) { return v > yMin_ && store(yMax_, v); }
+
+bool BitChartModel::setYIncrement(int v) { return store(yIncrement_, v); }
+
+bool BitChartModel::setToneIncrement(int v) { return store(toneIncrement_, v); }
+
+bool BitChartModel::setFirstTone(int v)
+{
+    if (!store(firstTone_, clampTone(v))) {
+        return false;
+    }
+    updateMaxTone();
+    return true;
+}
+
+bool BitChartModel::setBrushColour(Colour c)
+{
+    brushColour_ = c;
+    return false;
+}
+
+bool BitChartModel::setPen(ChartPen pen)
+{
+    pen_ = pen;
+    return false;
+}
+
+void BitChartModel::setView(int maxTone, int toneIncrement, int tonesperpixel)
+{
+    maxTone_ = maxTone;
+    toneIncrement_ = toneIncrement;
+    tonesperpixel_ = tonesperpixel;
+}
+
+int BitChartModel::toneAtX(int x, bool expanded) const
+{
+    const std::int64_t column = static_cast<std::int64_t>(x) - xOffset_ + 1;
+    const std::int64_t tone = expanded ? column / 3 + firstTone_ : column * tonesperpixel_;
+    return static_cast<int>(tone < 0 ? 0 : (tone > kHighestTone ? kHighestTone : tone));
+}
+
+} // namespace lumaret

@@ -1,0 +1,179 @@
+#pragma once
+// Data and property rules of the per-tone bar chart (bitloading, bitswaps per
+// tone, with the SNR per tone laid over it). Setters return true when the
+// stored value changed and the widget has to repaint; nothing here paints.
+//
+// The tone arrays are fixed at 4096 entries. Router replies have been seen
+// with tone numbers past the end of the band plan, so every tone index that
+// reaches the chart is pinned to 0..4095 here rather than trusted.
+
+#include "core/Colour.h"
+#include "core/DateTime.h"
+
+#include <QSize>
+#include <QString>
+#include <array>
+#include <functional>
+
+namespace lumaret {
+
+inline constexpr int kToneCount = 4096;
+inline constexpr int kHighestTone = kToneCount - 1;
+
+inline int clampTone(int tone) { return tone < 0 ? 0 : (tone > kHighestTone ? kHighestTone : tone); }
+
+// Four upstream and four downstream bands as (first tone, last tone) pairs,
+// entries 2b and 2b + 1 of each table. Shared by both per-tone charts.
+struct ToneBands {
+    std::array<int, 8> up{};
+    std::array<int, 8> down{};
+
+    // Index outside 0..7 is ignored: the band plan parser never sends one,
+    // but a table write must not be able to go astray.
+    static bool setEntry(std::array<int, 8>& table, int index, int tone);
+    static bool contains(const std::array<int, 8>& table, int tone);
+    bool inUp(int tone) const { return contains(up, tone); }
+    bool inDown(int tone) const { return contains(down, tone); }
+};
+
+// The pen the chart owns: its colour draws borders, ticks and labels, its
+// width the bars.
+struct ChartPen {
+    Colour colour = kBlack;
+    int width = 1;
+    bool operator==(const ChartPen&) const = default;
+};
+
+class BitChartModel {
+public:
+    // Width in pixels of a text at font size 8; sizes the left margin when
+    // the bits axis grows.
+    using TextMeasure = std::function<int(const QString&)>;
+
+    explicit BitChartModel(DateTime created = 0.0);
+
+    // Width of a text at font size 8 with the application font, or 6 pixels
+    // per character when no GUI application exists.
+    static int defaultMeasure(const QString& text);
+    void setTextMeasure(TextMeasure measure);
+
+    // Values. None of these repaint; showData commits a complete set.
+    void setBits(int tone, int value);
+    int getBits(int tone) const { return values_[static_cast<std::size_t>(clampTone(tone))]; }
+    int getBitswaps(int tone) const { return getBits(tone); }
+    void setSnr(int tone, float value);
+    float getSnr(int tone) const { return snr_[static_cast<std::size_t>(clampTone(tone))]; }
+    void setUpBand(int index, int tone) { ToneBands::setEntry(bands_.up, index, tone); }
+    void setDownBand(int index, int tone) { ToneBands::setEntry(bands_.down, index, tone); }
+    const ToneBands& bands() const { return bands_; }
+    Colour bandColour(int tone) const;
+
+    void showData(int lastTone, DateTime now);
+    bool setStartTime(DateTime time);
+    int lastTone() const { return lastTone_; }
+    DateTime dataTime() const { return dataTime_; }
+    DateTime startTime() const { return startTime_; }
+
+    // Control size; the margin rules and MaxTone depend on it.
+    bool setSize(QSize size);
+    QSize size() const { return size_; }
+
+    bool setXOffset(int v);
+    bool setYOffset(int v);
+    bool setYMin(int v);
+    bool setYMax(int v);
+    bool setYIncrement(int v);
+    bool setToneIncrement(int v);
+    bool setFirstTone(int v);
+    bool setUpColour(Colour c) { return store(upColour_, c); }
+    bool setDownColour(Colour c) { return store(downColour_, c); }
+    bool setOtherColour(Colour c) { return store(otherColour_, c); }
+    bool setSnrColour(Colour c) { return store(snrColour_, c); }
+    bool setBitchartColour(Colour c) { return store(bitchartColour_, c); }
+    bool setExpanded(bool v) { return store(expanded_, v); }
+    bool setDoBitloading(bool v) { return store(doBitloading_, v); }
+    bool setDoSNRpertone(bool v) { return store(doSNRpertone_, v); }
+    bool setBitswap(bool v) { return store(bitswap_, v); }
+    bool setVersionString(const QString& v) { return store(versionString_, v); }
+    // Brush and pen are copied without a repaint.
+    bool setBrushColour(Colour c);
+    bool setPen(ChartPen pen);
+    // Background behind texts (the platform's window colour).
+    bool setWindowColour(Colour c) { return store(windowColour_, c); }
+
+    int xOffset() const { return xOffset_; }
+    int yOffset() const { return yOffset_; }
+    int yMin() const { return yMin_; }
+    int yMax() const { return yMax_; }
+    int yIncrement() const { return yIncrement_; }
+    int firstTone() const { return firstTone_; }
+    int maxTone() const { return maxTone_; }
+    int toneIncrement() const { return toneIncrement_; }
+    int tonesperpixel() const { return tonesperpixel_; }
+    Colour upColour() const { return upColour_; }
+    Colour downColour() const { return downColour_; }
+    Colour otherColour() const { return otherColour_; }
+    Colour snrColour() const { return snrColour_; }
+    Colour bitchartColour() const { return bitchartColour_; }
+    Colour brushColour() const { return brushColour_; }
+    Colour windowColour() const { return windowColour_; }
+    ChartPen pen() const { return pen_; }
+    bool expanded() const { return expanded_; }
+    bool doBitloading() const { return doBitloading_; }
+    bool doSNRpertone() const { return doSNRpertone_; }
+    bool bitswap() const { return bitswap_; }
+    const QString& versionString() const { return versionString_; }
+
+    // The view values the drawing computes; they stay until the next paint.
+    void setView(int maxTone, int toneIncrement, int tonesperpixel);
+
+    // Tone under pixel column x for the tone read-out: three pixels per tone
+    // from FirstTone when expanded, else Tonesperpixel tones per column.
+    // Always a valid index, even for a click past the last bar.
+    int toneAtX(int x, bool expanded) const;
+
+private:
+    template <typename T>
+    static bool store(T& field, const T& v)
+    {
+        if (field == v) {
+            return false;
+        }
+        field = v;
+        return true;
+    }
+    void updateMaxTone();
+
+    std::array<int, kToneCount> values_{};
+    std::array<float, kToneCount> snr_{};
+    ToneBands bands_;
+    TextMeasure measure_;
+    QSize size_{200, 150};
+    int lastTone_ = 0;
+    DateTime dataTime_;
+    DateTime startTime_ = 0.0;
+    int xOffset_ = 40;
+    int yOffset_ = 40;
+    int yMin_ = 0;
+    int yMax_ = 20;
+    int yIncrement_ = 2;
+    int firstTone_ = 0;
+    int maxTone_ = 0;
+    int toneIncrement_ = 0;
+    int tonesperpixel_ = 0;
+    Colour upColour_ = kUpColourDefault;
+    Colour downColour_ = kDownColourDefault;
+    Colour otherColour_ = kBlack;
+    Colour snrColour_ = kBlack;
+    Colour bitchartColour_ = kBlack;
+    Colour brushColour_ = kWhite;
+    Colour windowColour_ = kWhite;
+    ChartPen pen_;
+    bool expanded_ = false;
+    bool doBitloading_ = false;
+    bool doSNRpertone_ = false;
+    bool bitswap_ = false;
+    QString versionString_;
+};
+
+} // namespace lumaret

@@ -1,0 +1,283 @@
+#include "charts/BitChartPainter.h"
+
+#include "core/Numeric.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace lumaret {
+
+namespace {
+
+struct Frame {
+    int w, h;
+    int x0, right, bottom;
+};
+
+// Bits-axis scale actually used for drawing. The stored YMax and YIncrement
+// can be set to anything; a zero or negative value would divide by zero and a
+// zero pixel step would never leave the axis loop.
+struct Scale {
+    int yMax;
+    int yIncrement;
+    int pps;     // pixels per YIncrement
+    double snr;  // pixels per dB of the SNR curve
+};
+
+Scale makeScale(const BitChartModel& m, const Frame& f)
+{
+    Scale s{};
+    s.yMax = std::max(1, m.yMax());
+    s.yIncrement = m.yIncrement() > 0 ? m.yIncrement() : std::max(1, s.yMax / 10);
+    const std::int64_t pps = static_cast<std::int64_t>(f.bottom - 5) * s.yIncrement / s.yMax;
+    s.pps = static_cast<int>(std::clamp<std::int64_t>(pps, 1, 1000000));
+    s.snr = s.yIncrement * static_cast<double>(s.pps) / 12.0;
+    return s;
+}
+
+void centredText(Canvas& c, int x, int y, const QString& text)
+{
+    c.textOut(x - c.textWidth(text) / 2, y, text);
+}
+
+void drawXAxisStepped(Canvas& c, const BitChartModel& m, const Frame& f, int px)
+{
+    int x = f.x0 + px;
+    int t = m.firstTone();
+    const int half = px / 2;
+    while (x < f.right) {
+        c.setPenStyle(PenStyle::Solid);
+        c.moveTo(x - half, f.bottom + 2);
+        c.lineTo(x - half, f.bottom - 2);
+        c.moveTo(x, f.bottom + 4);
+        c.lineTo(x, f.bottom - 4);
+        if (f.right - half >= x) {
+            c.moveTo(x + half, f.bottom + 2);
+            c.lineTo(x + half, f.bottom - 2);
+        }
+        c.setPenStyle(PenStyle::Dotted);
+        c.moveTo(x, f.bottom - 4);
+        c.lineTo(x, 0);
+        centredText(c, x - px, f.bottom + 4, QString::number(t));
+        x += px;
+        t += m.toneIncrement();
+    }
+    centredText(c, x - px, f.bottom + 4, QString::number(t));
+}
+
+void drawXAxisCompressed(Canvas& c, const BitChartModel& m, const Frame& f, int tonesPerLabel)
+{
+    int x = f.x0;
+    int t = 0;
+    c.setPenStyle(PenStyle::Solid);
+    while (m.lastTone() > t) {
+        for (int i = 0; i < 5; ++i) {
+            c.moveTo(x + 10 * i, i == 0 ? f.bottom + 4 : f.bottom + 2);
+            c.lineTo(x + 10 * i, f.bottom - 2);
+        }
+        centredText(c, x, f.bottom + 4, QString::number(t));
+        x += 50;
+        t += tonesPerLabel;
+    }
+}
+
+void drawYAxis(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s)
+{
+    std::int64_t y = f.bottom - static_cast<std::int64_t>(s.yMax) * s.pps / s.yIncrement - 1;
+    std::int64_t b = s.yMax;
+    std::int64_t snr = 3 * static_cast<std::int64_t>(s.yMax);
+    // Labels far above the picture are skipped in one step, so a huge YMax
+    // against a small YIncrement cannot turn into millions of invisible rows.
+    if (y < -s.pps) {
+        const std::int64_t n = (-y) / s.pps - 1;
+        y += n * s.pps;
+        b -= n * s.yIncrement;
+        snr -= 3 * n * s.yIncrement;
+    }
+    c.setFontSize(8);
+    const bool withSnr = m.doSNRpertone();
+    while (y <= f.bottom) {
+        const int yi = static_cast<int>(y);
+        c.setPenStyle(PenStyle::Solid);
+        for (int axisX : {f.x0, f.right}) {
+            c.moveTo(axisX - 4, yi);
+            c.lineTo(axisX + 4, yi);
+            c.moveTo(axisX - 2, yi - s.pps / 2);
+            c.lineTo(axisX + 2, yi - s.pps / 2);
+            if (!withSnr) {
+                break;
+            }
+        }
+        if (yi < f.bottom - 1) {
+            c.setPenStyle(PenStyle::Dotted);
+            c.moveTo(f.x0 + 4, yi);
+            c.lineTo(f.right, yi);
+        }
+        const QString bits = QString::number(b);
+        c.textOut(f.x0 - c.textWidth(bits) - 4, yi - 6, bits);
+        if (withSnr) {
+            c.setPenColour(m.snrColour());
+            c.textOut(f.right + 4, yi - 6, QString::number(snr));
+            c.setPenColour(m.pen().colour);
+        }
+        y += s.pps;
+        b -= s.yIncrement;
+        snr -= 3 * static_cast<std::int64_t>(s.yIncrement);
+    }
+}
+
+void drawTexts(Canvas& c, const BitChartModel& m, const Frame& f)
+{
+    const QString data = formatDateTime(m.dataTime());
+    c.textOut(f.right - c.textWidth(data) - 10, 10, data);
+    if (m.bitswap() && m.startTime() != 0.0) {
+        const QString start = QStringLiteral("Start time: ") + formatDateTime(m.startTime());
+        c.textOut(f.right - c.textWidth(start) - 10, 30, start);
+    }
+    c.setFont(9, 90);
+    const QString title = m.bitswap() ? QStringLiteral("Bits swapped") : QStringLiteral("Bits");
+    c.textOut(6, f.bottom / 2 + c.textWidth(title) / 2, title);
+    if (m.doSNRpertone()) {
+        const QString snr = QStringLiteral("SNR (dB)");
+        c.setPenColour(m.snrColour());
+        c.textOut(f.right + 20, f.bottom / 2 + c.textWidth(snr) / 2, snr);
+        c.setPenColour(m.pen().colour);
+    }
+    c.setFont(8, 0);
+}
+
+// Bars change colour only at band edges; setting the pen once per change
+// rather than once per tone keeps a 4096-tone picture cheap.
+class BarPen {
+public:
+    explicit BarPen(Canvas& c) : c_(c) {}
+    void use(Colour colour)
+    {
+        if (!set_ || colour != current_) {
+            c_.setPenColour(colour);
+            current_ = colour;
+            set_ = true;
+        }
+    }
+
+private:
+    Canvas& c_;
+    Colour current_ = 0;
+    bool set_ = false;
+};
+
+void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s)
+{
+    const int last = m.lastTone();
+    const double barScale = static_cast<double>(s.pps) / s.yIncrement;
+    BarPen pen(c);
+    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
+    auto bar = [&](int x, int k) {
+        const int height = nearest(m.getBits(k) * barScale);
+        pen.use(m.bandColour(k));
+        c.moveTo(x, f.bottom - 2);
+        c.lineTo(x, clampPixel(static_cast<long long>(f.bottom) - height - 2));
+    };
+    auto snrY = [&](int k) {
+        return clampPixel(static_cast<long long>(f.bottom) - nearest(s.snr * m.getSnr(k)) - 1);
+    };
+    const bool withSnr = m.doSNRpertone();
+
+    if (m.expanded() || m.bitswap()) {
+        const bool bars = m.doBitloading() || m.bitswap();
+        const int step = m.bitswap() ? 1 : 3;
+        int x = f.x0;
+        int prevY = 0;
+        for (int k = m.firstTone(); x < f.right && k <= last; ++k, x += step) {
+            if (bars) {
+                bar(x, k);
+            }
+            if (withSnr) {
+                const int y = snrY(k);
+                if (k > m.firstTone()) {
+                    pen.use(m.snrColour());
+                    c.moveTo(x - step, prevY);
+                    c.lineTo(x, y);
+                }
+                prevY = y;
+            }
+        }
+        return;
+    }
+
+    int x = f.x0;
+    int count = 0;
+    int prevY = f.bottom - 1;
+    const int tonesperpixel = std::max(1, m.tonesperpixel());
+    for (int k = 0; k <= last; ++k) {
+        if (m.doBitloading()) {
+            bar(x, k);
+        }
+        if (withSnr && k > 0) {
+            const int y = snrY(k);
+            pen.use(m.snrColour());
+            c.moveTo(x - 1, prevY);
+            c.lineTo(x, y);
+            prevY = y;
+        }
+        if (++count == tonesperpixel) {
+            count = 0;
+            ++x;
+        }
+    }
+}
+
+} // namespace
+
+void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
+{
+    Frame f{};
+    f.w = size.width();
+    f.h = size.height();
+    f.x0 = m.xOffset();
+    f.right = m.doSNRpertone() ? f.w - f.x0 : f.w;
+    f.bottom = f.h - m.yOffset();
+    // A control narrower than its margin still needs at least one column.
+    const int plotWidth = std::max(1, f.w - f.x0);
+
+    int px = 0;
+    int tonesPerLabel = 0;
+    if (m.bitswap()) {
+        px = 50;
+        m.setView(m.firstTone() + plotWidth, 50, 1);
+    } else if (m.expanded()) {
+        px = 60;
+        m.setView(m.firstTone() + plotWidth / 3, 20, m.tonesperpixel());
+    } else {
+        const int tonesperpixel = m.lastTone() / plotWidth + 1;
+        tonesPerLabel = tonesperpixel * 50;
+        m.setView(m.maxTone(), m.toneIncrement(), tonesperpixel);
+    }
+    const Scale s = makeScale(m, f);
+
+    c.setBrush(m.bitchartColour());
+    c.fillRect(0, 0, f.w - 1, f.h - 1);
+    c.setFont(8, 0);
+    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
+    c.setBrush(m.brushColour());
+    c.rectangle(f.x0, 0, f.right, f.bottom);
+    c.setBrush(m.windowColour());
+
+    if (m.expanded() || m.bitswap()) {
+        drawXAxisStepped(c, m, f, px);
+    } else {
+        drawXAxisCompressed(c, m, f, tonesPerLabel);
+    }
+    c.setFontSize(9);
+    const QString caption = QStringLiteral("Tone number");
+    c.textOut((f.right - f.x0) / 2 + f.x0 - c.textWidth(caption) / 2, f.bottom + 20, caption);
+    c.textOut(f.w - c.textWidth(m.versionString()) - 10, f.bottom + 20, m.versionString());
+
+    drawYAxis(c, m, f, s);
+    drawTexts(c, m, f);
+    if (m.lastTone() > 0) {
+        drawBarsAndCurve(c, m, f, s);
+    }
+}
+
+} // namespace lumaret

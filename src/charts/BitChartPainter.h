@@ -1,0 +1,25 @@
+#pragma once
+// Draws a BitChartModel through any Canvas: the screen, a PNG snapshot and the
+// recording canvas of the tests all go through this one routine.
+
+#include "charts/BitChartModel.h"
+#include "charts/Canvas.h"
+
+#include <QSize>
+
+namespace lumaret {
+
+// Draws the whole chart at the given size. The view values that depend on
+// the size and the view (MaxTone, ToneIncrement, Tonesperpixel) are written
+// back into the model, as the mouse handlers read them off the last drawing.
+void paintBitChart(Canvas& canvas, QSize size, BitChartModel& model);
+
+// Keeps a pixel coordinate inside what the raster engine's fixed-point
+// arithmetic can take, whatever value a tone carries.
+inline int clampPixel(long long v)
+{
+    constexpr long long kLimit = 1000000;
+    return static_cast<int>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
+}
+
+} // namespace lumaret

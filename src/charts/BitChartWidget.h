@@ -1,0 +1,92 @@
+#pragma once
+// The per-tone bar chart control: a BitChartModel drawn by paintBitChart. The
+// setters repaint only when the model reports a change; the mouse signals are
+// for the main window's tone read-out and dragging.
+
+#include "charts/BitChartModel.h"
+#include "charts/ChartWidget.h"
+#include "core/DateTime.h"
+
+namespace lumaret {
+
+class BitChartWidget : public ChartWidget {
+    Q_OBJECT
+public:
+    // clock is where ShowData takes "now" from; the system clock when null.
+    // It must outlive the widget.
+    explicit BitChartWidget(QWidget* parent = nullptr, const Clock* clock = nullptr);
+
+    const BitChartModel& model() const { return model_; }
+    // For tests and the layout code that need the model's own rules.
+    BitChartModel& model() { return model_; }
+
+    void setBits(int tone, int value) { model_.setBits(tone, value); }
+    int getBits(int tone) const { return model_.getBits(tone); }
+    int getBitswaps(int tone) const { return model_.getBitswaps(tone); }
+    void setSnr(int tone, float value) { model_.setSnr(tone, value); }
+    float getSnr(int tone) const { return model_.getSnr(tone); }
+    void setUpBand(int index, int tone) { model_.setUpBand(index, tone); }
+    void setDownBand(int index, int tone) { model_.setDownBand(index, tone); }
+    void showData(int lastTone);
+    void setStartTime(DateTime time) { repaintIf(model_.setStartTime(time)); }
+
+    void setXOffset(int v) { repaintIf(model_.setXOffset(v)); }
+    void setYOffset(int v) { repaintIf(model_.setYOffset(v)); }
+    void setYMin(int v) { repaintIf(model_.setYMin(v)); }
+    void setYMax(int v) { repaintIf(model_.setYMax(v)); }
+    void setYIncrement(int v) { repaintIf(model_.setYIncrement(v)); }
+    void setToneIncrement(int v) { repaintIf(model_.setToneIncrement(v)); }
+    void setFirstTone(int v) { repaintIf(model_.setFirstTone(v)); }
+    void setUpColour(Colour c) { repaintIf(model_.setUpColour(c)); }
+    void setDownColour(Colour c) { repaintIf(model_.setDownColour(c)); }
+    void setOtherColour(Colour c) { repaintIf(model_.setOtherColour(c)); }
+    void setSnrColour(Colour c) { repaintIf(model_.setSnrColour(c)); }
+    void setBitchartColour(Colour c) { repaintIf(model_.setBitchartColour(c)); }
+    void setExpanded(bool v) { repaintIf(model_.setExpanded(v)); }
+    void setDoBitloading(bool v) { repaintIf(model_.setDoBitloading(v)); }
+    void setDoSNRpertone(bool v) { repaintIf(model_.setDoSNRpertone(v)); }
+    void setBitswap(bool v) { repaintIf(model_.setBitswap(v)); }
+    void setVersionString(const QString& v) { repaintIf(model_.setVersionString(v)); }
+    void setBrushColour(Colour c) { model_.setBrushColour(c); }
+    void setPen(ChartPen pen) { model_.setPen(pen); }
+    void setWindowColour(Colour c) { repaintIf(model_.setWindowColour(c)); }
+
+    int xOffset() const { return model_.xOffset(); }
+    int firstTone() const { return model_.firstTone(); }
+    int maxTone() const { return model_.maxTone(); }
+    int tonesperpixel() const { return model_.tonesperpixel(); }
+    int lastTone() const { return model_.lastTone(); }
+    bool expanded() const { return model_.expanded(); }
+
+    // Picture with Expanded swapped for this one drawing only; the on-screen
+    // setting is restored afterwards without a repaint.
+    bool saveImageAs(const QString& fileName, bool expanded);
+
+Q_SIGNALS:
+    void mouseDown(Qt::MouseButton button, int x, int y);
+    void mouseMove(int x, int y);
+    void mouseUp(Qt::MouseButton button, int x, int y);
+    void mouseLeave();
+
+protected:
+    void paintChart(Canvas& canvas, QSize size) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    void repaintIf(bool changed)
+    {
+        if (changed) {
+            update();
+        }
+    }
+
+    SystemClock systemClock_;
+    const Clock* clock_;
+    BitChartModel model_;
+};
+
+} // namespace lumaret

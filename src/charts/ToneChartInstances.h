@@ -1,0 +1,61 @@
+#pragma once
+// The five per-tone charts of the main window with their start-up settings,
+// the bitswap reset and the tone read-out of the bitloading page, so the
+// window only creates the widgets and calls these.
+
+#include "charts/BitChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "core/Colour.h"
+#include "core/DateTime.h"
+
+#include <QString>
+#include <optional>
+
+namespace lumaret {
+
+// Page titles of the five charts.
+inline constexpr const char* kBitloadingPageTitle = "Bitloading";
+inline constexpr const char* kBitswapPageTitle = "Bitswaps per tone";
+inline constexpr const char* kSNRPageTitle = "SNR per tone";
+inline constexpr const char* kQLNPageTitle = "QLN";
+inline constexpr const char* kHLogPageTitle = "HLog";
+
+// Captions of the tone read-out group on the bitloading page.
+inline constexpr const char* kToneDetailsGroupCaption = " Tone details ";
+inline constexpr const char* kToneNumberCaption = "Tone number:";
+inline constexpr const char* kFrequencyCaption = "Frequency:";
+inline constexpr const char* kNumberOfBitsCaption = "Number of bits:";
+inline constexpr const char* kSNRCaption = "SNR:";
+inline constexpr const char* kToneDetailsHint =
+    "Right-click on a tone to see the details.\nRight-click below the chart to clear the details.";
+// The reset button of the bitswaps-per-tone page.
+inline constexpr const char* kResetGraphCaption = "Reset graph";
+inline constexpr const char* kResetGraphHint = "Reset all bitswaps to zero\nand reset the start time.";
+
+// The platform's window colour, used around the plots and behind texts.
+Colour systemWindowColour();
+
+// Each sets the object name and every start-up property of its instance.
+void setupBitchart1(BitChartWidget& chart);
+void setupBitswapchart(BitChartWidget& chart);
+void setupSNRchart(LinediagChartWidget& chart);
+void setupQLNchart(LinediagChartWidget& chart);
+void setupHLogchart(LinediagChartWidget& chart);
+
+// Restarts bitswap counting on the chart: scale back to 20 bits, counts of
+// tones 0..lastToneIndex zeroed, start time now, committed. The caller
+// forgets its previous bitloading.
+void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now);
+
+// The four value texts of the tone read-out for a right-click at x.
+struct ToneDetails {
+    QString toneNumber;
+    QString frequency;
+    QString numberOfBits;
+    QString snr;
+};
+// expanded is the state of the page's "Expanded view" box; snrMonitored
+// whether SNR per tone is being recorded. Nothing left of the plot.
+std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, bool expanded, bool snrMonitored);
+
+} // namespace lumaret
