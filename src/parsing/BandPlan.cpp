@@ -1,0 +1,119 @@
+#include "parsing/BandPlan.h"
+
+namespace lumaret {
+
+void doBandLine(QStringView line, bool isDown, ParserState& state)
+{
+    auto& table = isDown ? state.bands.down : state.bands.up;
+    int i = 0;
+    qsizetype pos = 0;
+    const qsizetype n = line.size();
+    while (pos < n) {
+        if (!isDigit(line[pos])) {
+            ++pos;
+            continue;
+        }
+        const qsizetype start = pos;
+        while (pos < n && isDigit(line[pos])) {
+            ++pos;
+        }
+        const int value = digitsToInt(line.mid(start, pos - start));
+        // An upstream plan that does not start at tone 0 has no band 0.
+        if (!isDown && i == 0 && value > 0) {
+            i = 2;
+        }
+        if (i >= static_cast<int>(table.size())) {
+            break;
+        }
+        table[static_cast<std::size_t>(i)] = value;
+        ++i;
+    }
+    state.bandEntryCount = i;
+}
+
+BandUpdate extractBands(const Lines& params, ParserState& state)
+{
+    state.bands = BandTables{};
+    if (params.size() <= 9) {
+        state.lineType = kLineTypeAdsl2Plus;
+        return BandUpdate{true, state.bands};
+    }
+    std::size_t discovery = 0;
+    for (std::size_t i = 1; i < params.size(); ++i) {
+        if (params[i].startsWith(u"Discovery")) {
+            discovery = i;
+            break;
+        }
+    }
+    // Without the discovery header or both band lines the tables stay cleared.
+    if (discovery > 0 && discovery + 2 < params.size()) {
+        doBandLine(params[discovery + 1], false, state);
+        doBandLine(params[discovery + 2], true, state);
+    }
+    state.lastToneIndex = kToneCount - 1;
+
+    auto& up = state.bands.up;
+    auto& down = state.bands.down;
+    for (std::size_t k = 0; k <= 6; k += 2) {
+        // The tones of an overlap belong to neither band afterwards.
+        if (up[k + 1] > down[k]) {
+            const int t = up[k + 1];
+            up[k + 1] = down[k] - 1;
+            down[k] = t + 1;
+        }
+        if (static_cast<int>(k) + 2 == state.bandEntryCount) {
+            break;
+        }
+        if (k + 2 < up.size() && down[k + 1] > up[k + 2]) {
+            const int t = down[k + 1];
+            down[k + 1] = up[k + 2] - 1;
+            up[k + 2] = t + 1;
+        }
+    }
+    return BandUpdate{true, state.bands};
+}
+
+std::optional<BandUpdate> modeChange(const Lines& params, bool annexM, ParserState& state)
+{
+    switch (state.lineType) {
+    case kLineTypeAdsl:
+    case kLineTypeAdsl2Plus: {
+        const int lastTone = state.lineType == kLineTypeAdsl ? 255 : 511;
+        BandUpdate u;
+        u.allCharts = false;
+        u.tables.up[0] = 0;
+        u.tables.up[1] = annexM ? 56 : 31;
+        u.tables.down[0] = annexM ? 60 : 32;
+        u.tables.down[1] = lastTone;
+        state.lastToneIndex = lastTone;
+        return u;
+    }
+    case kLineTypeVdsl2:
+        if (state.bandPlanKnown) {
+            return extractBands(params, state);
+        }
+        return std::nullopt;
+    default:
+        return std::nullopt;
+    }
+}
+
+BandPlanCheck bandPlanCheck(const Lines& params, bool thomson, ParserState& state,
+                            std::vector<BandUpdate>& updates)
+{
+    if (thomson) {
+        return BandPlanCheck{true, false};
+    }
+    if (state.bandPlanKnown) {
+        return BandPlanCheck{};
+    }
+    if (params.size() >= 12) {
+        state.lineType = kLineTypeVdsl2;
+        updates.push_back(extractBands(params, state));
+        state.bandPlanKnown = true;
+        return BandPlanCheck{true, true};
+    }
+    return BandPlanCheck{true, false};
+}
+
+} // namespace lumaret

@@ -1,0 +1,132 @@
+#include "parsing/Numbers.h"
+
+#include "core/Numeric.h"
+#include "parsing/TextScan.h"
+
+#include <cmath>
+#include <limits>
+
+namespace lumaret {
+
+bool extractNumbers(QStringView line, bool skipToEquals, bool thomson, ParserState& state)
+{
+    qsizetype pos = 0;
+    if (skipToEquals && !thomson) {
+        pos = line.size() > 1 ? line.indexOf(u'=', 1) : -1;
+        if (pos < 0) {
+            return false;
+        }
+    }
+    int found = 0;
+    double numbers[2] = {0.0, 0.0};
+    const qsizetype n = line.size();
+    while (pos < n && found < 2) {
+        if (!isDigit(line[pos])) {
+            ++pos;
+            continue;
+        }
+        const qsizetype start = pos;
+        while (pos < n && (isDigit(line[pos]) || line[pos] == u'.')) {
+            ++pos;
+        }
+        const auto value = toRouterNumber(line.mid(start, pos - start));
+        if (found == 0 && pos < n && line[pos] == u'/') {
+            // "3817/12067" on bitswap lines: only the part before the slash counts.
+            ++pos;
+            while (pos < n && isDigit(line[pos])) {
+                ++pos;
+            }
+        }
+        if (value) {
+            numbers[found++] = *value;
+        }
+    }
+    if (found >= 1) {
+        state.firstNumber = numbers[0];
+    }
+    state.secondNumber = found == 2 ? numbers[1] : -1.0;
+    return true;
+}
+
+QString timeString(std::uint32_t seconds)
+{
+    const std::uint32_t sec = seconds % 60;
+    const std::uint32_t min = (seconds / 60) % 60;
+    std::uint32_t hours = seconds / 3600;
+    std::uint32_t days = 0;
+    if (hours >= 24) {
+        days = hours / 24;
+        hours = hours % 24;
+    }
+    QString text;
+    if (days > 0) {
+        text = QString::number(days) + QStringLiteral(" day") + (days > 1 ? QStringLiteral("s") : QString());
+    }
+    text += u' ' + QString::number(hours) + QStringLiteral(" hour") + (hours > 1 ? QStringLiteral("s") : QString());
+    text += u' ' + QString::number(min) + QStringLiteral(" min ") + QString::number(sec) + QStringLiteral(" sec");
+    return text;
+}
+
+std::uint32_t toUptimeSeconds(double seconds)
+{
+    if (!std::isfinite(seconds) || seconds <= 0.0) {
+        return 0;
+    }
+    const double r = std::nearbyint(seconds);
+    constexpr double kMax = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
+    return r >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
+}
+
+namespace {
+QLocale plain(const QLocale& locale)
+{
+    QLocale l = locale;
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l;
+}
+} // namespace
+
+QString generalText(double v, const QLocale& locale)
+{
+    return plain(locale).toString(v, 'g', 15);
+}
+
+QString fixed1Text(double v, const QLocale& locale)
+{
+    return plain(locale).toString(v, 'f', 1);
+}
+
+double rateFactor(DateTime last, DateTime now)
+{
+    if (last == now) {
+        return 1.0;
+    }
+    const double diff = std::fabs(now - last) * kSecondsPerDay;
+    if (!std::isfinite(diff)) {
+        return 1.0;
+    }
+    // Day fractions are not exact: 10 s apart can come out as 9.9999999 s,
+    // so the difference is taken to the millisecond before truncating.
+    const double secs = std::floor(std::nearbyint(diff * 1000.0) / 1000.0);
+    return secs >= 1.0 ? 60.0 / secs : 1.0;
+}
+
+std::optional<ChartPoint> applyCounterRule(double& prevDown, double& prevUp, double& down, double& up,
+                                           double factor, bool afterGap, DateTime time)
+{
+    if (down < prevDown) {
+        down = prevDown;
+    }
+    if (up < prevUp) {
+        up = prevUp;
+    }
+    std::optional<ChartPoint> point;
+    if (prevDown > 0 || prevUp > 0) {
+        point = ChartPoint{afterGap, time, (up - prevUp) * factor, (down - prevDown) * factor};
+    }
+    prevDown = down;
+    prevUp = up;
+    return point;
+}
+
+} // namespace lumaret

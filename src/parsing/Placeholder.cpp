@@ -1,1 +1,0 @@
-namespace lumaret {} // keeps the library non-empty until its first file lands
