@@ -1,8 +1,6 @@
 #include "charts/ToneChartInstances.h"
 
-#include <QGuiApplication>
 #include <QLocale>
-#include <QPalette>
 
 namespace lumaret {
 
@@ -73,14 +71,6 @@ QString generalNumber(float v)
 }
 
 } // namespace
-
-Colour systemWindowColour()
-{
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) {
-        return kWhite;
-    }
-    return fromQColor(QGuiApplication::palette().color(QPalette::Window));
-}
 
 void setupBitchart1(BitChartWidget& chart)
 {

@@ -4,6 +4,7 @@
 // window only creates the widgets and calls these.
 
 #include "charts/BitChartWidget.h"
+#include "charts/LineChartPainter.h"  // systemWindowColour, shared by every chart
 #include "charts/LinediagChartWidget.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
@@ -31,9 +32,6 @@ inline constexpr const char* kToneDetailsHint =
 // The reset button of the bitswaps-per-tone page.
 inline constexpr const char* kResetGraphCaption = "Reset graph";
 inline constexpr const char* kResetGraphHint = "Reset all bitswaps to zero\nand reset the start time.";
-
-// The platform's window colour, used around the plots and behind texts.
-Colour systemWindowColour();
 
 // Each sets the object name and every start-up property of its instance.
 void setupBitchart1(BitChartWidget& chart);

@@ -1,0 +1,245 @@
+#include "charts/BitChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "charts/ToneChartInstances.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QLocale>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+
+namespace {
+
+// A VDSL2 17a-like plan: US0, then alternating downstream and upstream bands.
+void setVdslBands(auto& chart)
+{
+    const int up[8] = {6, 32, 860, 1205, 1972, 2782, 0, 0};
+    const int down[8] = {33, 859, 1206, 1971, 2783, 4095, 0, 0};
+    for (int i = 0; i < 8; ++i) {
+        chart.setUpBand(i, up[i]);
+        chart.setDownBand(i, down[i]);
+    }
+}
+
+bool near(QColor a, QColor b) { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30; }
+
+int darkPixels(const QImage& img, QRect r)
+{
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (qGray(img.pixel(x, y)) < 100) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+class ToneChartPng : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A'))) << "no usable font: text checks would pass falsely";
+    }
+    QTemporaryDir dir;
+    ManualClock clock{45000.5};
+};
+
+TEST_F(ToneChartPng, VdslBitloadingShowsBarsInBandColours)
+{
+    BitChartWidget chart(nullptr, &clock);
+    setupBitchart1(chart);
+    chart.resize(768, 300);
+    chart.setDoBitloading(true);
+    chart.setExpanded(false);
+    setVdslBands(chart);
+    for (int k = 6; k <= 4095; ++k) {
+        chart.setBits(k, 10);
+    }
+    chart.showData(4095);
+    const QString file = dir.filePath(QStringLiteral("bitloading.png"));
+    ASSERT_TRUE(chart.saveImage(file));
+
+    QImage img(file);
+    ASSERT_EQ(img.size(), QSize(768, 300));
+    // Six tones per column from x = 40; 10 bits reach 125 pixels above the base.
+    const int barY = 300 - 40 - 2 - 60;
+    EXPECT_TRUE(near(img.pixelColor(40 + 500 / 6, barY), QColor(255, 0, 0))) << "downstream band 33-859";
+    EXPECT_TRUE(near(img.pixelColor(40 + 1000 / 6, barY), QColor(0, 128, 0))) << "upstream band 860-1205";
+    EXPECT_TRUE(near(img.pixelColor(40 + 3000 / 6, barY), QColor(255, 0, 0))) << "downstream band 2783-4095";
+    // Above the bars: the plot's own background.
+    EXPECT_TRUE(near(img.pixelColor(40 + 500 / 6, barY - 100), toQColor(kChartBackgroundDefault)));
+    // The rotated "Bits" title left of the axis.
+    EXPECT_GT(darkPixels(img, QRect(4, 90, 16, 80)), 10);
+}
+
+TEST_F(ToneChartPng, SnapshotInTheOtherViewLeavesTheScreenSettingAlone)
+{
+    BitChartWidget chart(nullptr, &clock);
+    setupBitchart1(chart);
+    chart.resize(768, 300);
+    chart.setDoBitloading(true);
+    for (int k = 0; k <= 4095; ++k) {
+        chart.setBits(k, 8);
+    }
+    chart.showData(4095);
+    ASSERT_TRUE(chart.expanded());
+    ASSERT_TRUE(chart.saveImageAs(dir.filePath(QStringLiteral("compressed.png")), false));
+    EXPECT_TRUE(chart.expanded());
+    // The snapshot's view values stay until the next paint.
+    EXPECT_EQ(chart.tonesperpixel(), 6);
+    QImage img(dir.filePath(QStringLiteral("compressed.png")));
+    ASSERT_FALSE(img.isNull());
+    // Compressed, the bars reach to the last column of tone 4095.
+    EXPECT_TRUE(near(img.pixelColor(40 + 4000 / 6, 200), toQColor(kOtherColourDefault)));
+}
+
+TEST_F(ToneChartPng, QlnCurveInBandColours)
+{
+    LinediagChartWidget chart(nullptr, &clock);
+    setupQLNchart(chart);
+    chart.resize(768, 300);
+    setVdslBands(chart);
+    for (int k = 0; k <= 4095; ++k) {
+        chart.setValue(k, -120.0f);
+    }
+    chart.showData(4095);
+    const QString file = dir.filePath(QStringLiteral("qln.png"));
+    ASSERT_TRUE(chart.saveImage(file));
+    QImage img(file);
+    ASSERT_EQ(img.size(), QSize(768, 300));
+    // -120 on -180..-80 over a 250-pixel span: 100 pixels below the top line.
+    const int y = 260 - 250 - 1 + 100;
+    EXPECT_TRUE(near(img.pixelColor(50 + 500 / 5, y), QColor(255, 0, 0)));
+    EXPECT_TRUE(near(img.pixelColor(50 + 1000 / 5, y), QColor(0, 128, 0)));
+    EXPECT_GT(darkPixels(img, QRect(4, 60, 16, 140)), 10);
+}
+
+TEST_F(ToneChartPng, UnshownChartStillWritesAPicture)
+{
+    LinediagChartWidget chart(nullptr, &clock);
+    setupHLogchart(chart);
+    const QString file = dir.filePath(QStringLiteral("hlog.png"));
+    ASSERT_TRUE(chart.saveImage(file));
+    EXPECT_EQ(QImage(file).size(), ChartWidget::kDefaultSize);
+    EXPECT_FALSE(chart.saveImage(dir.filePath(QStringLiteral("missing/dir/hlog.png"))));
+}
+
+TEST(ToneChartInstances, StartUpSettings)
+{
+    BitChartWidget bits;
+    BitChartWidget swaps;
+    setupBitchart1(bits);
+    setupBitswapchart(swaps);
+    EXPECT_EQ(bits.objectName(), QStringLiteral("Bitchart1"));
+    EXPECT_FALSE(bits.model().bitswap());
+    EXPECT_TRUE(bits.model().expanded());
+    EXPECT_EQ(bits.model().toneIncrement(), 20);
+    EXPECT_EQ(bits.model().otherColour(), kOtherColourDefault);
+    EXPECT_EQ(bits.model().snrColour(), kSnrColourDefault);
+    EXPECT_EQ(bits.model().brushColour(), kChartBackgroundDefault);
+    EXPECT_EQ(swaps.objectName(), QStringLiteral("Bitswapchart"));
+    EXPECT_TRUE(swaps.model().bitswap());
+    EXPECT_EQ(swaps.model().toneIncrement(), 50);
+    EXPECT_EQ(swaps.model().otherColour(), kBlack);
+    EXPECT_EQ(swaps.model().snrColour(), kBlack);
+    for (const BitChartWidget* c : {&bits, &swaps}) {
+        EXPECT_EQ(c->model().yMax(), 20);
+        EXPECT_EQ(c->model().yIncrement(), 2);
+        EXPECT_EQ(c->model().xOffset(), 40);
+        EXPECT_EQ(c->model().yOffset(), 40);
+        EXPECT_FALSE(c->model().doBitloading());
+        EXPECT_FALSE(c->model().doSNRpertone());
+        EXPECT_EQ(c->model().bitchartColour(), systemWindowColour());
+    }
+
+    struct Case {
+        void (*setup)(LinediagChartWidget&);
+        const char* name;
+        GraphType type;
+        int yMin, yMax;
+        Colour other;
+    };
+    const Case cases[] = {
+        {setupQLNchart, "QLNchart", GraphType::gtQLN, -180, -80, kSnrColourDefault},
+        {setupHLogchart, "HLogchart", GraphType::gtHLog, -200, 0, kBlack},
+        {setupSNRchart, "SNRchart", GraphType::gtSNR, 0, 60, kOtherColourDefault},
+    };
+    for (const Case& c : cases) {
+        LinediagChartWidget chart;
+        c.setup(chart);
+        const auto& m = chart.model();
+        EXPECT_EQ(chart.objectName(), QString::fromLatin1(c.name));
+        EXPECT_EQ(m.graphType(), c.type) << c.name;
+        EXPECT_EQ(m.yMin(), c.yMin) << c.name;
+        EXPECT_EQ(m.yMax(), c.yMax) << c.name;
+        EXPECT_EQ(m.otherColour(), c.other) << c.name;
+        EXPECT_EQ(m.xOffset(), 50);
+        EXPECT_EQ(m.lastTone(), 511);
+        EXPECT_FALSE(m.hasData());
+        EXPECT_EQ(m.dslamType(), DSLAMType::dslNone);
+        EXPECT_EQ(m.brushColour(), kChartBackgroundDefault);
+    }
+}
+
+TEST(ToneChartInstances, BitswapResetZeroesCountsAndRestartsTheClock)
+{
+    ManualClock clock(45100.0);
+    BitChartWidget swaps(nullptr, &clock);
+    setupBitswapchart(swaps);
+    swaps.setBits(10, 250);
+    swaps.setBits(600, 3);
+    ASSERT_EQ(swaps.model().yMax(), 300);
+    resetBitswapChart(swaps, 511, 45100.25);
+    EXPECT_EQ(swaps.model().yMax(), 20);
+    EXPECT_EQ(swaps.model().yIncrement(), 2);
+    EXPECT_EQ(swaps.getBitswaps(10), 0);
+    EXPECT_EQ(swaps.getBitswaps(600), 3) << "tones above the last tone are left alone";
+    EXPECT_EQ(swaps.model().startTime(), 45100.25);
+    EXPECT_EQ(swaps.lastTone(), 511);
+    EXPECT_EQ(swaps.model().dataTime(), 45100.0);
+}
+
+TEST(ToneChartInstances, ToneDetailsReadOut)
+{
+    QLocale::setDefault(QLocale::c());
+    BitChartModel chart;
+    chart.setSize({768, 300});
+    chart.setFirstTone(90);
+    chart.setView(332, 20, 6);
+    chart.setBits(100, 11);
+    chart.setSnr(100, 42.5f);
+    chart.setBits(4095, 2);
+
+    struct Case {
+        int x;
+        bool expanded;
+        bool snr;
+        const char* tone;
+        const char* frequency;
+        const char* bits;
+        const char* snrText;
+    };
+    const Case cases[] = {
+        {69, true, true, "100", "431.25 kHz", "11", "42.5 dB"},
+        {69, true, false, "100", "431.25 kHz", "11", "Not recorded"},
+        // Compressed, the far right is past tone 4095: pinned to the last tone.
+        {767, false, true, "4095", "17659.6875 kHz", "2", "0 dB"},
+    };
+    for (const Case& c : cases) {
+        const auto d = toneDetails(chart, c.x, c.expanded, c.snr);
+        ASSERT_TRUE(d.has_value());
+        EXPECT_EQ(d->toneNumber, QString::fromLatin1(c.tone));
+        EXPECT_EQ(d->frequency, QString::fromLatin1(c.frequency));
+        EXPECT_EQ(d->numberOfBits, QString::fromLatin1(c.bits));
+        EXPECT_EQ(d->snr, QString::fromLatin1(c.snrText));
+    }
+    EXPECT_FALSE(toneDetails(chart, 39, true, true).has_value());
+}
+
+} // namespace
