@@ -1,1 +1,143 @@
-int main() { return 0; }
+// routersim: a simulated DSL modem-router on 127.0.0.1 for lumaret's demo
+// mode, its tests and its benchmarks.
+
+#include "RouterServer.h"
+#include "SimOptions.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+
+int signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char c = 1;
+    // Nothing but write() is safe here; the event loop does the rest.
+    [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
+}
+
+void installSignalHandlers(QCoreApplication& app)
+{
+    if (::pipe(signalPipe) != 0) {
+        return;
+    }
+    auto* notifier = new QSocketNotifier(signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [&app] { app.quit(); });
+    struct sigaction sa = {};
+    sa.sa_handler = onSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(SIGTERM, &sa, nullptr);
+    ::sigaction(SIGINT, &sa, nullptr);
+    // A client hanging up mid-write must not kill the process.
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    using namespace lumaret::sim;
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("routersim"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral(
+        "Simulated DSL modem-router: a telnet server on 127.0.0.1 that logs in like a "
+        "Broadcom, Thomson or multi-step router and answers xdslctl-style commands."));
+    parser.addHelpOption();
+    const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
+                                     QStringLiteral("port"), QStringLiteral("0"));
+    const QCommandLineOption styleOpt(QStringLiteral("style"), QStringLiteral("Login style: broadcom, thomson or special."),
+                                      QStringLiteral("style"), QStringLiteral("broadcom"));
+    const QCommandLineOption secondOpt(QStringLiteral("second-stage"),
+                                       QStringLiteral("Broadcom: log in to a \"> \" CLI where `sh` enters the shell."));
+    const QCommandLineOption lineOpt(QStringLiteral("line"), QStringLiteral("Line model: adsl, adsl2plus or vdsl2."),
+                                     QStringLiteral("line"), QStringLiteral("vdsl2"));
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Login name."), QStringLiteral("name"),
+                                     QStringLiteral("admin"));
+    const QCommandLineOption passOpt(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"),
+                                     QStringLiteral("admin"));
+    const QCommandLineOption prefixOpt(QStringLiteral("prefix"), QStringLiteral("CLI prefix the router accepts."),
+                                       QStringLiteral("prefix"), QStringLiteral("xdslctl"));
+    const QCommandLineOption replayOpt(QStringLiteral("replay"),
+                                       QStringLiteral("Answer from captured replies in DIR (stats.txt, bits.txt, snr.txt, "
+                                                      "qln.txt, hlog.txt, pbparams.txt, vendor.txt, uptime.txt)."),
+                                       QStringLiteral("dir"));
+    const QCommandLineOption faultOpt(QStringLiteral("fault"),
+                                      QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
+                                                     "refuse or garbage."),
+                                      QStringLiteral("name"));
+    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every command received to FILE."),
+                                    QStringLiteral("file"));
+    const QCommandLineOption crlfOpt(QStringLiteral("crlf"), QStringLiteral("End lines with CR LF in every style."));
+    const QCommandLineOption retrainOpt(QStringLiteral("retrain-seconds"),
+                                        QStringLiteral("How long a configure command keeps the line down (default 5)."),
+                                        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the line model's randomness."),
+                                     QStringLiteral("n"), QStringLiteral("1"));
+    parser.addOptions({portOpt, styleOpt, secondOpt, lineOpt, userOpt, passOpt, prefixOpt, replayOpt, faultOpt, logOpt,
+                       crlfOpt, retrainOpt, seedOpt});
+    parser.process(app);
+
+    const auto fail = [](const QString& message) {
+        std::fprintf(stderr, "routersim: %s\n", qPrintable(message));
+        return 2;
+    };
+    SimOptions options;
+    bool ok = false;
+    const uint port = parser.value(portOpt).toUInt(&ok);
+    if (!ok || port > 65535) {
+        return fail(QStringLiteral("bad --port"));
+    }
+    options.port = static_cast<quint16>(port);
+    const auto style = parseStyle(parser.value(styleOpt));
+    const auto line = parseLine(parser.value(lineOpt));
+    if (!style || !line) {
+        return fail(QStringLiteral("bad --style or --line"));
+    }
+    options.style = *style;
+    options.line = *line;
+    options.secondStage = parser.isSet(secondOpt);
+    options.crlf = parser.isSet(crlfOpt);
+    options.user = parser.value(userOpt);
+    options.password = parser.value(passOpt);
+    options.prefix = parser.value(prefixOpt);
+    options.replayDir = parser.value(replayOpt);
+    options.logFile = parser.value(logOpt);
+    if (parser.isSet(faultOpt)) {
+        const auto fault = parseFault(parser.value(faultOpt));
+        if (!fault) {
+            return fail(QStringLiteral("unknown --fault %1").arg(parser.value(faultOpt)));
+        }
+        options.fault = *fault;
+    }
+    const double retrain = parser.value(retrainOpt).toDouble(&ok);
+    if (!ok || !(retrain >= 0.0) || retrain > 3600.0) {
+        return fail(QStringLiteral("bad --retrain-seconds"));
+    }
+    options.retrainSeconds = retrain;
+    options.seed = parser.value(seedOpt).toUInt(&ok);
+    if (!ok) {
+        return fail(QStringLiteral("bad --seed"));
+    }
+    if (options.prefix.trimmed().isEmpty() || options.prefix.contains(QLatin1Char(' '))) {
+        return fail(QStringLiteral("bad --prefix"));
+    }
+
+    RouterServer server(options);
+    QString error;
+    if (!server.start(&error)) {
+        return fail(error);
+    }
+    installSignalHandlers(app);
+    std::printf("routersim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+    std::fflush(stdout);
+    return app.exec();
+}

@@ -1,0 +1,637 @@
+#include "RouterSession.h"
+
+#include "Replies.h"
+#include "RouterServer.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+#include <algorithm>
+
+namespace lumaret::sim {
+
+namespace {
+
+// A client that never sends a line end must not make us buffer without end.
+constexpr qsizetype kMaxLineBytes = 4096;
+// Input is read only while fewer lines than this wait for their answer, so a
+// client that pipes commands faster than it reads replies is throttled by TCP.
+constexpr std::size_t kMaxQueuedLines = 64;
+constexpr qint64 kReadChunk = 4096;
+// Stop answering while this much output is still unsent to a client that does
+// not read.
+constexpr qint64 kMaxUnsentBytes = 1 << 20;
+constexpr int kTrickleGapMs = 300;
+constexpr int kFloodTickMs = 5;
+constexpr qint64 kFloodChunk = 16 * 1024;
+constexpr int kMaxLoginFailures = 3;
+
+const telnet_telopt_t kTelopts[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
+    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
+    {-1, 0, 0},
+};
+
+const QString kBusyBoxBanner = QStringLiteral(
+    "\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
+    "Enter 'help' for a list of built-in commands.\n\n");
+
+enum class Reply { Stats, Bits, Snr, Qln, Hlog, PbParams, Vendor, Uptime, BareInfo, Usage, NotFound };
+
+QString replayFile(Reply r)
+{
+    switch (r) {
+    case Reply::Stats:
+        return QStringLiteral("stats.txt");
+    case Reply::Bits:
+        return QStringLiteral("bits.txt");
+    case Reply::Snr:
+        return QStringLiteral("snr.txt");
+    case Reply::Qln:
+        return QStringLiteral("qln.txt");
+    case Reply::Hlog:
+        return QStringLiteral("hlog.txt");
+    case Reply::PbParams:
+        return QStringLiteral("pbparams.txt");
+    case Reply::Vendor:
+        return QStringLiteral("vendor.txt");
+    case Reply::Uptime:
+        return QStringLiteral("uptime.txt");
+    default:
+        break;
+    }
+    return {};
+}
+
+} // namespace
+
+RouterSession::RouterSession(QTcpSocket* socket, RouterServer& server)
+    : QObject(&server), socket_(socket), server_(server),
+      rng_(server.options().seed ^ static_cast<std::uint32_t>(reinterpret_cast<quintptr>(socket)))
+{
+    socket_->setParent(this);
+    socket_->setReadBufferSize(64 * 1024);
+    telnet_ = telnet_init(kTelopts, &RouterSession::telnetEvent, 0, this);
+    connect(socket_, &QTcpSocket::readyRead, this, &RouterSession::readSocket);
+    connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
+    connect(socket_, &QTcpSocket::bytesWritten, this, &RouterSession::processLines);
+    trickleTimer_.setInterval(kTrickleGapMs);
+    connect(&trickleTimer_, &QTimer::timeout, this, &RouterSession::trickle);
+    floodTimer_.setInterval(kFloodTickMs);
+    connect(&floodTimer_, &QTimer::timeout, this, &RouterSession::startFlood);
+    if (!telnet_) {
+        socket_->abort();
+        deleteLater();
+        return;
+    }
+    // What real routers open with: they echo and want no go-aheads, and ask
+    // for the window size.
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
+    switch (server_.options().style) {
+    case LoginStyle::Broadcom:
+        sendText(QStringLiteral("BCM963268 Broadband Router\n"));
+        break;
+    case LoginStyle::Thomson:
+        sendText(QStringLiteral("\n") + QString(72, QLatin1Char('-')) +
+                 QStringLiteral("\n\n   Technicolor-style gateway (simulated)\n\n") + QString(72, QLatin1Char('-')) +
+                 QStringLiteral("\n\n"));
+        break;
+    case LoginStyle::Special:
+        sendText(QStringLiteral("Welcome to the simulated gateway\n"));
+        break;
+    }
+    sendLoginPrompt();
+}
+
+RouterSession::~RouterSession()
+{
+    if (telnet_) {
+        telnet_free(telnet_);
+    }
+}
+
+void RouterSession::telnetEvent(telnet_t*, telnet_event_t* event, void* self)
+{
+    auto* s = static_cast<RouterSession*>(self);
+    switch (event->type) {
+    case TELNET_EV_DATA:
+        s->feedInput(event->data.buffer, event->data.size);
+        break;
+    case TELNET_EV_SEND:
+        s->socket_->write(event->data.buffer, static_cast<qint64>(event->data.size));
+        break;
+    case TELNET_EV_ERROR:
+        s->telnetBroken_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+QString RouterSession::lineEnd() const
+{
+    const SimOptions& o = server_.options();
+    return (o.crlf || o.style == LoginStyle::Thomson) ? QStringLiteral("\r\n") : QStringLiteral("\n");
+}
+
+void RouterSession::readSocket()
+{
+    if (closing_ || telnetBroken_) {
+        socket_->readAll();
+        return;
+    }
+    while (lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
+        const QByteArray chunk = socket_->read(kReadChunk);
+        telnet_recv(telnet_, chunk.constData(), static_cast<std::size_t>(chunk.size()));
+        if (telnetBroken_) {
+            socket_->abort();
+            return;
+        }
+    }
+    processLines();
+}
+
+void RouterSession::feedInput(const char* data, std::size_t size)
+{
+    for (std::size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\r' || (c == '\n' && !afterCr_)) {
+            lines_.push_back(current_);
+            current_.clear();
+            overflow_ = false;
+            afterCr_ = c == '\r';
+            continue;
+        }
+        const bool skip = afterCr_ && (c == '\n' || c == '\0');
+        afterCr_ = false;
+        if (skip || c == '\0') {
+            continue;
+        }
+        if (current_.size() < kMaxLineBytes) {
+            current_.append(c);
+        } else {
+            overflow_ = true;
+        }
+    }
+}
+
+void RouterSession::processLines()
+{
+    while (!lines_.empty() && !closing_ && !flooding_ && trickleQueue_.isEmpty() &&
+           socket_->bytesToWrite() < kMaxUnsentBytes) {
+        const QByteArray line = lines_.front();
+        lines_.pop_front();
+        handleLine(line);
+    }
+    if (!closing_ && lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
+        QTimer::singleShot(0, this, &RouterSession::readSocket);
+    }
+}
+
+void RouterSession::handleLine(const QByteArray& raw)
+{
+    const QString line = QString::fromUtf8(raw);
+    switch (stage_) {
+    case Stage::User:
+    case Stage::Password:
+    case Stage::EnablePassword:
+    case Stage::ShellUser:
+    case Stage::ShellPassword:
+        handleLogin(line);
+        break;
+    case Stage::Cli:
+    case Stage::CliEnabled:
+    case Stage::Shell:
+        handleCommand(line);
+        break;
+    }
+}
+
+void RouterSession::sendLoginPrompt()
+{
+    switch (server_.options().style) {
+    case LoginStyle::Broadcom:
+        sendText(QStringLiteral("Login: "));
+        break;
+    case LoginStyle::Thomson:
+        sendText(QStringLiteral("Username : "));
+        break;
+    case LoginStyle::Special:
+        sendText(QStringLiteral("Username:"));
+        break;
+    }
+}
+
+void RouterSession::handleLogin(const QString& line)
+{
+    const SimOptions& o = server_.options();
+    const bool thomson = o.style == LoginStyle::Thomson;
+    switch (stage_) {
+    case Stage::User:
+    case Stage::ShellUser:
+        sendText(line + QLatin1Char('\n'));
+        pendingUser_ = line.trimmed();
+        stage_ = stage_ == Stage::User ? Stage::Password : Stage::ShellPassword;
+        sendText(thomson ? QStringLiteral("Password : ")
+                         : (o.style == LoginStyle::Broadcom ? QStringLiteral("Password: ") : QStringLiteral("Password:")));
+        return;
+    case Stage::EnablePassword:
+        sendText(QStringLiteral("\n"));
+        if (line == o.password) {
+            stage_ = Stage::CliEnabled;
+        } else {
+            sendText(QStringLiteral("Error: wrong enable password\n"));
+            stage_ = Stage::Cli;
+        }
+        sendPrompt();
+        return;
+    default:
+        break;
+    }
+
+    // A password step: no echo, only the line end the terminal would show.
+    sendText(QStringLiteral("\n"));
+    const bool ok = pendingUser_ == o.user && line == o.password;
+    if (ok && stage_ == Stage::ShellPassword) {
+        stage_ = Stage::Shell;
+        sendText(kBusyBoxBanner);
+        sendPrompt();
+        return;
+    }
+    if (ok) {
+        if (o.style == LoginStyle::Special || (o.style == LoginStyle::Broadcom && o.secondStage)) {
+            stage_ = Stage::Cli;
+        } else {
+            stage_ = Stage::Shell;
+            if (!thomson) {
+                sendText(kBusyBoxBanner);
+            }
+        }
+        sendPrompt();
+        return;
+    }
+    if (stage_ == Stage::ShellPassword) {
+        sendText(QStringLiteral("Login incorrect. Error: bad user name or password\n"));
+        stage_ = Stage::ShellUser;
+        sendText(QStringLiteral("Login: "));
+        return;
+    }
+    ++failures_;
+    sendText(thomson ? QStringLiteral("Invalid username/password. Error: access denied\n")
+                     : QStringLiteral("Login incorrect. Error: bad user name or password\n"));
+    if (failures_ >= kMaxLoginFailures) {
+        sendText(QStringLiteral("Authorization failed after trying %1 times!!!.\n").arg(kMaxLoginFailures));
+        closeWhenSent();
+        return;
+    }
+    stage_ = Stage::User;
+    sendLoginPrompt();
+}
+
+void RouterSession::sendPrompt()
+{
+    const SimOptions& o = server_.options();
+    switch (stage_) {
+    case Stage::Cli:
+        sendText(o.style == LoginStyle::Special ? QStringLiteral("CLI>") : QStringLiteral(" > "));
+        return;
+    case Stage::CliEnabled:
+        sendText(QStringLiteral("CLI#"));
+        return;
+    case Stage::Shell:
+        sendText(o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user) : QStringLiteral("# "));
+        return;
+    default:
+        return;
+    }
+}
+
+QString RouterSession::notFound(const QString& line) const
+{
+    const QString word = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
+    if (server_.options().style == LoginStyle::Thomson) {
+        return QStringLiteral("Unknown command '%1': command not found\n").arg(word);
+    }
+    if (stage_ == Stage::Shell) {
+        return QStringLiteral("-sh: %1: command not found\n").arg(word);
+    }
+    return QStringLiteral("%1: command not found\n").arg(word);
+}
+
+void RouterSession::handleCommand(const QString& line)
+{
+    const SimOptions& o = server_.options();
+    if (o.fault == Fault::Stall) {
+        return;
+    }
+    const QString trimmed = line.trimmed();
+    if (!trimmed.isEmpty()) {
+        server_.logCommand(trimmed);
+    }
+    if (o.fault == Fault::Garbage && !trimmed.isEmpty()) {
+        sendGarbage();
+        return;
+    }
+    sendText(line + QLatin1Char('\n'));
+    const QString word = trimmed.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
+    if (word.isEmpty()) {
+        sendPrompt();
+        return;
+    }
+    if (word == QLatin1String("exit") || word == QLatin1String("logout") || word == QLatin1String("quit")) {
+        sendText(QStringLiteral("Bye bye. Have a nice day!!!\n"));
+        closeWhenSent();
+        return;
+    }
+    if (stage_ == Stage::Cli && o.style == LoginStyle::Broadcom && word == QLatin1String("sh")) {
+        stage_ = Stage::Shell;
+        sendText(kBusyBoxBanner);
+        sendPrompt();
+        return;
+    }
+    if (stage_ == Stage::Cli && o.style == LoginStyle::Special && word == QLatin1String("enable")) {
+        stage_ = Stage::EnablePassword;
+        sendText(QStringLiteral("Password:"));
+        return;
+    }
+    if (stage_ == Stage::CliEnabled && word == QLatin1String("shell")) {
+        stage_ = Stage::ShellUser;
+        sendText(QStringLiteral("Login: "));
+        return;
+    }
+    if (word == QLatin1String("help") || word == QLatin1String("?")) {
+        QString help = QStringLiteral("Commands: %1 info, %1 configure, cat /proc/uptime, exit").arg(o.prefix);
+        if (o.style == LoginStyle::Broadcom && stage_ == Stage::Cli) {
+            help += QStringLiteral(", sh");
+        } else if (stage_ == Stage::Cli) {
+            help += QStringLiteral(", enable");
+        } else if (stage_ == Stage::CliEnabled) {
+            help += QStringLiteral(", shell");
+        }
+        sendText(help + QLatin1Char('\n'));
+        sendPrompt();
+        return;
+    }
+    runDslCommand(trimmed);
+}
+
+void RouterSession::runDslCommand(const QString& line)
+{
+    const SimOptions& o = server_.options();
+    const bool thomson = o.style == LoginStyle::Thomson;
+    const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    const QString tool = words.value(0);
+    const QString verb = words.value(1).toLower();
+    const QString arg = words.value(2).toLower();
+    const bool ours = tool == o.prefix ||
+                      (thomson && (tool == QLatin1String("xdsl") || tool == QLatin1String("adsl")));
+
+    Reply reply = Reply::NotFound;
+    if (words.size() == 2 && tool == QLatin1String("cat") && words[1] == QLatin1String("/proc/uptime")) {
+        reply = thomson ? Reply::NotFound : Reply::Uptime;
+    } else if (ours && verb == QLatin1String("configure") && !thomson) {
+        const int at = words.indexOf(QStringLiteral("--snr"));
+        bool ok = at < 0;
+        int value = 100;
+        if (at >= 0) {
+            value = words.value(at + 1).toInt(&ok);
+        }
+        if (!ok || value < -2000 || value > 2000) {
+            sendText(broadcomUsage(o.prefix));
+            sendPrompt();
+            return;
+        }
+        const int mod = words.indexOf(QStringLiteral("--mod"));
+        const bool annexM = mod >= 0 && words.value(mod + 1) == QLatin1String("m");
+        server_.line().configure(value, annexM, server_.now());
+        // The real driver answers at once and drops the line a moment later.
+        sendText(o.prefix + QStringLiteral(": configured, retraining the line\n"));
+        sendPrompt();
+        return;
+    } else if (ours && verb == QLatin1String("info")) {
+        if (thomson) {
+            reply = (arg.isEmpty() || arg == QLatin1String("expand=enabled")) ? Reply::Stats : Reply::Usage;
+        } else if (arg.isEmpty()) {
+            reply = Reply::BareInfo;
+        } else if (arg == QLatin1String("--stats") || arg == QLatin1String("--show")) {
+            reply = Reply::Stats;
+        } else if (arg == QLatin1String("--bits")) {
+            reply = Reply::Bits;
+        } else if (arg == QLatin1String("--snr")) {
+            reply = Reply::Snr;
+        } else if (arg == QLatin1String("--qln")) {
+            reply = Reply::Qln;
+        } else if (arg == QLatin1String("--hlog")) {
+            reply = Reply::Hlog;
+        } else if (arg == QLatin1String("--pbparams")) {
+            reply = Reply::PbParams;
+        } else if (arg == QLatin1String("--vendor")) {
+            reply = Reply::Vendor;
+        } else {
+            reply = Reply::Usage;
+        }
+    } else if (ours && thomson && verb == QLatin1String("debug") && arg == QLatin1String("bitloadinginfo")) {
+        reply = Reply::Bits;
+    } else if (ours) {
+        reply = Reply::Usage;
+    }
+
+    if (reply == Reply::Stats) {
+        switch (o.fault) {
+        case Fault::ShortStats:
+            sendText(thomson ? thomsonShortStats() : broadcomShortStats(o.prefix));
+            sendPrompt();
+            return;
+        case Fault::Flood:
+            startFlood();
+            return;
+        case Fault::Drop: {
+            const QString full = thomson ? thomsonStats(server_.line()) : broadcomStats(server_.line(), o.prefix);
+            sendText(full.left(full.size() / 2));
+            closeWhenSent();
+            return;
+        }
+        default:
+            break;
+        }
+    }
+    if (!o.replayDir.isEmpty() && reply != Reply::NotFound && reply != Reply::Usage) {
+        if (!replayCommand(replayFile(reply))) {
+            sendText(notFound(line));
+        }
+        sendPrompt();
+        return;
+    }
+
+    LineModel& m = server_.line();
+    const bool down = o.fault == Fault::NoShowtime;
+    QString text;
+    switch (reply) {
+    case Reply::Stats:
+        if (thomson) {
+            text = down ? thomsonShortStats().replace(QStringLiteral("up"), QStringLiteral("down"))
+                        : thomsonStats(m);
+        } else {
+            text = down ? o.prefix + QStringLiteral(": ADSL driver and PHY status\nStatus: G.994 Training\n"
+                                                    "Last Retrain Reason:\t8000\n"
+                                                    "Last initialization procedure status:\t3\n")
+                        : broadcomStats(m, o.prefix);
+        }
+        break;
+    case Reply::Bits:
+        text = thomson ? thomsonBits(m) : broadcomBits(m, o.prefix);
+        break;
+    case Reply::Snr:
+        text = broadcomSnr(m, o.prefix);
+        break;
+    case Reply::Qln:
+        text = broadcomQln(m, o.prefix);
+        break;
+    case Reply::Hlog:
+        text = broadcomHlog(m, o.prefix);
+        break;
+    case Reply::PbParams:
+        text = broadcomPbParams(m, o.prefix);
+        break;
+    case Reply::Vendor:
+        text = broadcomVendor(m, o.prefix);
+        break;
+    case Reply::Uptime:
+        text = procUptime(m);
+        break;
+    case Reply::BareInfo:
+        text = broadcomNotUp(m, o.prefix);
+        break;
+    case Reply::Usage:
+        text = thomson ? notFound(line) : broadcomUsage(o.prefix);
+        break;
+    case Reply::NotFound:
+        text = notFound(line);
+        break;
+    }
+    sendText(text);
+    sendPrompt();
+}
+
+bool RouterSession::replayCommand(const QString& fileName)
+{
+    QFile f(QDir(server_.options().replayDir).filePath(fileName));
+    if (fileName.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        return false;
+    }
+    // Captures are sent byte for byte; only a missing final line end is added
+    // so that the prompt starts a line of its own.
+    QByteArray bytes = f.read(16 * 1024 * 1024);
+    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
+        bytes += lineEnd().toLatin1();
+    }
+    sendBytes(bytes);
+    return true;
+}
+
+void RouterSession::sendText(const QString& text)
+{
+    QString t = text;
+    if (lineEnd().size() == 2) {
+        t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        t.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+    }
+    sendBytes(t.toUtf8());
+}
+
+void RouterSession::sendBytes(const QByteArray& bytes)
+{
+    if (bytes.isEmpty() || !telnet_) {
+        return;
+    }
+    if (server_.options().fault != Fault::Slow) {
+        telnet_send(telnet_, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        return;
+    }
+    trickleQueue_ += bytes;
+    if (!trickleTimer_.isActive()) {
+        trickle();
+        if (!trickleQueue_.isEmpty()) {
+            trickleTimer_.start();
+        }
+    }
+}
+
+void RouterSession::trickle()
+{
+    // Four or five pieces a reply, however long it is.
+    const qsizetype piece = std::max<qsizetype>(24, trickleQueue_.size() / 4 + 1);
+    const QByteArray head = trickleQueue_.left(piece);
+    trickleQueue_.remove(0, head.size());
+    telnet_send(telnet_, head.constData(), static_cast<std::size_t>(head.size()));
+    if (!trickleQueue_.isEmpty()) {
+        return;
+    }
+    trickleTimer_.stop();
+    if (closing_) {
+        socket_->disconnectFromHost();
+        return;
+    }
+    QTimer::singleShot(0, this, &RouterSession::processLines);
+}
+
+void RouterSession::closeWhenSent()
+{
+    closing_ = true;
+    lines_.clear();
+    if (trickleQueue_.isEmpty()) {
+        socket_->disconnectFromHost();
+    }
+}
+
+void RouterSession::startFlood()
+{
+    // The reply never ends: counter lines keep coming as fast as the client
+    // reads them, but never more than a bounded amount is left unsent.
+    flooding_ = true;
+    if (!floodTimer_.isActive()) {
+        floodTimer_.start();
+    }
+    if (socket_->bytesToWrite() >= kMaxUnsentBytes / 4) {
+        return;
+    }
+    QByteArray chunk;
+    while (chunk.size() < kFloodChunk) {
+        ++floodLines_;
+        chunk += "RSCorr:\t\t" + QByteArray::number(floodLines_ * 37) + "\t\t" + QByteArray::number(floodLines_) + '\n';
+    }
+    telnet_send(telnet_, chunk.constData(), static_cast<std::size_t>(chunk.size()));
+}
+
+void RouterSession::sendGarbage()
+{
+    static const unsigned char kCommands[] = {TELNET_WILL, TELNET_WONT, TELNET_DO, TELNET_DONT, TELNET_SB,
+                                              TELNET_SE,   TELNET_NOP,  TELNET_GA, TELNET_IAC};
+    std::uniform_int_distribution<int> len(64, 512);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> roll(0, 99);
+    std::uniform_int_distribution<std::size_t> command(0, sizeof(kCommands) - 1);
+    QByteArray out;
+    const int n = len(rng_);
+    while (out.size() < n) {
+        const int r = roll(rng_);
+        if (r < 10) {
+            out += static_cast<char>(TELNET_IAC);
+            out += static_cast<char>(kCommands[command(rng_)]);
+            out += static_cast<char>(byte(rng_));
+        } else if (r < 20) {
+            out += '\0';
+        } else {
+            out += static_cast<char>(byte(rng_));
+        }
+    }
+    // Raw on purpose: the point is bytes the telnet layer did not vet.
+    socket_->write(out);
+}
+
+} // namespace lumaret::sim

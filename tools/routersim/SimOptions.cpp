@@ -1,0 +1,54 @@
+#include "SimOptions.h"
+
+namespace lumaret::sim {
+
+std::optional<LoginStyle> parseStyle(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("broadcom")) {
+        return LoginStyle::Broadcom;
+    }
+    if (t == QLatin1String("thomson")) {
+        return LoginStyle::Thomson;
+    }
+    if (t == QLatin1String("special")) {
+        return LoginStyle::Special;
+    }
+    return std::nullopt;
+}
+
+std::optional<LineKind> parseLine(const QString& text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("adsl")) {
+        return LineKind::Adsl;
+    }
+    if (t == QLatin1String("adsl2plus") || t == QLatin1String("adsl2+")) {
+        return LineKind::Adsl2Plus;
+    }
+    if (t == QLatin1String("vdsl2")) {
+        return LineKind::Vdsl2;
+    }
+    return std::nullopt;
+}
+
+std::optional<Fault> parseFault(const QString& text)
+{
+    static const struct {
+        const char* name;
+        Fault fault;
+    } kFaults[] = {
+        {"none", Fault::None},       {"no-showtime", Fault::NoShowtime}, {"short-stats", Fault::ShortStats},
+        {"slow", Fault::Slow},       {"stall", Fault::Stall},            {"flood", Fault::Flood},
+        {"drop", Fault::Drop},       {"refuse", Fault::Refuse},          {"garbage", Fault::Garbage},
+    };
+    const QString t = text.trimmed().toLower();
+    for (const auto& f : kFaults) {
+        if (t == QLatin1String(f.name)) {
+            return f.fault;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace lumaret::sim
