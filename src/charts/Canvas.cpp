@@ -87,10 +87,13 @@ void PainterCanvas::fillRect(int left, int top, int right, int bottom)
 
 void PainterCanvas::rectangle(int left, int top, int right, int bottom)
 {
-    if (right < left || bottom < top) {
+    if (right <= left || bottom <= top) {
         return;
     }
-    p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(brush_));
+    // Like the classic toolkit rectangle, the right and bottom corner are
+    // exclusive for fill and frame alike, so no stripe of fill colour shows
+    // outside the border.
+    p_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), toQColor(brush_));
     p_.save();
     QPen pen(toQColor(penColour_));
     pen.setWidth(1);

@@ -36,7 +36,8 @@ public:
     // Fill the rectangle whose corners are (left, top) and (right, bottom),
     // both inclusive, with the brush; no border.
     virtual void fillRect(int left, int top, int right, int bottom) = 0;
-    // Brush-filled rectangle with a one-pixel border in the pen colour.
+    // Brush-filled rectangle with a one-pixel border in the pen colour; the
+    // right and bottom coordinates lie just outside it.
     virtual void rectangle(int left, int top, int right, int bottom) = 0;
     virtual void moveTo(int x, int y) = 0;
     virtual void lineTo(int x, int y) = 0;

@@ -9,7 +9,8 @@ namespace lumaret {
 
 LineChartWidget::LineChartWidget(QWidget* parent, const Clock* clock) : ChartWidget(parent), model_(clock)
 {
-    resize(kCreatedSize);
+    // Until a layout sizes it, the chart keeps the size it is created with;
+    // a snapshot of a never-shown chart still gets a readable default size.
     model_.setControlSize(kCreatedSize);
     model_.setRepaintHandler([this] { update(); });
 }

@@ -1,0 +1,104 @@
+#include "charts/LineChartInstances.h"
+#include "charts/LineChartPainter.h"
+#include "charts/LineChartWidget.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+
+namespace {
+
+constexpr DateTime kStart = 45356.5;
+
+Colour pixel(const QImage& image, int x, int y)
+{
+    return fromQColor(image.pixelColor(x, y));
+}
+
+bool isDark(QRgb rgb)
+{
+    return qGray(rgb) < 100;
+}
+
+TEST(LineChartRender, WritesTheScreenPictureAsPng)
+{
+    ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A'))) << "no usable font: text checks would pass falsely";
+    ManualClock clock(kStart);
+    LineChartWidget widget(nullptr, &clock);
+    widget.resize(728, 336);
+    LineChartModel& m = widget.model();
+    configureLineChart(m, LineChartInstance::Marginchart);
+    m.setGraphColour(kChartBackgroundDefault);
+    m.setGraphThickness(3);
+    m.setVersionString(QStringLiteral("lumaret v0.1.0"));
+    for (int i = 0; i < 60; ++i) {
+        m.addPoint(false, kStart + i * kOneMinute, 2.0F, 5.0F);
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("margin.png"));
+    ASSERT_TRUE(widget.saveImage(file));
+    QImage image(file, "PNG");
+    ASSERT_FALSE(image.isNull());
+    ASSERT_EQ(image.size(), QSize(728, 336));
+
+    // The saved picture measured its labels with the real font; the Y
+    // positions do not depend on fonts, so the recording gives them.
+    const int x0 = m.xOffset();
+    const int ts = (728 - x0 - 15) / 12;
+    RecordingCanvas rec;
+    paintLineChart(m, rec, image.size());
+    const int bottom = 336 - m.yOffset();
+    std::vector<int> gridY;
+    int upY = -1;
+    int downY = -1;
+    for (const auto& r : rec.lines()) {
+        if (r.penStyle == PenStyle::Dotted && r.y1 == r.y2 && r.x2 == 727) {
+            gridY.push_back(r.y1);
+        }
+        if (r.penColour == kUpColourDefault && upY < 0) {
+            upY = r.y1;
+        }
+        if (r.penColour == kDownColourDefault && downY < 0) {
+            downY = r.y1;
+        }
+    }
+    ASSERT_GE(gridY.size(), 2U);
+    EXPECT_EQ(pixel(image, x0 + 5 + ts / 4, (gridY[0] + gridY[1]) / 2), kChartBackgroundDefault);
+    EXPECT_EQ(pixel(image, x0, (gridY[0] + gridY[1]) / 2), kBlack) << "plot frame";
+    ASSERT_GT(upY, 0);
+    ASSERT_GT(downY, 0);
+    for (int x = x0 + 5 + ts / 4; x < x0 + 5 + 5 * ts; x += ts / 2) {
+        EXPECT_EQ(pixel(image, x, upY), kUpColourDefault) << x;
+        EXPECT_EQ(pixel(image, x, downY), kDownColourDefault) << x;
+    }
+
+    // The area around the plot and the rotated title's ink.
+    EXPECT_EQ(pixel(image, 1, bottom + 2), m.lineChartColour());
+    bool titleInk = false;
+    for (int x = 5; x < 22 && !titleInk; ++x) {
+        for (int y = 20; y < bottom - 20 && !titleInk; ++y) {
+            titleInk = isDark(image.pixel(x, y));
+        }
+    }
+    EXPECT_TRUE(titleInk);
+}
+
+TEST(LineChartRender, NeverShownChartStillSaves)
+{
+    ManualClock clock(kStart);
+    LineChartWidget widget(nullptr, &clock);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("unseen.png"));
+    ASSERT_TRUE(widget.saveImage(file));
+    const QImage image(file, "PNG");
+    EXPECT_EQ(image.size(), ChartWidget::kDefaultSize);
+    EXPECT_FALSE(widget.saveImage(dir.filePath(QStringLiteral("missing/dir/x.png"))));
+}
+
+} // namespace
