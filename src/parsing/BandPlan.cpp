@@ -54,17 +54,18 @@ BandUpdate extractBands(const Lines& params, ParserState& state)
 
     auto& up = state.bands.up;
     auto& down = state.bands.down;
+    // A comparison with a band the plan does not have would move an edge to
+    // -1; the router lists its bands from the bottom, so an empty entry pair
+    // means no band there.
+    auto given = [](const std::array<int, 8>& t, std::size_t first) { return t[first] != 0 || t[first + 1] != 0; };
     for (std::size_t k = 0; k <= 6; k += 2) {
         // The tones of an overlap belong to neither band afterwards.
-        if (up[k + 1] > down[k]) {
+        if (given(down, k) && up[k + 1] > down[k]) {
             const int t = up[k + 1];
             up[k + 1] = down[k] - 1;
             down[k] = t + 1;
         }
-        if (static_cast<int>(k) + 2 == state.bandEntryCount) {
-            break;
-        }
-        if (k + 2 < up.size() && down[k + 1] > up[k + 2]) {
+        if (k + 2 < up.size() && given(up, k + 2) && down[k + 1] > up[k + 2]) {
             const int t = down[k + 1];
             down[k + 1] = up[k + 2] - 1;
             up[k + 2] = t + 1;

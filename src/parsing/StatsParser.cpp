@@ -203,7 +203,8 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
         if (!s.modeKnown) {
             if (o.thomson && line.contains(u"Standard:")) {
                 if (auto mode = thomsonMode(stats, i)) {
-                    const int type = *mode == u"G.992.5" ? kLineTypeAdsl2Plus : kLineTypeAdsl;
+                    // The annex appended from the next line does not change the type.
+                    const int type = mode->left(7) == u"G.992.5" ? kLineTypeAdsl2Plus : kLineTypeAdsl;
                     applyMode(*mode, type);
                     continue;
                 }
