@@ -1,7 +1,68 @@
+#include "app/CommandLine.h"
+#include "app/Demo.h"
+#include "app/MainWindow.h"
+#include "app/ProgramDir.h"
+
 #include <QApplication>
+#include <cstdio>
+
+using namespace lumaret;
 
 int main(int argc, char** argv)
 {
+    QStringList args;
+    for (int i = 0; i < argc; ++i) {
+        args << QString::fromLocal8Bit(argv[i]);
+    }
+    const CommandLine cl = parseCommandLine(args);
+    if (cl.outcome != CommandLine::Outcome::Run) {
+        const QByteArray text = cl.message.toLocal8Bit();
+        std::fputs(text.constData(), cl.outcome == CommandLine::Outcome::ExitOk ? stdout : stderr);
+        return cl.outcome == CommandLine::Outcome::ExitOk ? 0 : 2;
+    }
+    if (cl.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("lumaret"));
+
+    AppConfig config;
+    config.headless = cl.headless;
+    config.maxSamples = cl.samples;
+    config.startRecording = cl.startRecording;
+    config.startMinimised = cl.startMinimised;
+    config.testIntervalSeconds = cl.testIntervalSeconds;
+    if (cl.testSilenceMs > 0) {
+        config.timings.silenceMs = cl.testSilenceMs;
+    }
+
+    std::unique_ptr<Demo> demo;
+    if (cl.demo) {
+        demo = std::make_unique<Demo>();
+        QString error;
+        if (!demo->start(&error)) {
+            std::fprintf(stderr, "Cannot start the demo router: %s\n", error.toLocal8Bit().constData());
+            return 1;
+        }
+        config.programDir = demo->configDir();
+    } else {
+        config.programDir = programDir(cl.configDir);
+    }
+
+    SystemClock clock;
+    MainWindow window(config, clock);
+    int exitStatus = 0;
+    QObject::connect(&window, &MainWindow::finished, &app, [&exitStatus](int status) {
+        exitStatus = status;
+        QCoreApplication::exit(status);
+    });
+    if (!cl.headless) {
+        if (cl.startMinimised) {
+            window.showMinimized();
+        } else {
+            window.show();
+        }
+    }
+    const int rc = app.exec();
+    return rc != 0 ? rc : exitStatus;
 }

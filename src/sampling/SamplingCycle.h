@@ -96,7 +96,7 @@ public:
     // Sample step: clear the stats view when a new recording begins.
     virtual void clearStatsView() = 0;
     // The parse step after a usable sample; returns 0 or 7.
-    virtual int processSample(const Exchange& ex, bool afterGap, DateTime sampleTime) = 0;
+    virtual int processSample(Exchange& ex, bool afterGap, DateTime sampleTime) = 0;
     // Saves the event log (diagnostics after a failed login).
     virtual void saveEventLog() = 0;
     // Called after every operation of the tick or Start, with its result.
@@ -116,6 +116,9 @@ public:
     int processOperation(int mode);
     void resetValues();
     void fillGap();
+
+    // The window closes: no further ticks.
+    void stopTimer() { timer_.stop(); }
 
     // A close was asked: true when it must wait for the running sample.
     bool postponeClose();

@@ -1,0 +1,85 @@
+#include "app/CommandLine.h"
+
+#include "app/Version.h"
+
+#include <QCommandLineParser>
+
+namespace lumaret {
+
+CommandLine parseCommandLine(const QStringList& arguments)
+{
+    CommandLine cl;
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("lumaret: a monitor for DSL lines"));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Print the version and exit."));
+    const QCommandLineOption configDir(QStringLiteral("config-dir"),
+                                       QStringLiteral("Directory of lumaret.ini, errors.dat and routers.dat."),
+                                       QStringLiteral("DIR"));
+    const QCommandLineOption headless(QStringLiteral("headless"),
+                                      QStringLiteral("No window; start recording at once and print events and "
+                                                     "each sample's statistics."));
+    const QCommandLineOption samples(QStringLiteral("samples"),
+                                     QStringLiteral("With --headless: end after N samples."), QStringLiteral("N"));
+    const QCommandLineOption demo(QStringLiteral("demo"),
+                                  QStringLiteral("Run against a built-in simulated router."));
+    QCommandLineOption silence(QStringLiteral("test-silence-ms"), QString(), QStringLiteral("MS"));
+    silence.setFlags(QCommandLineOption::HiddenFromHelp);
+    QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
+    interval.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval});
+    parser.addPositionalArgument(QStringLiteral("words"),
+                                 QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
+                                                "\"startrecording\" starts recording three seconds after start."),
+                                 QStringLiteral("[minimised] [startrecording]"));
+
+    auto usage = [&](const QString& error) {
+        cl.outcome = CommandLine::Outcome::ExitUsage;
+        cl.message = error + QLatin1Char('\n') + parser.helpText();
+        return cl;
+    };
+    if (!parser.parse(arguments)) {
+        return usage(parser.errorText());
+    }
+    if (parser.isSet(help)) {
+        cl.outcome = CommandLine::Outcome::ExitOk;
+        cl.message = parser.helpText();
+        return cl;
+    }
+    if (parser.isSet(version)) {
+        cl.outcome = CommandLine::Outcome::ExitOk;
+        cl.message = windowCaption() + QLatin1Char('\n');
+        return cl;
+    }
+    auto positiveInt = [&](const QCommandLineOption& o, int& into, int min) {
+        if (!parser.isSet(o)) {
+            return true;
+        }
+        bool ok = false;
+        into = parser.value(o).toInt(&ok);
+        return ok && into >= min;
+    };
+    if (!positiveInt(samples, cl.samples, 1)) {
+        return usage(QStringLiteral("--samples needs a whole number of at least 1"));
+    }
+    if (!positiveInt(silence, cl.testSilenceMs, 1) || !positiveInt(interval, cl.testIntervalSeconds, 1)) {
+        return usage(QStringLiteral("bad test option value"));
+    }
+    cl.configDir = parser.value(configDir);
+    cl.headless = parser.isSet(headless);
+    cl.demo = parser.isSet(demo);
+
+    // The two words are taken in any letter case and any position; other words
+    // are ignored, as shortcuts made for older versions may carry some.
+    for (const QString& word : parser.positionalArguments()) {
+        const QString w = word.toLower();
+        if (w == QStringLiteral("minimised") || w == QStringLiteral("minimized")) {
+            cl.startMinimised = true;
+        } else if (w == QStringLiteral("startrecording")) {
+            cl.startRecording = true;
+        }
+    }
+    return cl;
+}
+
+} // namespace lumaret

@@ -1,0 +1,25 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+namespace lumaret {
+
+struct CommandLine {
+    QString configDir;       // empty: the default location
+    bool headless = false;
+    int samples = 0;         // 0: no limit
+    bool demo = false;
+    bool startMinimised = false;
+    bool startRecording = false;
+    // Only tests use these; they are not in --help.
+    int testSilenceMs = -1;
+    int testIntervalSeconds = -1;
+
+    enum class Outcome { Run, ExitOk, ExitUsage };
+    Outcome outcome = Outcome::Run;
+    QString message; // printed before exiting (stdout for ExitOk, stderr for ExitUsage)
+};
+
+CommandLine parseCommandLine(const QStringList& arguments);
+
+} // namespace lumaret

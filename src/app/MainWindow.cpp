@@ -1,0 +1,496 @@
+#include "app/MainWindow.h"
+
+#include "app/IniFile.h"
+#include "app/SampleProcessor.h"
+#include "app/Version.h"
+#include "charts/BitChartWidget.h"
+#include "charts/LineChartInstances.h"
+#include "charts/LineChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "charts/ToneChartInstances.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace lumaret {
+
+namespace {
+
+QPlainTextEdit* textView(const char* name)
+{
+    auto* v = new QPlainTextEdit;
+    v->setObjectName(QString::fromLatin1(name));
+    v->setReadOnly(true);
+    v->setLineWrapMode(QPlainTextEdit::NoWrap);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    v->setFont(mono);
+    return v;
+}
+
+QWidget* namedPage(const char* name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+void printLine(FILE* stream, const QString& line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
+    : QMainWindow(parent), config_(std::move(config)), clock_(clock)
+{
+    setObjectName(QStringLiteral("Tmainform"));
+    log_ = std::make_unique<EventLog>(clock_);
+    cycle_ = std::make_unique<SamplingCycle>(*this, *log_, clock_, config_.timings);
+
+    auto* central = new QWidget;
+    auto* layout = new QVBoxLayout(central);
+    buildTopStrip(central);
+    buildPages();
+    layout->addWidget(pageControl1_, 1);
+    buildStatusStrip(central);
+    setCentralWidget(central);
+    resize(776, 538);
+    setMinimumSize(500, 400);
+    setMaximumSize(3000, 2000);
+
+    processor_ = std::make_unique<SampleProcessor>(*this);
+
+    connect(log_.get(), &EventLog::lineAdded, this, [this](const QString& line) {
+        eventList_->appendPlainText(line);
+        if (config_.headless) {
+            printLine(stdout, line);
+        }
+    });
+    connect(log_.get(), &EventLog::trimmed, this, [this](int) { eventList_->setPlainText(log_->text()); });
+    connect(pages_, &ConfigPages::itemsChanged, this, &MainWindow::setTabs);
+    connect(pages_, &ConfigPages::loginPortChanged, this,
+            [this](const QString& port) { cycle_->exchange().loginPort = port; });
+    connect(pages_, &ConfigPages::specialPortChanged, this,
+            [this](const QString& port) { cycle_->exchange().specialPort = port; });
+    connect(pages_->timePerPageEdit, &QSpinBox::valueChanged, this, &MainWindow::setHoursPerPage);
+
+    readSettings();
+    setTabs();
+
+    const QString caption = windowCaption();
+    setWindowTitle(caption);
+    for (LineChartWidget* c : timeCharts_) {
+        c->model().setVersionString(caption);
+    }
+    for (BitChartWidget* c : {bitchart1_, bitswapchart_}) {
+        c->setVersionString(caption);
+        c->setStartTime(0);
+    }
+    for (LinediagChartWidget* c : {snrchart_, qlnchart_, hlogchart_}) {
+        c->setVersionString(caption);
+    }
+    checkConfig();
+
+    if (config_.testIntervalSeconds > 0) {
+        // Tests only: ticks come due after this many seconds.
+        pages_->sampleRateEdit->setMinimum(1);
+        pages_->sampleRateEdit->setValue(config_.testIntervalSeconds);
+    }
+    if (config_.headless) {
+        QTimer::singleShot(0, this, [this] {
+            cycle_->startButtonClick();
+            if (startRefused_) {
+                Q_EMIT finished(1);
+            }
+        });
+    } else if (config_.startRecording) {
+        QTimer::singleShot(3000, this, &MainWindow::timer5Timer);
+    }
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::timer5Timer() { cycle_->startButtonClick(); }
+
+QString MainWindow::iniPath() const { return config_.programDir + QStringLiteral("lumaret.ini"); }
+
+void MainWindow::buildTopStrip(QWidget* central)
+{
+    auto* strip = new QHBoxLayout;
+    startButton_ = new QPushButton(QStringLiteral("Start"));
+    startButton_->setObjectName(QStringLiteral("StartButton"));
+    pauseButton_ = new QPushButton(QStringLiteral("Pause"));
+    pauseButton_->setObjectName(QStringLiteral("Pausebutton"));
+    stopButton_ = new QPushButton(QStringLiteral("Stop"));
+    stopButton_->setObjectName(QStringLiteral("Stopbutton"));
+    pauseButton_->setEnabled(false);
+    stopButton_->setEnabled(false);
+    startDateTime_ = new QLabel(QStringLiteral("Not recording"));
+    startDateTime_->setObjectName(QStringLiteral("StartDateTime"));
+    failedLabel_ = new QLabel(QStringLiteral("Failed to login to router"));
+    failedLabel_->setObjectName(QStringLiteral("FailedLabel"));
+    failedLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    failedLabel_->hide();
+    activityLight_ = new QLabel(QStringLiteral("Sampling"));
+    activityLight_->setObjectName(QStringLiteral("Activitylight"));
+    activityLight_->setStyleSheet(QStringLiteral("color: white; background: green; padding: 2px"));
+    activityLight_->hide();
+    exitButton_ = new QPushButton(QStringLiteral("Exit"));
+    exitButton_->setObjectName(QStringLiteral("ExitButton"));
+    exitButton_->setToolTip(QStringLiteral("Exit"));
+    for (QWidget* w : std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, startDateTime_,
+                                                      failedLabel_, activityLight_}) {
+        strip->addWidget(w);
+    }
+    strip->addStretch();
+    strip->addWidget(exitButton_);
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
+
+    connect(startButton_, &QPushButton::clicked, this, [this] { cycle_->startButtonClick(); });
+    connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(true); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(false); });
+    connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
+}
+
+QWidget* MainWindow::chartPage(QWidget* chart)
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(chart);
+    return page;
+}
+
+void MainWindow::buildPages()
+{
+    pageControl1_ = new QTabWidget;
+    pageControl1_->setObjectName(QStringLiteral("PageControl1"));
+
+    static constexpr LineChartInstance kInstances[] = {LineChartInstance::Marginchart, LineChartInstance::Speedchart1,
+                                                       LineChartInstance::CRCchart, LineChartInstance::FECchart,
+                                                       LineChartInstance::Swapsperminchart};
+    for (size_t i = 0; i < timeCharts_.size(); ++i) {
+        auto* w = new LineChartWidget(nullptr, &clock_);
+        w->setObjectName(lineChartInstanceName(kInstances[i]));
+        configureLineChart(w->model(), kInstances[i]);
+        timeCharts_[i] = w;
+    }
+    bitchart1_ = new BitChartWidget(nullptr, &clock_);
+    setupBitchart1(*bitchart1_);
+    bitswapchart_ = new BitChartWidget(nullptr, &clock_);
+    setupBitswapchart(*bitswapchart_);
+    snrchart_ = new LinediagChartWidget;
+    setupSNRchart(*snrchart_);
+    qlnchart_ = new LinediagChartWidget;
+    setupQLNchart(*qlnchart_);
+    hlogchart_ = new LinediagChartWidget;
+    setupHLogchart(*hlogchart_);
+
+    auto addPage = [](QTabWidget* tabs, QWidget* page, const char* name, const QString& caption) {
+        page->setObjectName(QString::fromLatin1(name));
+        tabs->addTab(page, caption);
+        return page;
+    };
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin)), "SNRmarginTab", QStringLiteral("SNR margin"));
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed)), "SpeedTab", QStringLiteral("Connection speed"));
+
+    pageControl4_ = new QTabWidget;
+    pageControl4_->setObjectName(QStringLiteral("PageControl4"));
+    addPage(pageControl4_, chartPage(bitchart1_), "BitloadingTab", QString::fromLatin1(kBitloadingPageTitle));
+    addPage(pageControl4_, chartPage(bitswapchart_), "BitswapTab", QString::fromLatin1(kBitswapPageTitle));
+    addPage(pageControl4_, chartPage(timeChart(TimeChart::Swap)), "Swapspermintab",
+            QStringLiteral("Bitswaps per min"));
+    addPage(pageControl4_, chartPage(snrchart_), "SNRTab", QString::fromLatin1(kSNRPageTitle));
+    addPage(pageControl1_, chartPage(pageControl4_), "TonesTab", QStringLiteral("Tones"));
+
+    pageControl5_ = new QTabWidget;
+    pageControl5_->setObjectName(QStringLiteral("PageControl5"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::CRC)), "CRCTab", QStringLiteral("CRC errors"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::FEC)), "FECTab", QStringLiteral("FEC errors"));
+    addPage(pageControl5_, namedPage("AveragesContent"), "AveragesTab", QStringLiteral("Averages"));
+    addPage(pageControl1_, chartPage(pageControl5_), "ErrorTab", QStringLiteral("Errors"));
+
+    addPage(pageControl1_, chartPage(qlnchart_), "QLNTab", QString::fromLatin1(kQLNPageTitle));
+    addPage(pageControl1_, chartPage(hlogchart_), "HLogTab", QString::fromLatin1(kHLogPageTitle));
+
+    auto* statsPage = new QWidget;
+    auto* sl = new QVBoxLayout(statsPage);
+    statsText_ = textView("StatsText");
+    auto* clip = new QPushButton(QStringLiteral("Copy to clipboard"));
+    clip->setObjectName(QStringLiteral("ClipButton2"));
+    connect(clip, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
+    sl->addWidget(statsText_);
+    sl->addWidget(clip, 0, Qt::AlignLeft);
+    addPage(pageControl1_, statsPage, "StatsTab", QStringLiteral("Stats"));
+
+    pageControl3_ = new QTabWidget;
+    pageControl3_->setObjectName(QStringLiteral("PageControl3"));
+    statsList_ = textView("StatsList");
+    addPage(pageControl3_, chartPage(statsList_), "TelnetTab", QStringLiteral("Connection stats"));
+    addPage(pageControl3_, chartPage(textView("BitsList")), "TelnetBitTab", QStringLiteral("Bitloading"));
+    addPage(pageControl3_, chartPage(textView("PbParamsList")), "TelnetParamsTab", QStringLiteral("pbParams"));
+    addPage(pageControl3_, chartPage(textView("QLNList")), "TelnetQLNTab", QStringLiteral("QLN"));
+    addPage(pageControl3_, chartPage(textView("HlogList")), "TelnetHlogTab", QStringLiteral("Hlog"));
+    addPage(pageControl3_, chartPage(textView("SNRList")), "TelnetSNRTab", QStringLiteral("SNR"));
+    addPage(pageControl1_, chartPage(pageControl3_), "TelnetDataTab", QStringLiteral("Telnet data"));
+
+    pages_ = new ConfigPages;
+    addPage(pageControl1_, pages_, "ConfigurationTab", QStringLiteral("Configuration"));
+
+    eventList_ = textView("Eventlist");
+    addPage(pageControl1_, chartPage(eventList_), "EventlogTab", QStringLiteral("Event log"));
+    addPage(pageControl1_, namedPage("UpgradeContent"), "UpgradeTab", QStringLiteral("Upgrade"));
+}
+
+void MainWindow::buildStatusStrip(QWidget* central)
+{
+    auto* strip = new QHBoxLayout;
+    for (const char* name : {"SysUptime", "Uptime", "Downspeed", "Upspeed", "DownSNRMargin", "UpSNRMargin",
+                             "Interleave", "ES"}) {
+        auto* l = new QLabel;
+        l->setObjectName(QString::fromLatin1(name));
+        strip->addWidget(l);
+    }
+    strip->addStretch();
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
+
+    if (!config_.headless && QSystemTrayIcon::isSystemTrayAvailable()) {
+        tray_ = new QSystemTrayIcon(this);
+        tray_->setIcon(windowIcon());
+        tray_->setToolTip(trayHint_);
+        tray_->show();
+    }
+}
+
+QString MainWindow::statsText() const { return statsText_->toPlainText(); }
+
+void MainWindow::checkConfig()
+{
+    const bool special = pages_->specialLogin->isChecked();
+    const QString address = special ? pages_->sIpEdit->text() : pages_->ipEdit->text();
+    if (address.isEmpty()) {
+        pageControl1_->setCurrentWidget(pages_);
+        pages_->pageControl2->setCurrentWidget(special ? pages_->specialTab : pages_->loginTab);
+    } else {
+        pageControl1_->setCurrentWidget(findChild<QWidget*>(QStringLiteral("SNRmarginTab")));
+    }
+}
+
+LoginSettings MainWindow::loginSettings()
+{
+    const ConfigPages& p = *pages_;
+    LoginSettings s;
+    s.specialLogin = p.specialLogin->isChecked();
+    s.ipAddress = p.ipEdit->text();
+    s.port = p.portEdit->text();
+    s.userName = p.nameEdit->text();
+    s.password = p.passwordEdit->text();
+    s.secondStage = p.secondStage->isChecked();
+    s.shellCommand = p.shellCommand->text();
+    s.commandIndex = p.commandIndex;
+    s.annexM = p.annexM->isChecked();
+    s.thomson = p.thomBox->isChecked();
+    s.specialIp = p.sIpEdit->text();
+    s.specialPort = p.sPortEdit->text();
+    s.specialCommandIndex = p.sCommandIndex;
+    for (size_t n = 0; n < 10; ++n) {
+        s.prompts[n] = p.promptEdits[n]->text();
+        s.responses[n] = p.responseEdits[n]->text();
+    }
+    s.insertDelay = p.insertDelayBox->isChecked();
+    s.delayTime = p.delayTimeEdit->value();
+    s.maxResponse = p.maxResponse->value();
+    s.specialAnnexM = p.sAnnexM->isChecked();
+    return s;
+}
+
+CycleOptions MainWindow::cycleOptions()
+{
+    const ConfigPages& p = *pages_;
+    CycleOptions o;
+    o.sampleRateSeconds = p.sampleRateEdit->value();
+    o.hoursPerPage = p.timePerPageEdit->value();
+    o.pauseAfterLoginError = p.pauseBox->isChecked();
+    o.diagnostics = p.diagnosticsBox->isChecked();
+    o.doMargin = p.doMargin->isChecked();
+    o.doSpeed = p.doSpeed->isChecked();
+    o.doCRC = p.doCRC->isChecked();
+    o.doFEC = p.doFEC->isChecked();
+    o.doSwapspermin = p.doSwapspermin->isChecked();
+    o.doBitloading = p.doBitloading->isChecked();
+    o.doSNRpertone = p.doSNRpertone->isChecked();
+    o.doQLN = p.doQLN->isChecked();
+    o.doHlog = p.doHlog->isChecked();
+    o.doStatsperband = p.doStatsperband->isChecked();
+    return o;
+}
+
+void MainWindow::setRecordingLabel(const QString& text, bool visible)
+{
+    if (!text.isEmpty()) {
+        startDateTime_->setText(text);
+    }
+    startDateTime_->setVisible(visible);
+}
+
+void MainWindow::setFailedLabel(const QString& text, bool visible)
+{
+    if (!text.isEmpty()) {
+        failedLabel_->setText(text);
+    }
+    failedLabel_->setVisible(visible);
+}
+
+void MainWindow::setActivity(const QString& text, bool visible)
+{
+    if (!text.isEmpty()) {
+        activityLight_->setText(text);
+    }
+    activityLight_->setVisible(visible);
+}
+
+void MainWindow::setButtons(bool start, bool pause, bool stop)
+{
+    startButton_->setEnabled(start);
+    pauseButton_->setEnabled(pause);
+    stopButton_->setEnabled(stop);
+}
+
+void MainWindow::setTrayHint(const QString& text)
+{
+    trayHint_ = text;
+    if (tray_) {
+        tray_->setToolTip(text);
+    }
+}
+
+void MainWindow::showMessage(const QString& text)
+{
+    if (config_.headless) {
+        printLine(stderr, text);
+        startRefused_ = true;
+        return;
+    }
+    QMessageBox::information(this, windowTitle(), text);
+}
+
+void MainWindow::requestClose()
+{
+    QTimer::singleShot(0, this, &QWidget::close);
+}
+
+bool MainWindow::lastValues(TimeChart chart, float& up, float& down)
+{
+    const auto p = timeChart(chart)->model().lastPoint();
+    if (!p) {
+        return false;
+    }
+    up = p->up;
+    down = p->down;
+    return true;
+}
+
+bool MainWindow::lastMaxValues(float& up, float& down)
+{
+    const auto p = timeChart(TimeChart::Speed)->model().lastMaxPoint();
+    if (!p) {
+        return false;
+    }
+    up = p->up;
+    down = p->down;
+    return true;
+}
+
+void MainWindow::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
+{
+    timeChart(chart)->model().addPoint(afterGap, t, up, down);
+}
+
+void MainWindow::addMaxPoint(bool afterGap, DateTime t, float up, float down)
+{
+    timeChart(TimeChart::Speed)->model().addMaxPoint(afterGap, t, up, down);
+}
+
+void MainWindow::setPageStart(DateTime t)
+{
+    for (LineChartWidget* c : timeCharts_) {
+        c->model().setPageStart(t);
+    }
+}
+
+void MainWindow::setHoursPerPage(int hours)
+{
+    for (LineChartWidget* c : timeCharts_) {
+        c->model().setHoursPerPage(hours);
+    }
+}
+
+void MainWindow::zeroGraphs(bool repeat) { processor_->zeroGraphs(repeat); }
+
+void MainWindow::resetForNewRecording(DateTime now) { processor_->resetForNewRecording(now); }
+
+void MainWindow::resetPreviousCounters(bool bitswapsOnly) { processor_->resetPreviousCounters(bitswapsOnly); }
+
+void MainWindow::setLastSampleTime(DateTime t) { processor_->setLastSampleTime(t); }
+
+void MainWindow::clearStatsView() { statsList_->clear(); }
+
+int MainWindow::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
+{
+    return processor_->process(ex, afterGap, sampleTime);
+}
+
+void MainWindow::saveEventLog()
+{
+    // The log file itself is written by the snapshot code, which is not part
+    // of this build yet; the lines stay in the event view.
+}
+
+void MainWindow::sampleFinished(int result)
+{
+    ++samplesTaken_;
+    if (!config_.headless) {
+        return;
+    }
+    if (result == 0 || result == rcNoData) {
+        printLine(stdout, statsText());
+    }
+    if (config_.maxSamples > 0 && samplesTaken_ >= config_.maxSamples) {
+        requestClose();
+    }
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (cycle_->postponeClose()) {
+        event->ignore();
+        return;
+    }
+    cycle_->stopTimer();
+    event->accept();
+    Q_EMIT finished(startRefused_ ? 1 : 0);
+}
+
+} // namespace lumaret

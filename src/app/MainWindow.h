@@ -1,0 +1,144 @@
+#pragma once
+// The one main window: the top strip, the page tree with every chart and
+// configuration page, the status strip and the tray icon. It drives the
+// sampling cycle and applies what the parsers return; the cycle reaches the
+// window only through CycleHost.
+
+#include "app/CommandLine.h"
+#include "app/ConfigPages.h"
+#include "core/DateTime.h"
+#include "sampling/EventLog.h"
+#include "sampling/SamplingCycle.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <array>
+#include <memory>
+
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QPlainTextEdit;
+class QSystemTrayIcon;
+class QTimer;
+
+namespace lumaret {
+
+class LineChartWidget;
+class BitChartWidget;
+class LinediagChartWidget;
+class SampleProcessor;
+
+struct AppConfig {
+    QString programDir;   // with a trailing separator
+    bool headless = false;
+    int maxSamples = 0;
+    bool startRecording = false;
+    bool startMinimised = false;
+    TelnetTimings timings;
+    int testIntervalSeconds = -1;
+};
+
+class MainWindow : public QMainWindow, public CycleHost {
+    Q_OBJECT
+public:
+    MainWindow(AppConfig config, const Clock& clock, QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    SamplingCycle& cycle() { return *cycle_; }
+    EventLog& eventLog() { return *log_; }
+    ConfigPages& config() { return *pages_; }
+    LineChartWidget* timeChart(TimeChart chart) const { return timeCharts_[static_cast<size_t>(chart)]; }
+    BitChartWidget* bitChart() const { return bitchart1_; }
+    BitChartWidget* bitswapChart() const { return bitswapchart_; }
+    LinediagChartWidget* snrChart() const { return snrchart_; }
+    LinediagChartWidget* qlnChart() const { return qlnchart_; }
+    LinediagChartWidget* hlogChart() const { return hlogchart_; }
+    QString trayHint() const { return trayHint_; }
+    QString statsText() const;
+    int samplesTaken() const { return samplesTaken_; }
+
+    void startButtonClick() { cycle_->startButtonClick(); }
+    void stopButtonClick(bool isPause) { cycle_->stopButtonClick(isPause); }
+
+    // Shows and hides pages after the monitored items.
+    void setTabs();
+
+    // The ini file read at start and its location.
+    QString iniPath() const;
+
+    // CycleHost.
+    LoginSettings loginSettings() override;
+    CycleOptions cycleOptions() override;
+    void setRecordingLabel(const QString& text, bool visible) override;
+    void setFailedLabel(const QString& text, bool visible) override;
+    void setActivity(const QString& text, bool visible) override;
+    void setButtons(bool start, bool pause, bool stop) override;
+    void setTrayHint(const QString& text) override;
+    void showMessage(const QString& text) override;
+    void requestClose() override;
+    bool lastValues(TimeChart chart, float& up, float& down) override;
+    bool lastMaxValues(float& up, float& down) override;
+    void addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down) override;
+    void addMaxPoint(bool afterGap, DateTime t, float up, float down) override;
+    void setPageStart(DateTime t) override;
+    void setHoursPerPage(int hours) override;
+    void zeroGraphs(bool repeat) override;
+    void resetForNewRecording(DateTime now) override;
+    void resetPreviousCounters(bool bitswapsOnly) override;
+    void setLastSampleTime(DateTime t) override;
+    void clearStatsView() override;
+    int processSample(Exchange& ex, bool afterGap, DateTime sampleTime) override;
+    void saveEventLog() override;
+    void sampleFinished(int result) override;
+
+Q_SIGNALS:
+    // Headless runs: the program should end with this status.
+    void finished(int exitStatus);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildTopStrip(QWidget* central);
+    void buildPages();
+    void buildStatusStrip(QWidget* central);
+    QWidget* chartPage(QWidget* chart);
+    void readSettings();
+    void checkConfig();
+    void timer5Timer();
+
+    AppConfig config_;
+    const Clock& clock_;
+    std::unique_ptr<EventLog> log_;
+    std::unique_ptr<SamplingCycle> cycle_;
+    std::unique_ptr<SampleProcessor> processor_;
+    ConfigPages* pages_ = nullptr;
+
+    QPushButton* startButton_ = nullptr;
+    QPushButton* pauseButton_ = nullptr;
+    QPushButton* stopButton_ = nullptr;
+    QPushButton* exitButton_ = nullptr;
+    QLabel* startDateTime_ = nullptr;
+    QLabel* failedLabel_ = nullptr;
+    QLabel* activityLight_ = nullptr;
+    QTabWidget* pageControl1_ = nullptr;
+    QTabWidget* pageControl3_ = nullptr;
+    QTabWidget* pageControl4_ = nullptr;
+    QTabWidget* pageControl5_ = nullptr;
+    QPlainTextEdit* eventList_ = nullptr;
+    QPlainTextEdit* statsList_ = nullptr;
+    QPlainTextEdit* statsText_ = nullptr;
+    std::array<LineChartWidget*, 5> timeCharts_{};
+    BitChartWidget* bitchart1_ = nullptr;
+    BitChartWidget* bitswapchart_ = nullptr;
+    LinediagChartWidget* snrchart_ = nullptr;
+    LinediagChartWidget* qlnchart_ = nullptr;
+    LinediagChartWidget* hlogchart_ = nullptr;
+    QSystemTrayIcon* tray_ = nullptr;
+    QString trayHint_ = QStringLiteral("Not recording");
+    int samplesTaken_ = 0;
+    bool startRefused_ = false;
+};
+
+} // namespace lumaret

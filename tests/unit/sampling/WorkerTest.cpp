@@ -1,0 +1,298 @@
+#include "sampling/Worker.h"
+
+#include "support/RouterSim.h"
+
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+using lumaret::test::RouterSim;
+
+namespace {
+
+TelnetTimings fastTimings(int silenceMs = 150)
+{
+    TelnetTimings t;
+    t.silenceMs = silenceMs;
+    t.stepWaitMs = 5;
+    t.connectTimeoutMs = 3000;
+    t.maxReplyMs = 30000;
+    t.maxReplyBytes = 256 * 1024;
+    return t;
+}
+
+void sampleCommands(Exchange& ex, const QString& prefix = QStringLiteral("xdslctl"))
+{
+    ex.statsCommand = prefix + QStringLiteral(" info --stats");
+    ex.bitsCommand = prefix + QStringLiteral(" info --Bits");
+    ex.snrCommand = prefix + QStringLiteral(" info --SNR");
+    ex.qlnCommand = prefix + QStringLiteral(" info --QLN");
+    ex.hlogCommand = prefix + QStringLiteral(" info --Hlog");
+    ex.pbParamsCommand = prefix + QStringLiteral(" info --pbParams");
+    ex.vendorCommand = prefix + QStringLiteral(" info --vendor");
+    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
+    ex.configureCommand = prefix + QStringLiteral(" configure --snr 10");
+}
+
+struct Session {
+    Exchange ex;
+    TelnetClient client;
+    explicit Session(const RouterSim& sim, const QString& password = QStringLiteral("admin"), int silenceMs = 150)
+        : client(fastTimings(silenceMs))
+    {
+        sampleCommands(ex);
+        client.targetHost = QStringLiteral("127.0.0.1");
+        client.userName = QStringLiteral("admin");
+        client.password = password;
+        ex.loginPort = sim.port();
+        client.targetPort = sim.port();
+    }
+    int run()
+    {
+        runWorker(ex, client);
+        EXPECT_TRUE(ex.done.load());
+        return ex.resultCode;
+    }
+};
+
+struct CodeCase {
+    const char* name;
+    QStringList simArgs;
+    const char* password;
+    int expected;
+    int silenceMs = 150;
+};
+
+class WorkerResultCode : public ::testing::TestWithParam<CodeCase> {};
+
+TEST_P(WorkerResultCode, RouterBehaviourGivesItsCode)
+{
+    const CodeCase& c = GetParam();
+    RouterSim sim(c.simArgs);
+    ASSERT_TRUE(sim.ok());
+    Session s(sim, QString::fromLatin1(c.password), c.silenceMs);
+    s.ex.wantBits = true;
+    EXPECT_EQ(s.run(), c.expected) << s.ex.connectResult.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WorkerResultCode,
+    ::testing::Values(
+        CodeCase{"Ok", {QStringLiteral("--line"), QStringLiteral("vdsl2")}, "admin", rcOk},
+        CodeCase{"WrongPassword", {QStringLiteral("--password"), QStringLiteral("right")}, "wrong", rcWrongPassword},
+        CodeCase{"NoShowtime", {QStringLiteral("--fault"), QStringLiteral("no-showtime")}, "admin", rcNoShowtime},
+        CodeCase{"ShortStats", {QStringLiteral("--fault"), QStringLiteral("short-stats")}, "admin", rcNoStats},
+        CodeCase{"Stall", {QStringLiteral("--fault"), QStringLiteral("stall")}, "admin", rcNoStats},
+        CodeCase{"Flood", {QStringLiteral("--fault"), QStringLiteral("flood")}, "admin", rcNoStats},
+        CodeCase{"DropMidReply", {QStringLiteral("--fault"), QStringLiteral("drop")}, "admin", rcNoStats},
+        CodeCase{"Refuse", {QStringLiteral("--fault"), QStringLiteral("refuse")}, "admin", rcNoResponse},
+        // Pieces 300 ms apart still make one reply when the silence is longer.
+        CodeCase{"Slow", {QStringLiteral("--fault"), QStringLiteral("slow")}, "admin", rcOk, 600}),
+    [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
+
+TEST(Worker, ConnectFailuresNeverSayConnected)
+{
+    Exchange ex;
+    TelnetClient client(fastTimings());
+    client.targetHost = QStringLiteral("127.0.0.1");
+    ex.loginPort = QStringLiteral("0");
+    client.targetPort = ex.loginPort;
+    runWorker(ex, client);
+    EXPECT_EQ(ex.resultCode, rcNoResponse);
+    EXPECT_EQ(ex.connectResult, QStringLiteral("Port cannot be 0"));
+
+    // Nothing listens on port 1.
+    client.targetPort = QStringLiteral("1");
+    runWorker(ex, client);
+    EXPECT_EQ(ex.resultCode, rcNoResponse);
+    EXPECT_TRUE(ex.connectResult.startsWith(QStringLiteral("Error connecting to telnet server 127.0.0.1:1 as user")));
+    EXPECT_TRUE(ex.done.load());
+}
+
+TEST(Worker, GarbageFromTheRouterEndsWithACode)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("garbage")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.wantBits = s.ex.wantSNR = true;
+    s.run(); // whatever code: it must end, with done set, without a crash
+    EXPECT_TRUE(s.ex.done.load());
+}
+
+TEST(Worker, SampleSendsItsCommandsInOrderAndFetchesOnceOnlyItemsOnce)
+{
+    RouterSim sim({QStringLiteral("--line"), QStringLiteral("vdsl2")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.wantBits = s.ex.wantSNR = s.ex.wantQLN = s.ex.wantHlog = true;
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_TRUE(s.ex.statsOutput.contains(QStringLiteral("Showtime")));
+    EXPECT_FALSE(s.ex.qlnOutput.isEmpty());
+    EXPECT_TRUE(s.ex.qlnDone && s.ex.hlogDone && s.ex.vendorDone);
+    const QStringList first = {
+        QStringLiteral("xdslctl info --stats"),  QStringLiteral("xdslctl info --Bits"),
+        QStringLiteral("xdslctl info --SNR"),    QStringLiteral("xdslctl info --QLN"),
+        QStringLiteral("xdslctl info --Hlog"),   QStringLiteral("xdslctl info --pbParams"),
+        QStringLiteral("xdslctl info --vendor"), QStringLiteral("cat /proc/uptime"),
+    };
+    EXPECT_EQ(sim.commands(), first);
+
+    // Line known as ADSL2+: no pbParams; QLN, Hlog and vendor were answered.
+    s.ex.lineType = 1;
+    ASSERT_EQ(s.run(), rcOk);
+    const QStringList second = {
+        QStringLiteral("xdslctl info --stats"),
+        QStringLiteral("xdslctl info --Bits"),
+        QStringLiteral("xdslctl info --SNR"),
+        QStringLiteral("cat /proc/uptime"),
+    };
+    EXPECT_EQ(sim.commands().mid(first.size()), second);
+
+    // VDSL2 with the band plan known: pbParams only while stats per band are wanted.
+    s.ex.lineType = 2;
+    s.ex.bandPlanKnown = true;
+    s.ex.wantBits = s.ex.wantSNR = false;
+    ASSERT_EQ(s.run(), rcOk);
+    s.ex.wantStatsPerBand = true;
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_EQ(sim.commands().mid(first.size() + second.size()),
+              (QStringList{QStringLiteral("xdslctl info --stats"), QStringLiteral("cat /proc/uptime"),
+                           QStringLiteral("xdslctl info --stats"), QStringLiteral("xdslctl info --pbParams"),
+                           QStringLiteral("cat /proc/uptime")}));
+}
+
+TEST(Worker, FailedCommandKeepsPreviousTextsAndIsRetried)
+{
+    RouterSim sim({QStringLiteral("--line"), QStringLiteral("vdsl2")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.qlnOutput = QStringLiteral("earlier");
+    s.ex.wantQLN = true;
+    // The stats reply fails (router gone): nothing after it is sent.
+    s.client.targetPort = QStringLiteral("1");
+    s.ex.loginPort = s.client.targetPort;
+    EXPECT_EQ(s.run(), rcNoResponse);
+    EXPECT_EQ(s.ex.qlnOutput, QStringLiteral("earlier"));
+    EXPECT_FALSE(s.ex.qlnDone);
+}
+
+TEST(Worker, ThomsonSampleIsStatsAndBitsOnly)
+{
+    RouterSim sim({QStringLiteral("--style"), QStringLiteral("thomson"), QStringLiteral("--prefix"),
+                   QStringLiteral("xdsl")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.isThomson = true;
+    s.ex.statsCommand = QStringLiteral("xdsl info expand=enabled");
+    s.ex.bitsCommand = QStringLiteral("xdsl debug bitloadinginfo");
+    s.ex.wantSNR = s.ex.wantQLN = true;
+    s.ex.wantBits = false;
+    ASSERT_EQ(s.run(), rcOk) << s.ex.connectResult.toStdString();
+    EXPECT_EQ(sim.commands(), QStringList{QStringLiteral("xdsl info expand=enabled")});
+    s.ex.wantBits = true;
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_EQ(sim.commands().last(), QStringLiteral("xdsl debug bitloadinginfo"));
+    EXPECT_FALSE(s.ex.bitsOutput.isEmpty());
+}
+
+TEST(Worker, SecondStageNeedsTheShellPrompt)
+{
+    RouterSim sim({QStringLiteral("--second-stage")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.useSecondStage = true;
+    s.ex.shellCommand = QStringLiteral("sh");
+    EXPECT_EQ(s.run(), rcOk);
+    s.ex.shellCommand = QStringLiteral("nosuchshell");
+    EXPECT_EQ(s.run(), rcSecondStageFailed);
+}
+
+TEST(Worker, ConfigureModeSendsOnlyTheConfigureCommand)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.operationMode = 1;
+    EXPECT_EQ(s.run(), rcOk);
+    EXPECT_EQ(sim.commands(), QStringList{QStringLiteral("xdslctl configure --snr 10")});
+}
+
+TEST(Worker, SpecialLoginResponsesFollowTheLimit)
+{
+    // A plain shell answers every extra response with its prompt, so the log
+    // shows exactly which responses were sent.
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.useSpecialLogin = true;
+    s.ex.specialPort = sim.port();
+    s.client.alwaysSendLogin = true;
+    for (size_t i = 0; i < 8; ++i) {
+        s.ex.specialResponses[i] = QStringLiteral("r%1").arg(i + 3);
+    }
+    s.ex.maxResponseNo = 5;
+    s.ex.firstLogin = true;
+    s.ex.operationMode = 1;
+    s.ex.configureCommand = QStringLiteral("end");
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_FALSE(s.ex.firstLogin);
+    EXPECT_EQ(sim.commands().size(), 9); // r3..r10 and "end"
+
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_EQ(sim.commands().mid(9),
+              (QStringList{QStringLiteral("r3"), QStringLiteral("r4"), QStringLiteral("r5"), QStringLiteral("r6"),
+                           QStringLiteral("end")}));
+
+    // An empty response ends the list whatever the limit.
+    s.ex.specialResponses[2].clear();
+    ASSERT_EQ(s.run(), rcOk);
+    EXPECT_EQ(sim.commands().mid(14),
+              (QStringList{QStringLiteral("r3"), QStringLiteral("r4"), QStringLiteral("end")}));
+}
+
+TEST(Worker, SpecialLoginWithoutShellPromptFails)
+{
+    RouterSim sim({QStringLiteral("--style"), QStringLiteral("special")});
+    ASSERT_TRUE(sim.ok());
+    Session s(sim);
+    s.ex.useSpecialLogin = true;
+    s.ex.specialPort = sim.port();
+    s.client.alwaysSendLogin = true;
+    s.client.loginPrompt = QStringLiteral("Username:");
+    s.client.passwordPrompt = QStringLiteral("Password:");
+    s.ex.specialResponses = {QStringLiteral("enable"), QStringLiteral("admin"), QStringLiteral("shell"),
+                             QStringLiteral("admin"), QStringLiteral("admin"), {}, {}, {}};
+    s.ex.maxResponseNo = 10;
+    EXPECT_EQ(s.run(), rcOk) << s.ex.loginResponse.toStdString();
+    EXPECT_TRUE(s.ex.previousResponse.contains(QLatin1Char('#')));
+
+    // Stopping at the CLI ("CLI#" has a '#', so stop before it): no shell prompt.
+    s.ex.specialResponses = {QStringLiteral("enable"), {}, {}, {}, {}, {}, {}, {}};
+    s.ex.loginResponse.clear();
+    EXPECT_EQ(s.run(), rcLoginFailed);
+}
+
+TEST(TelnetClient, DefaultWaitsAreHonoured)
+{
+    // The real defaults: a one-second silence ends each reply and 50 ms
+    // separate the login steps, so a login takes at least 3.1 s.
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    TelnetClient client;
+    client.targetHost = QStringLiteral("127.0.0.1");
+    client.targetPort = sim.port();
+    client.userName = QStringLiteral("admin");
+    client.password = QStringLiteral("admin");
+    QElapsedTimer t;
+    t.start();
+    EXPECT_EQ(client.connectAndLogin(), QStringLiteral("Connected"));
+    EXPECT_GE(t.elapsed(), 3100);
+    client.logout();
+}
+
+TEST(TelnetClient, DecodesRouterLineEnds)
+{
+    EXPECT_EQ(decodeRouterText(QByteArray("a\r\nb\r\0c\rd\0e", 12)), QStringLiteral("a\nb\ncde"));
+}
+
+} // namespace
