@@ -1,0 +1,136 @@
+// Paint cost of a full-screen time-series chart showing a 24-hour page at a
+// 15-second interval, with one day and with thirty days of history behind
+// it. The cost must follow the page, not the history: the ratio of the two
+// medians is printed against 1.2, the paint time against an 8 ms frame.
+
+#include "charts/Canvas.h"
+#include "charts/LineChartModel.h"
+#include "charts/LineChartPainter.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+using namespace lumaret;
+
+namespace {
+
+constexpr QSize kSize{1920, 1080};
+constexpr int kSamplesPerDay = 24 * 3600 / 15;
+constexpr DateTime kStart = 45356.0;
+
+std::unique_ptr<LineChartModel> makeSpeedChart(const Clock& clock, int days)
+{
+    auto m = std::make_unique<LineChartModel>(&clock);
+    m->setChartType(ltSpeed);
+    m->setHoursPerPage(24);
+    m->setUpColour(kUpColourDefault);
+    m->setDownColour(kDownColourDefault);
+    m->setVersionString(QStringLiteral("lumaret v0.1.0"));
+    const int n = days * kSamplesPerDay;
+    for (int i = 0; i < n; ++i) {
+        const DateTime t = kStart + i * (15.0 / kSecondsPerDay);
+        const bool gap = i % 997 == 0;
+        const float wobble = static_cast<float>(std::sin(i * 0.01) * 300.0 + (i * 7919 % 200));
+        m->addMaxPoint(gap, t, 1500.0F + wobble / 4.0F, 60000.0F + wobble * 2.0F);
+        m->addPoint(gap, t, 1000.0F + wobble / 5.0F, 50000.0F + wobble);
+    }
+    return m;
+}
+
+struct Fixture {
+    ManualClock clock{kStart};
+    std::unique_ptr<LineChartModel> oneDay = makeSpeedChart(clock, 1);
+    std::unique_ptr<LineChartModel> thirtyDays = makeSpeedChart(clock, 30);
+    QImage image{kSize, QImage::Format_RGB32};
+};
+
+Fixture& fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void paintOnce(LineChartModel& m, QImage& image)
+{
+    QPainter painter(&image);
+    PainterCanvas canvas(painter);
+    paintLineChart(m, canvas, kSize);
+}
+
+void BM_PaintPage_OneDayHistory(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        paintOnce(*f.oneDay, f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+}
+
+void BM_PaintPage_ThirtyDayHistory(benchmark::State& state)
+{
+    Fixture& f = fixture();
+    for (auto _ : state) {
+        paintOnce(*f.thirtyDays, f.image);
+        benchmark::DoNotOptimize(f.image.constBits());
+    }
+}
+
+BENCHMARK(BM_PaintPage_OneDayHistory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintPage_ThirtyDayHistory)->Unit(benchmark::kMillisecond);
+
+double medianMs(LineChartModel& m, QImage& image, int runs)
+{
+    std::vector<double> times;
+    times.reserve(static_cast<std::size_t>(runs));
+    for (int i = 0; i < runs; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        paintOnce(m, image);
+        const auto t1 = std::chrono::steady_clock::now();
+        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
+    return times[static_cast<std::size_t>(runs / 2)];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    Fixture& f = fixture();
+    // Interleaved rounds so a noisy neighbour hurts both figures alike.
+    std::vector<double> one;
+    std::vector<double> thirty;
+    for (int round = 0; round < 5; ++round) {
+        one.push_back(medianMs(*f.oneDay, f.image, 11));
+        thirty.push_back(medianMs(*f.thirtyDays, f.image, 11));
+    }
+    std::sort(one.begin(), one.end());
+    std::sort(thirty.begin(), thirty.end());
+    const double m1 = one[one.size() / 2];
+    const double m30 = thirty[thirty.size() / 2];
+    const double ratio = m30 / m1;
+    std::printf("\nvisible samples per line: %d (24-hour page, 15 s interval), 4 lines, %dx%d\n",
+                kSamplesPerDay, kSize.width(), kSize.height());
+    std::printf("median paint,  1-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m1, m1 / 8.0);
+    std::printf("median paint, 30-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m30, m30 / 8.0);
+    std::printf("ratio 30-day / 1-day: %.3f (target <= 1.2) %s\n", ratio, ratio <= 1.2 ? "OK" : "ABOVE TARGET");
+    std::printf("memory of a 30-day speed chart (%d samples + max records): %.2f MiB\n",
+                f.thirtyDays->pointCount(), static_cast<double>(f.thirtyDays->memoryBytes()) / (1024.0 * 1024.0));
+    benchmark::Shutdown();
+    return 0;
+}
