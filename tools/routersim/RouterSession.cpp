@@ -1,11 +1,11 @@
 #include "RouterSession.h"
 
+#include "Commands.h"
 #include "Replies.h"
 #include "RouterServer.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTcpSocket>
 
 #include <algorithm>
@@ -38,33 +38,6 @@ const telnet_telopt_t kTelopts[] = {
 const QString kBusyBoxBanner = QStringLiteral(
     "\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
     "Enter 'help' for a list of built-in commands.\n\n");
-
-enum class Reply { Stats, Bits, Snr, Qln, Hlog, PbParams, Vendor, Uptime, BareInfo, Usage, NotFound };
-
-QString replayFile(Reply r)
-{
-    switch (r) {
-    case Reply::Stats:
-        return QStringLiteral("stats.txt");
-    case Reply::Bits:
-        return QStringLiteral("bits.txt");
-    case Reply::Snr:
-        return QStringLiteral("snr.txt");
-    case Reply::Qln:
-        return QStringLiteral("qln.txt");
-    case Reply::Hlog:
-        return QStringLiteral("hlog.txt");
-    case Reply::PbParams:
-        return QStringLiteral("pbparams.txt");
-    case Reply::Vendor:
-        return QStringLiteral("vendor.txt");
-    case Reply::Uptime:
-        return QStringLiteral("uptime.txt");
-    default:
-        break;
-    }
-    return {};
-}
 
 } // namespace
 
@@ -384,64 +357,11 @@ void RouterSession::runDslCommand(const QString& line)
 {
     const SimOptions& o = server_.options();
     const bool thomson = o.style == LoginStyle::Thomson;
-    const QStringList words = line.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    const QString tool = words.value(0);
-    const QString verb = words.value(1).toLower();
-    const QString arg = words.value(2).toLower();
-    const bool ours = tool == o.prefix ||
-                      (thomson && (tool == QLatin1String("xdsl") || tool == QLatin1String("adsl")));
-
-    Reply reply = Reply::NotFound;
-    if (words.size() == 2 && tool == QLatin1String("cat") && words[1] == QLatin1String("/proc/uptime")) {
-        reply = thomson ? Reply::NotFound : Reply::Uptime;
-    } else if (ours && verb == QLatin1String("configure") && !thomson) {
-        const int at = words.indexOf(QStringLiteral("--snr"));
-        bool ok = at < 0;
-        int value = 100;
-        if (at >= 0) {
-            value = words.value(at + 1).toInt(&ok);
-        }
-        if (!ok || value < -2000 || value > 2000) {
-            sendText(broadcomUsage(o.prefix));
-            sendPrompt();
-            return;
-        }
-        const int mod = words.indexOf(QStringLiteral("--mod"));
-        const bool annexM = mod >= 0 && words.value(mod + 1) == QLatin1String("m");
-        server_.line().configure(value, annexM, server_.now());
-        // The real driver answers at once and drops the line a moment later.
-        sendText(o.prefix + QStringLiteral(": configured, retraining the line\n"));
-        sendPrompt();
-        return;
-    } else if (ours && verb == QLatin1String("info")) {
-        if (thomson) {
-            reply = (arg.isEmpty() || arg == QLatin1String("expand=enabled")) ? Reply::Stats : Reply::Usage;
-        } else if (arg.isEmpty()) {
-            reply = Reply::BareInfo;
-        } else if (arg == QLatin1String("--stats") || arg == QLatin1String("--show")) {
-            reply = Reply::Stats;
-        } else if (arg == QLatin1String("--bits")) {
-            reply = Reply::Bits;
-        } else if (arg == QLatin1String("--snr")) {
-            reply = Reply::Snr;
-        } else if (arg == QLatin1String("--qln")) {
-            reply = Reply::Qln;
-        } else if (arg == QLatin1String("--hlog")) {
-            reply = Reply::Hlog;
-        } else if (arg == QLatin1String("--pbparams")) {
-            reply = Reply::PbParams;
-        } else if (arg == QLatin1String("--vendor")) {
-            reply = Reply::Vendor;
-        } else {
-            reply = Reply::Usage;
-        }
-    } else if (ours && thomson && verb == QLatin1String("debug") && arg == QLatin1String("bitloadinginfo")) {
-        reply = Reply::Bits;
-    } else if (ours) {
-        reply = Reply::Usage;
+    const ParsedCommand cmd = parseCommand(line, o);
+    if (cmd.reply == Reply::Configure) {
+        server_.line().configure(cmd.snrValue, cmd.annexM, server_.now());
     }
-
-    if (reply == Reply::Stats) {
+    if (cmd.reply == Reply::Stats) {
         switch (o.fault) {
         case Fault::ShortStats:
             sendText(thomson ? thomsonShortStats() : broadcomShortStats(o.prefix));
@@ -451,7 +371,7 @@ void RouterSession::runDslCommand(const QString& line)
             startFlood();
             return;
         case Fault::Drop: {
-            const QString full = thomson ? thomsonStats(server_.line()) : broadcomStats(server_.line(), o.prefix);
+            const QString full = modelReply(Reply::Stats, server_.line(), o);
             sendText(full.left(full.size() / 2));
             closeWhenSent();
             return;
@@ -460,61 +380,15 @@ void RouterSession::runDslCommand(const QString& line)
             break;
         }
     }
-    if (!o.replayDir.isEmpty() && reply != Reply::NotFound && reply != Reply::Usage) {
-        if (!replayCommand(replayFile(reply))) {
+    const QString capture = o.replayDir.isEmpty() ? QString() : replayFileName(cmd.reply);
+    if (!capture.isEmpty()) {
+        if (!replayCommand(capture)) {
             sendText(notFound(line));
         }
-        sendPrompt();
-        return;
+    } else {
+        const QString text = modelReply(cmd.reply, server_.line(), o);
+        sendText(text.isEmpty() ? notFound(line) : text);
     }
-
-    LineModel& m = server_.line();
-    const bool down = o.fault == Fault::NoShowtime;
-    QString text;
-    switch (reply) {
-    case Reply::Stats:
-        if (thomson) {
-            text = down ? thomsonShortStats().replace(QStringLiteral("up"), QStringLiteral("down"))
-                        : thomsonStats(m);
-        } else {
-            text = down ? o.prefix + QStringLiteral(": ADSL driver and PHY status\nStatus: G.994 Training\n"
-                                                    "Last Retrain Reason:\t8000\n"
-                                                    "Last initialization procedure status:\t3\n")
-                        : broadcomStats(m, o.prefix);
-        }
-        break;
-    case Reply::Bits:
-        text = thomson ? thomsonBits(m) : broadcomBits(m, o.prefix);
-        break;
-    case Reply::Snr:
-        text = broadcomSnr(m, o.prefix);
-        break;
-    case Reply::Qln:
-        text = broadcomQln(m, o.prefix);
-        break;
-    case Reply::Hlog:
-        text = broadcomHlog(m, o.prefix);
-        break;
-    case Reply::PbParams:
-        text = broadcomPbParams(m, o.prefix);
-        break;
-    case Reply::Vendor:
-        text = broadcomVendor(m, o.prefix);
-        break;
-    case Reply::Uptime:
-        text = procUptime(m);
-        break;
-    case Reply::BareInfo:
-        text = broadcomNotUp(m, o.prefix);
-        break;
-    case Reply::Usage:
-        text = thomson ? notFound(line) : broadcomUsage(o.prefix);
-        break;
-    case Reply::NotFound:
-        text = notFound(line);
-        break;
-    }
-    sendText(text);
     sendPrompt();
 }
 
