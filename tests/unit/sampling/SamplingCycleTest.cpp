@@ -1,0 +1,360 @@
+#include "sampling/SamplingCycle.h"
+
+#include "support/RouterSim.h"
+
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <map>
+#include <vector>
+
+using namespace lumaret;
+using lumaret::test::RouterSim;
+
+namespace {
+
+struct Point {
+    bool afterGap;
+    DateTime t;
+    float up, down;
+};
+
+// Records what the cycle asks of the window.
+class FakeHost : public CycleHost {
+public:
+    LoginSettings login;
+    CycleOptions options;
+    QString recordingLabel, failedLabel, activity, trayHint, message;
+    bool failedVisible = false, activityVisible = false;
+    std::array<bool, 3> buttons{true, false, false};
+    std::map<TimeChart, std::vector<Point>> points;
+    std::vector<Point> maxPoints;
+    int zeroGraphsCalls = 0;
+    int newRecordings = 0;
+    int counterResets = 0;
+    int processed = 0;
+    std::vector<bool> processedAfterGap;
+    std::vector<int> finished;
+    DateTime pageStart = 0;
+    std::function<void()> duringSample;
+
+    LoginSettings loginSettings() override { return login; }
+    CycleOptions cycleOptions() override { return options; }
+    void setRecordingLabel(const QString& text, bool) override
+    {
+        if (!text.isEmpty()) recordingLabel = text;
+    }
+    void setFailedLabel(const QString& text, bool visible) override
+    {
+        if (!text.isEmpty()) failedLabel = text;
+        failedVisible = visible;
+    }
+    void setActivity(const QString& text, bool visible) override
+    {
+        if (!text.isEmpty()) activity = text;
+        activityVisible = visible;
+    }
+    void setButtons(bool start, bool pause, bool stop) override { buttons = {start, pause, stop}; }
+    void setTrayHint(const QString& text) override { trayHint = text; }
+    void showMessage(const QString& text) override { message = text; }
+    void requestClose() override {}
+    bool lastValues(TimeChart chart, float& up, float& down) override
+    {
+        const auto& v = points[chart];
+        if (v.empty()) return false;
+        up = v.back().up;
+        down = v.back().down;
+        return true;
+    }
+    bool lastMaxValues(float& up, float& down) override
+    {
+        if (maxPoints.empty()) return false;
+        up = maxPoints.back().up;
+        down = maxPoints.back().down;
+        return true;
+    }
+    void addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down) override
+    {
+        points[chart].push_back({afterGap, t, up, down});
+    }
+    void addMaxPoint(bool afterGap, DateTime t, float up, float down) override
+    {
+        maxPoints.push_back({afterGap, t, up, down});
+    }
+    void setPageStart(DateTime t) override { pageStart = t; }
+    void setHoursPerPage(int) override {}
+    void zeroGraphs(bool) override { ++zeroGraphsCalls; }
+    void resetForNewRecording(DateTime) override
+    {
+        ++newRecordings;
+        points.clear();
+    }
+    void resetPreviousCounters(bool) override { ++counterResets; }
+    void setLastSampleTime(DateTime) override {}
+    void clearStatsView() override {}
+    int processSample(Exchange&, bool afterGap, DateTime) override
+    {
+        ++processed;
+        processedAfterGap.push_back(afterGap);
+        return 0;
+    }
+    void saveEventLog() override {}
+    void sampleFinished(int result) override { finished.push_back(result); }
+};
+
+TelnetTimings fast()
+{
+    TelnetTimings t;
+    t.silenceMs = 100;
+    t.stepWaitMs = 1;
+    t.connectTimeoutMs = 2000;
+    return t;
+}
+
+QStringList messages(const EventLog& log)
+{
+    QStringList out;
+    for (const QString& line : log.lines()) {
+        out << line.section(QLatin1Char('\t'), 1);
+    }
+    return out;
+}
+
+class CycleTest : public ::testing::Test {
+protected:
+    ManualClock clock{45000.5};
+    FakeHost host;
+    EventLog log{clock};
+    std::unique_ptr<SamplingCycle> cycle;
+
+    void SetUp() override
+    {
+        host.login.ipAddress = QStringLiteral("127.0.0.1");
+        host.login.commandIndex = 6;
+        host.login.userName = QStringLiteral("admin");
+        host.login.password = QStringLiteral("admin");
+        host.login.port = QStringLiteral("1"); // nothing listens: a quick result 3
+        host.options.diagnostics = false;
+        cycle = std::make_unique<SamplingCycle>(host, log, clock, fast());
+        cycle->setPollIntervalMs(5);
+    }
+
+    void useRouter(const RouterSim& sim) { host.login.port = sim.port(); }
+
+    // One tick after the given time has passed (plus a millisecond, so an
+    // exact interval is not lost to rounding of day fractions).
+    void tickAfter(double seconds)
+    {
+        clock.advanceSeconds(seconds + 0.001);
+        cycle->timer1Timer();
+    }
+};
+
+TEST_F(CycleTest, StartRefusedWithoutLoginDetails)
+{
+    for (auto change : std::vector<std::function<void(LoginSettings&)>>{
+             [](LoginSettings& l) { l.commandIndex = kNotConfigured; },
+             [](LoginSettings& l) { l.ipAddress.clear(); },
+             [](LoginSettings& l) {
+                 l.specialLogin = true;
+                 l.specialIp = QStringLiteral("10.0.0.1");
+                 l.specialCommandIndex = kNotConfigured;
+             }}) {
+        FakeHost fresh;
+        fresh.login = host.login;
+        change(fresh.login);
+        SamplingCycle c(fresh, log, clock, fast());
+        c.startButtonClick();
+        EXPECT_EQ(fresh.message, QStringLiteral("Please enter the router IP address and other login details as needed"));
+        EXPECT_FALSE(c.recording());
+        EXPECT_TRUE(log.lines().isEmpty());
+    }
+}
+
+TEST_F(CycleTest, StartPauseResumeStop)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.options.sampleRateSeconds = 30;
+
+    cycle->startButtonClick();
+    EXPECT_TRUE(cycle->recording());
+    EXPECT_FALSE(cycle->newRecording());
+    EXPECT_EQ(host.processed, 1);
+    EXPECT_TRUE(host.recordingLabel.startsWith(QStringLiteral("Recording started ")));
+    EXPECT_EQ(host.buttons, (std::array<bool, 3>{false, true, true}));
+    EXPECT_DOUBLE_EQ(host.pageStart, clock.now());
+    host.addPoint(TimeChart::CRC, false, clock.now(), 1, 2);
+
+    cycle->stopButtonClick(true);
+    EXPECT_FALSE(cycle->recording());
+    EXPECT_EQ(host.recordingLabel, QStringLiteral("Recording paused"));
+    EXPECT_EQ(host.trayHint, QStringLiteral("Recording paused"));
+    EXPECT_EQ(host.buttons, (std::array<bool, 3>{true, false, false}));
+
+    clock.advanceSeconds(600);
+    cycle->startButtonClick();
+    EXPECT_TRUE(host.recordingLabel.startsWith(QStringLiteral("Recording resumed ")));
+    // The resumed chart repeats its last values at the resume time; an empty
+    // chart stays empty.
+    ASSERT_EQ(host.points[TimeChart::CRC].size(), 2u);
+    EXPECT_TRUE(host.points[TimeChart::CRC][1].afterGap);
+    EXPECT_FLOAT_EQ(host.points[TimeChart::CRC][1].down, 2);
+    EXPECT_TRUE(host.points[TimeChart::Swap].empty());
+    // The first sample after a pause carries the gap mark.
+    EXPECT_EQ(host.processedAfterGap, (std::vector<bool>{false, true}));
+
+    cycle->stopButtonClick(false);
+    EXPECT_TRUE(cycle->newRecording());
+    EXPECT_EQ(host.recordingLabel, QStringLiteral("Not recording"));
+    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
+                                          QStringLiteral("Recording resumed"), QStringLiteral("Recording stopped")}));
+}
+
+TEST_F(CycleTest, TickWaitsForTheIntervalWithFractionKept)
+{
+    host.options.sampleRateSeconds = 15;
+    cycle->startButtonClick(); // result 3, logged
+    const int samples = static_cast<int>(host.finished.size());
+    tickAfter(14.99);
+    EXPECT_EQ(static_cast<int>(host.finished.size()), samples);
+    tickAfter(0.02);
+    EXPECT_EQ(static_cast<int>(host.finished.size()), samples + 1);
+    EXPECT_EQ(host.failedLabel, QStringLiteral("No response from router"));
+    EXPECT_EQ(messages(log).count(QStringLiteral("Router failed to respond to telnet request")), 2);
+}
+
+TEST_F(CycleTest, StopDuringASampleIsHonouredAfterItAndItsResultIsNotLogged)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("stall")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.options.sampleRateSeconds = 15;
+    cycle->startButtonClick(); // result 8 logged: "No stats received"
+    ASSERT_TRUE(cycle->recording());
+    log.addPlainLine(QStringLiteral("-- tick --"));
+
+    QTimer::singleShot(20, [this] {
+        EXPECT_TRUE(cycle->busy());
+        cycle->stopButtonClick(false);
+        EXPECT_EQ(host.activity, QStringLiteral("Stopping..."));
+        EXPECT_EQ(host.buttons, (std::array<bool, 3>{false, false, false}));
+    });
+    tickAfter(15);
+    EXPECT_FALSE(cycle->busy());
+    EXPECT_TRUE(cycle->newRecording());
+    const QStringList m = messages(log);
+    const qsizetype tick = log.lines().indexOf(QStringLiteral("-- tick --"));
+    EXPECT_EQ(log.lines().mid(tick + 1).size(), 1);
+    EXPECT_EQ(m.last(), QStringLiteral("Recording stopped"));
+}
+
+TEST_F(CycleTest, TickArrivingDuringALongSampleLeavesItAlone)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("stall")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.options.sampleRateSeconds = 15;
+    QTimer::singleShot(20, [this] {
+        cycle->stopButtonClick(true); // Pause requested mid-sample
+        tickAfter(16);         // a tick comes due inside the wait loop
+        EXPECT_TRUE(cycle->busy());
+    });
+    cycle->startButtonClick();
+    const QStringList m = messages(log);
+    EXPECT_TRUE(m.contains(QStringLiteral("Previous sample still being processed")));
+    // The pause asked during the sample survived the nested tick.
+    EXPECT_EQ(m.last(), QStringLiteral("Recording paused"));
+    EXPECT_FALSE(cycle->recording());
+}
+
+TEST_F(CycleTest, PauseAfterLoginErrorLogsThePauseFirst)
+{
+    RouterSim sim({QStringLiteral("--password"), QStringLiteral("right")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.login.password = QStringLiteral("wrong");
+
+    host.options.pauseAfterLoginError = true;
+    cycle->startButtonClick();
+    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
+                                          QStringLiteral("Incorrect login name or password")}));
+    EXPECT_FALSE(cycle->recording());
+    EXPECT_EQ(host.failedLabel, QStringLiteral("Incorrect login name or password"));
+
+    // Unticked: every tick logs it again and recording goes on.
+    host.options.pauseAfterLoginError = false;
+    cycle->startButtonClick();
+    tickAfter(30);
+    EXPECT_TRUE(cycle->recording());
+    EXPECT_EQ(messages(log).count(QStringLiteral("Incorrect login name or password")), 3);
+}
+
+TEST_F(CycleTest, NoStatsRepeatsErrorChartsThenZeroes)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("short-stats")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    cycle->startButtonClick();
+    host.addPoint(TimeChart::FEC, false, clock.now(), 3, 4);
+    tickAfter(30);
+    EXPECT_EQ(host.failedLabel, QStringLiteral("No data returned in latest sample"));
+    ASSERT_EQ(host.points[TimeChart::FEC].size(), 2u);
+    EXPECT_TRUE(host.points[TimeChart::FEC][1].afterGap);
+    EXPECT_EQ(host.zeroGraphsCalls, 2);
+}
+
+struct GapCase {
+    const char* name;
+    int interval;
+    double gapSeconds;
+    int fillers;
+};
+
+class FillGapTest : public CycleTest, public ::testing::WithParamInterface<GapCase> {};
+
+TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
+{
+    const GapCase& c = GetParam();
+    host.options.sampleRateSeconds = c.interval;
+    host.options.doSwapspermin = true;
+    cycle->startButtonClick();
+    tickAfter(c.interval); // sets LastTickTime
+    const DateTime lastTick = cycle->lastTickTime();
+    for (TimeChart t : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+        host.addPoint(t, false, lastTick, 5, 6);
+    }
+    host.addMaxPoint(false, lastTick, 50, 60);
+    const int resetsBefore = host.counterResets;
+    clock.advanceSeconds(c.gapSeconds);
+    cycle->fillGap();
+    for (TimeChart t : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+        const auto& pts = host.points[t];
+        ASSERT_EQ(static_cast<int>(pts.size()), 1 + c.fillers);
+        for (int i = 1; i <= c.fillers; ++i) {
+            EXPECT_NEAR((pts[static_cast<size_t>(i)].t - lastTick) * 1440.0, i, 1e-6);
+            EXPECT_TRUE(pts[static_cast<size_t>(i)].afterGap);
+            EXPECT_FLOAT_EQ(pts[static_cast<size_t>(i)].up, 5);
+        }
+    }
+    EXPECT_EQ(static_cast<int>(host.maxPoints.size()), 1 + c.fillers);
+    EXPECT_EQ(host.counterResets - resetsBefore, c.fillers > 0 ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Gaps, FillGapTest,
+                         ::testing::Values(GapCase{"TenMinutes", 30, 610, 10}, GapCase{"ExactlyTwice", 30, 60, 0},
+                                           GapCase{"JustOverTwice", 30, 61, 1},
+                                           // Under a minute: the first filler lies after now.
+                                           GapCase{"ShortInterval", 15, 40, 1}),
+                         [](const ::testing::TestParamInfo<GapCase>& i) { return std::string(i.param.name); });
+
+TEST_F(CycleTest, NoFillingBeforeTheFirstTick)
+{
+    cycle->startButtonClick();
+    host.addPoint(TimeChart::Margin, false, clock.now(), 1, 1);
+    clock.advanceSeconds(3600);
+    cycle->fillGap();
+    EXPECT_EQ(host.points[TimeChart::Margin].size(), 1u);
+}
+
+} // namespace
