@@ -1,6 +1,5 @@
 #include "parsing/Numbers.h"
 
-#include "core/Numeric.h"
 #include "parsing/TextScan.h"
 
 #include <cmath>
@@ -75,6 +74,21 @@ std::uint32_t toUptimeSeconds(double seconds)
     const double r = std::nearbyint(seconds);
     constexpr double kMax = static_cast<double>(std::numeric_limits<std::uint32_t>::max());
     return r >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
+}
+
+int roundCounter(double v)
+{
+    if (std::isnan(v)) {
+        return 0;
+    }
+    const double r = std::nearbyint(v);
+    if (r >= static_cast<double>(std::numeric_limits<int>::max())) {
+        return std::numeric_limits<int>::max();
+    }
+    if (r <= static_cast<double>(std::numeric_limits<int>::min())) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(r);
 }
 
 namespace {

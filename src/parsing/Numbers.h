@@ -28,6 +28,10 @@ QString timeString(std::uint32_t seconds);
 // Whole seconds of a value, halves to even, clamped to what timeString takes.
 std::uint32_t toUptimeSeconds(double seconds);
 
+// Nearest integer, halves to even, clamped to the signed 32-bit range of the
+// error record (routers print 64-bit counters that wrap far above it).
+int roundCounter(double v);
+
 // Shortest text up to 15 significant digits, locale decimal separator, no grouping.
 QString generalText(double v, const QLocale& locale);
 // One decimal, locale decimal separator, no grouping.

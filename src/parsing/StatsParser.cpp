@@ -1,6 +1,5 @@
 #include "parsing/StatsParser.h"
 
-#include "core/Numeric.h"
 #include "parsing/BandPlan.h"
 #include "parsing/Numbers.h"
 
@@ -19,7 +18,7 @@ struct FoundFlags {
 
 std::array<int, 2> roundedPair(const ParserState& s)
 {
-    return {nearest(s.firstNumber), nearest(s.secondNumber)};
+    return {roundCounter(s.firstNumber), roundCounter(s.secondNumber)};
 }
 
 // The router's mode word: "ADSL2+", "VDSL2", ... up to the first character that
@@ -72,8 +71,8 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
     double down = s.firstNumber;
     double up = s.secondNumber;
     out.crc = applyCounterRule(s.prevCrcDown, s.prevCrcUp, down, up, factor, o.afterGap, now);
-    rec.crcDown = nearest(down);
-    rec.crcUp = nearest(up);
+    rec.crcDown = roundCounter(down);
+    rec.crcUp = roundCounter(up);
 
     if (o.thomson) {
         for (std::size_t back = 1; back <= 8 && back <= i; ++back) {
@@ -102,7 +101,7 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
         double fd = s.firstNumber;
         double fu = s.secondNumber;
         out.fec = applyCounterRule(s.prevFecDown, s.prevFecUp, fd, fu, factor, o.afterGap, now);
-        rec.fec = std::array<int, 2>{nearest(fd), nearest(fu)};
+        rec.fec = std::array<int, 2>{roundCounter(fd), roundCounter(fu)};
     }
     auto [hecAt, hecFound] = search(fecAt, 6, [](QStringView l) { return l.contains(u"HEC"); });
     if (hecFound) {

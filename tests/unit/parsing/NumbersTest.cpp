@@ -150,3 +150,23 @@ TEST(DisplayNumbers, FollowTheLocaleWithoutGrouping)
 
 } // namespace
 } // namespace lumaret
+
+namespace lumaret {
+namespace {
+
+TEST(RoundCounter, HalvesToEvenAndClampsToTheRecordRange)
+{
+    const struct {
+        double in;
+        int out;
+    } cases[] = {
+        {5.5, 6}, {6.5, 6}, {1265727805, 1265727805}, {3844298508.0, std::numeric_limits<int>::max()},
+        {-1, -1}, {std::nan(""), 0}, {-1e30, std::numeric_limits<int>::min()},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(roundCounter(c.in), c.out) << c.in;
+    }
+}
+
+} // namespace
+} // namespace lumaret
