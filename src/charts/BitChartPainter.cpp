@@ -3,6 +3,7 @@
 #include "core/Numeric.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 
 namespace lumaret {
@@ -205,24 +206,57 @@ void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const S
         return;
     }
 
-    int x = f.x0;
-    int count = 0;
-    int prevY = f.bottom - 1;
+    // Several tones share a pixel column, each bar drawn over the ones before
+    // it. Only the part of a bar that no later bar of its column covers can
+    // still show, so only that part is drawn: the picture is the same, the
+    // pixels filled are about a third at full-HD width.
     const int tonesperpixel = std::max(1, m.tonesperpixel());
-    for (int k = 0; k <= last; ++k) {
+    const int base = f.bottom - 2;
+    std::array<int, kToneCount> tops{};
+    std::array<int, kToneCount> coverLo{};
+    std::array<int, kToneCount> coverHi{};
+    std::array<bool, kToneCount> coverBase{};
+    int x = f.x0;
+    int prevY = f.bottom - 1;
+    for (int first = 0; first <= last; first += tonesperpixel, ++x) {
+        const int end = std::min(last, first + tonesperpixel - 1);
         if (m.doBitloading()) {
-            bar(x, k);
+            int lo = base;
+            int hi = base;
+            bool baseTaken = false;
+            for (int k = end; k >= first; --k) {
+                const auto i = static_cast<std::size_t>(k);
+                tops[i] = clampPixel(static_cast<long long>(base) - nearest(m.getBits(k) * barScale));
+                coverLo[i] = lo;
+                coverHi[i] = hi;
+                coverBase[i] = baseTaken;
+                lo = std::min(lo, tops[i]);
+                hi = std::max(hi, tops[i]);
+                baseTaken = baseTaken || tops[i] >= base;
+            }
         }
-        if (withSnr && k > 0) {
-            const int y = snrY(k);
-            pen.use(m.snrColour());
-            c.moveTo(x - 1, prevY);
-            c.lineTo(x, y);
-            prevY = y;
-        }
-        if (++count == tonesperpixel) {
-            count = 0;
-            ++x;
+        for (int k = first; k <= end; ++k) {
+            if (m.doBitloading()) {
+                const auto i = static_cast<std::size_t>(k);
+                const int top = tops[i];
+                if (top < coverLo[i] || top > coverHi[i]) {
+                    pen.use(m.bandColour(k));
+                    c.moveTo(x, top < coverLo[i] ? coverLo[i] : coverHi[i]);
+                    c.lineTo(x, top);
+                } else if (top == base && !coverBase[i]) {
+                    // A zero bar still marks the base pixel.
+                    pen.use(m.bandColour(k));
+                    c.moveTo(x, base);
+                    c.lineTo(x, base);
+                }
+            }
+            if (withSnr && k > 0) {
+                const int y = snrY(k);
+                pen.use(m.snrColour());
+                c.moveTo(x - 1, prevY);
+                c.lineTo(x, y);
+                prevY = y;
+            }
         }
     }
 }

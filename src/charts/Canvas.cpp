@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cstdlib>
 
 namespace lumaret {
 
@@ -108,7 +109,18 @@ void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
 void PainterCanvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
-    if (penStyle_ != PenStyle::Invisible) {
+    const bool axisAligned = (pos_.x() == x) != (pos_.y() == y);
+    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && axisAligned && p_.transform().isIdentity()) {
+        // A per-tone chart draws thousands of one-pixel bars; the raster
+        // engine fills rectangles several times faster than it strokes lines.
+        // The rectangle covers exactly the pixels of the stroked line: from
+        // the lower coordinate up to, not including, the higher one.
+        const int left = std::min(pos_.x(), x);
+        const int top = std::min(pos_.y(), y);
+        const int w = pos_.x() == x ? 1 : std::abs(x - pos_.x());
+        const int h = pos_.y() == y ? 1 : std::abs(y - pos_.y());
+        p_.fillRect(QRect(left, top, w, h), toQColor(penColour_));
+    } else if (penStyle_ != PenStyle::Invisible) {
         p_.drawLine(pos_, to);
     }
     pos_ = to;
