@@ -11,14 +11,16 @@
 
 #include <QSize>
 #include <QString>
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
 
 namespace lumaret {
 
-// The ordinal picks the chart title.
-enum LineChartType { ltMargin, ltSpeed, ltCRC, ltFEC, ltSwap };
+// The ordinal picks the chart title. A fixed underlying type keeps an
+// ordinal read from elsewhere a valid value, so the setter can refuse it.
+enum LineChartType : int { ltMargin, ltSpeed, ltCRC, ltFEC, ltSwap };
 
 struct LineChartPoint {
     DateTime time = 0.0;
