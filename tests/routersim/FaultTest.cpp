@@ -167,8 +167,12 @@ TEST(RoutersimFaults, EndlessLineAndManyConnectionsStayBounded)
     cycle(150);
     const long long after = rssKb();
     ASSERT_GT(before, 0);
-    // A leaked session with its line model output would cost far more than this.
+#if !defined(__SANITIZE_ADDRESS__)
+    // A leaked session with its replies would cost far more than this. Under
+    // AddressSanitizer freed memory sits in quarantine, so there the leak check
+    // at exit (a non-zero exit code below) stands in for this bound.
     EXPECT_LT(after - before, 6 * 1024) << before << " kB -> " << after << " kB";
+#endif
     EXPECT_EQ(sim.stop(), 0) << "SIGTERM ends the simulator cleanly";
 }
 
