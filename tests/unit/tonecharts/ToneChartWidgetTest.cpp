@@ -1,3 +1,4 @@
+#include "charts/BitChartPainter.h"
 #include "charts/BitChartWidget.h"
 #include "charts/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
@@ -6,6 +7,7 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QLocale>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -97,6 +99,85 @@ TEST_F(ToneChartPng, SnapshotInTheOtherViewLeavesTheScreenSettingAlone)
     ASSERT_FALSE(img.isNull());
     // Compressed, the bars reach to the last column of tone 4095.
     EXPECT_TRUE(near(img.pixelColor(40 + 4000 / 6, 200), toQColor(kOtherColourDefault)));
+}
+
+TEST_F(ToneChartPng, SharedColumnShowsEachBarWhereNoLaterOneCoversIt)
+{
+    constexpr Colour up = 0x00AA00, down = 0x0000AA, other = 0xAA0000;
+    BitChartModel m(45000.5);
+    m.setSize({140, 300});
+    m.setDoBitloading(true);
+    m.setUpColour(up);
+    m.setDownColour(down);
+    m.setOtherColour(other);
+    m.setBrushColour(kWhite);
+    // Tone 0 up, tone 1 down, tone 2 in no band; tone 5 up.
+    m.setUpBand(0, 0);
+    m.setUpBand(1, 0);
+    m.setDownBand(0, 1);
+    m.setDownBand(1, 1);
+    m.setUpBand(2, 5);
+    m.setUpBand(3, 5);
+    const int bits[6] = {10, 4, 7, 6, 0, 0};
+    for (int k = 0; k < 6; ++k) {
+        m.setBits(k, bits[k]);
+    }
+    m.showData(299, 45000.6);  // 100 plot columns: three tones per column
+    const QImage img = renderChart({140, 300}, [&m](Canvas& c, QSize s) { paintBitChart(c, s, m); });
+    ASSERT_EQ(m.tonesperpixel(), 3);
+
+    // 12.5 pixels per bit from the base at y = 258 (drawn up to, not into, it).
+    struct Case {
+        int x, y;
+        Colour colour;
+    };
+    const Case cases[] = {
+        {40, 257, other},  // tone 2 is drawn last in its column
+        {40, 171, other},
+        {40, 169, up},     // tone 0 shows above tone 2; tone 1 is hidden
+        {40, 134, up},
+        {41, 182, kWhite}, // above tone 3: the plot background
+        {41, 200, other},  // tone 3, no band
+        {41, 258, up},     // the zero bar of tone 5 marks the base pixel last
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(img.pixelColor(c.x, c.y), toQColor(c.colour)) << c.x << ',' << c.y;
+    }
+}
+
+// The charts rely on the canvas's fast path for one-pixel lines giving the
+// very pixels a stroked line gives.
+TEST(CanvasLines, AxisAlignedLinesMatchStrokedLines)
+{
+    struct Case {
+        QPoint from, to;
+    };
+    const Case cases[] = {
+        {{10, 30}, {10, 5}}, {{10, 5}, {10, 30}}, {{3, 12}, {35, 12}}, {{35, 12}, {3, 12}},
+        {{0, 39}, {0, -10}}, {{20, 20}, {20, 20}}, {{5, 5}, {30, 25}},
+    };
+    for (const Case& c : cases) {
+        QImage a(40, 40, QImage::Format_RGB32);
+        QImage b(40, 40, QImage::Format_RGB32);
+        a.fill(Qt::white);
+        b.fill(Qt::white);
+        {
+            QPainter p(&a);
+            PainterCanvas canvas(p);
+            canvas.setPen(0x0000FF, 1, PenStyle::Solid);
+            canvas.moveTo(c.from.x(), c.from.y());
+            canvas.lineTo(c.to.x(), c.to.y());
+        }
+        {
+            QPainter p(&b);
+            QPen pen(Qt::red);
+            pen.setWidth(1);
+            pen.setCapStyle(Qt::FlatCap);
+            p.setPen(pen);
+            p.drawLine(c.from, c.to);
+        }
+        EXPECT_EQ(a, b) << c.from.x() << ',' << c.from.y() << " -> " << c.to.x() << ',' << c.to.y();
+    }
 }
 
 TEST_F(ToneChartPng, QlnCurveInBandColours)
