@@ -110,7 +110,7 @@ QString modelReply(Reply reply, const LineModel& m, const SimOptions& o)
     switch (reply) {
     case Reply::Stats:
         if (thomson) {
-            return down ? QStringLiteral("Physical Layer Statistics:\n  Modem state:  down\n") : thomsonStats(m);
+            return down ? thomsonNotUp(QStringLiteral("down")) : thomsonStats(m);
         }
         return down ? o.prefix + QStringLiteral(": ADSL driver and PHY status\nStatus: G.994 Training\n"
                                                 "Last Retrain Reason:\t8000\n"

@@ -24,6 +24,8 @@ QString procUptime(const LineModel& m);
 
 QString thomsonStats(const LineModel& m);
 QString thomsonShortStats();
+// The listing while the line is not up; `state` as the modem names it.
+QString thomsonNotUp(const QString& state);
 QString thomsonBits(const LineModel& m);
 
 // Broadcom's duration text: "2 days 41 min 49 sec", parts that are zero left

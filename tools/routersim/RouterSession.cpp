@@ -47,6 +47,9 @@ RouterSession::RouterSession(QTcpSocket* socket, RouterServer& server)
 {
     socket_->setParent(this);
     socket_->setReadBufferSize(64 * 1024);
+    // Without this the tail of a long reply waits for the client's delayed
+    // ACK (Nagle), adding 40 ms to answers that should be instant.
+    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     telnet_ = telnet_init(kTelopts, &RouterSession::telnetEvent, 0, this);
     connect(socket_, &QTcpSocket::readyRead, this, &RouterSession::readSocket);
     connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);

@@ -45,18 +45,27 @@ QString thomsonShortStats()
     return QStringLiteral("Physical Layer Statistics:\n  Modem state:  up\n");
 }
 
+QString thomsonNotUp(const QString& state)
+{
+    // Without a link the listing stops after the state: no bearers, no counters.
+    QString t = QStringLiteral("Physical Layer Statistics:\n\n");
+    t += row(2, QStringLiteral("Modem state:"), state);
+    t += row(2, QStringLiteral("Up time (Days hh:mm:ss):"), upTime(0));
+    return t;
+}
+
 QString thomsonStats(const LineModel& m)
 {
     const bool vdsl = m.kind() == LineKind::Vdsl2;
     const bool up = m.inShowtime();
     const LineCounters& c = m.sinceLink();
     const auto d1 = [](double v) { return QString::number(v, 'f', 1); };
-    QString t = QStringLiteral("Physical Layer Statistics:\n\n");
-    t += row(2, QStringLiteral("Modem state:"), up ? QStringLiteral("up") : QStringLiteral("initializing"));
-    t += row(2, QStringLiteral("Up time (Days hh:mm:ss):"), upTime(static_cast<quint64>(m.linkSeconds())));
     if (!up) {
-        return t;
+        return thomsonNotUp(QStringLiteral("initializing"));
     }
+    QString t = QStringLiteral("Physical Layer Statistics:\n\n");
+    t += row(2, QStringLiteral("Modem state:"), QStringLiteral("up"));
+    t += row(2, QStringLiteral("Up time (Days hh:mm:ss):"), upTime(static_cast<quint64>(m.linkSeconds())));
     t += row(2, QStringLiteral("xDSL Type:"), vdsl ? QStringLiteral("VDSL2") : QStringLiteral("ADSL2+"));
     QString standard = QStringLiteral("ITU-T G.992.5");
     QString annex = m.annexM() ? QStringLiteral("Annex M") : QStringLiteral("Annex A");
