@@ -221,6 +221,35 @@ INSTANTIATE_TEST_SUITE_P(Routersim, LineModels,
                                            LineCase{"vdsl2", "vdsl2", "VDSL2 Annex B", 4096, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Routersim, ThomsonBitLoadingListsEveryToneAfterTheColons)
+{
+    SimProcess sim({QStringLiteral("--style"), QStringLiteral("thomson"), QStringLiteral("--line"),
+                    QStringLiteral("adsl2plus")});
+    SimClient client;
+    ASSERT_TRUE(client.connectTo(sim.port()));
+    client.readUntil("Username : ");
+    client.command("admin", "Password : ");
+    client.command("admin", "{admin}=>");
+    const auto lines = replyLines(client.command("xdsl debug bitloadinginfo", "{admin}=>"));
+    // The client reads lines 2 to Count-2: echo and heading first, prompt last.
+    ASSERT_GE(lines.size(), 4);
+    EXPECT_EQ(lines.front(), "xdsl debug bitloadinginfo");
+    EXPECT_EQ(lines.back(), "{admin}=>");
+    int tones = 0;
+    for (qsizetype i = 2; i < lines.size() - 1; ++i) {
+        const QByteArray& l = lines[i];
+        const qsizetype colon = l.indexOf(':');
+        ASSERT_GT(colon, 0) << l.constData();
+        EXPECT_EQ(l.left(colon).trimmed().toInt(), tones) << "row starts at its first tone";
+        for (const QByteArray& bits : l.mid(colon + 1).simplified().split(' ')) {
+            EXPECT_LE(bits.size(), 2);
+            EXPECT_LE(bits.toInt(), 15);
+            ++tones;
+        }
+    }
+    EXPECT_EQ(tones, 512);
+}
+
 TEST(Routersim, ValuesMoveOverTime)
 {
     SimProcess sim({});

@@ -139,7 +139,6 @@ void RouterSession::feedInput(const char* data, std::size_t size)
         if (c == '\r' || (c == '\n' && !afterCr_)) {
             lines_.push_back(current_);
             current_.clear();
-            overflow_ = false;
             afterCr_ = c == '\r';
             continue;
         }
@@ -150,8 +149,6 @@ void RouterSession::feedInput(const char* data, std::size_t size)
         }
         if (current_.size() < kMaxLineBytes) {
             current_.append(c);
-        } else {
-            overflow_ = true;
         }
     }
 }
@@ -402,7 +399,8 @@ bool RouterSession::replayCommand(const QString& fileName)
         return false;
     }
     // Captures are sent byte for byte; only a missing final line end is added
-    // so that the prompt starts a line of its own.
+    // so that the prompt starts a line of its own. Real captures are a few
+    // kilobytes; the bound keeps a mistaken file (or a device) from eating memory.
     QByteArray bytes = f.read(16 * 1024 * 1024);
     if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
         bytes += lineEnd().toLatin1();

@@ -72,7 +72,6 @@ private:
     int failures_ = 0;
 
     QByteArray current_;
-    bool overflow_ = false;
     bool afterCr_ = false;
     std::deque<QByteArray> lines_;
 
