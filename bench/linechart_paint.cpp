@@ -12,9 +12,9 @@
 #include <QPainter>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -86,15 +86,23 @@ void BM_PaintPage_ThirtyDayHistory(benchmark::State& state)
 BENCHMARK(BM_PaintPage_OneDayHistory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PaintPage_ThirtyDayHistory)->Unit(benchmark::kMillisecond);
 
+// CPU time of this thread: the machine is shared with other builds, and
+// time spent waiting for a core says nothing about the paint.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
 double medianMs(LineChartModel& m, QImage& image, int runs)
 {
     std::vector<double> times;
     times.reserve(static_cast<std::size_t>(runs));
     for (int i = 0; i < runs; ++i) {
-        const auto t0 = std::chrono::steady_clock::now();
+        const double t0 = threadCpuMs();
         paintOnce(m, image);
-        const auto t1 = std::chrono::steady_clock::now();
-        times.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        times.push_back(threadCpuMs() - t0);
     }
     std::nth_element(times.begin(), times.begin() + runs / 2, times.end());
     return times[static_cast<std::size_t>(runs / 2)];
@@ -126,8 +134,16 @@ int main(int argc, char** argv)
     const double ratio = m30 / m1;
     std::printf("\nvisible samples per line: %d (24-hour page, 15 s interval), 4 lines, %dx%d\n",
                 kSamplesPerDay, kSize.width(), kSize.height());
-    std::printf("median paint,  1-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m1, m1 / 8.0);
-    std::printf("median paint, 30-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m30, m30 / 8.0);
+    std::printf("median paint CPU time,  1-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m1, m1 / 8.0);
+    std::printf("median paint CPU time, 30-day history: %.3f ms (frame budget 8 ms: %.2f of it)\n", m30, m30 / 8.0);
+    // Scrolled back to the first day: the rest of the month lies right of the
+    // picture and must not be walked.
+    const DateTime newestPage = f.thirtyDays->pageStart();
+    f.thirtyDays->setPageStart(kStart);
+    const double scrolled = medianMs(*f.thirtyDays, f.image, 11);
+    f.thirtyDays->setPageStart(newestPage);
+    std::printf("median paint CPU time, 30-day history scrolled to day 1: %.3f ms (ratio to 1-day %.3f)\n", scrolled,
+                scrolled / m1);
     std::printf("ratio 30-day / 1-day: %.3f (target <= 1.2) %s\n", ratio, ratio <= 1.2 ? "OK" : "ABOVE TARGET");
     std::printf("memory of a 30-day speed chart (%d samples + max records): %.2f MiB\n",
                 f.thirtyDays->pointCount(), static_cast<double>(f.thirtyDays->memoryBytes()) / (1024.0 * 1024.0));
