@@ -388,6 +388,10 @@ void MainWindow::setTrayHint(const QString& text)
 
 void MainWindow::showMessage(const QString& text)
 {
+    if (config_.messageHook) {
+        config_.messageHook(text);
+        return;
+    }
     if (config_.headless) {
         printLine(stderr, text);
         startRefused_ = true;

@@ -13,6 +13,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
+#include <functional>
 #include <memory>
 
 class QLabel;
@@ -37,6 +38,8 @@ struct AppConfig {
     bool startMinimised = false;
     TelnetTimings timings;
     int testIntervalSeconds = -1;
+    // Where message boxes go instead of the screen (tests).
+    std::function<void(const QString&)> messageHook;
 };
 
 class MainWindow : public QMainWindow, public CycleHost {
