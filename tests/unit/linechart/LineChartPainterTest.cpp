@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -133,6 +134,7 @@ TEST_F(LineChartPainterTest, LinearYSteps)
     for (const Case& c : cases) {
         model.setMaxYValue(c.maxY);
         paint();
+        EXPECT_EQ(model.maxYValue(), std::max(10.0F, c.maxY)) << c.name << ": the settled top stays";
         const std::vector<Rec> labels = yLabels();
         ASSERT_EQ(labels.size(), c.labels.size()) << c.name;
         for (std::size_t i = 0; i < labels.size(); ++i) {
