@@ -1,6 +1,12 @@
 #include "parsing/BandPlan.h"
 
+#include <algorithm>
+
 namespace lumaret {
+
+namespace {
+constexpr int kMaxBandTone = 65535;
+}
 
 void doBandLine(QStringView line, bool isDown, ParserState& state)
 {
@@ -17,7 +23,9 @@ void doBandLine(QStringView line, bool isDown, ParserState& state)
         while (pos < n && isDigit(line[pos])) {
             ++pos;
         }
-        const int value = digitsToInt(line.mid(start, pos - start));
+        // No band plan goes past tone 8191; the bound keeps the edge
+        // arithmetic of the overlap removal far from integer overflow.
+        const int value = std::min(digitsToInt(line.mid(start, pos - start)), kMaxBandTone);
         // An upstream plan that does not start at tone 0 has no band 0.
         if (!isDown && i == 0 && value > 0) {
             i = 2;

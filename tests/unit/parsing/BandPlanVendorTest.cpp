@@ -36,6 +36,8 @@ TEST(BandPlan, ExtractBandsAndRemoveOverlaps)
         {"numbers past the eighth ignored", QStringLiteral("US: 0 10 20 30 40 50 60 70 80 90"),
          QStringLiteral("DS: 11 19 31 39 51 59 71 79 81 89"), {0, 10, 20, 30, 40, 50, 60, 70},
          {11, 19, 31, 39, 51, 59, 71, 79}, 8},
+        {"absurd tone numbers are bounded", QStringLiteral("US: 0 99999999999"), QStringLiteral("DS: 99999999999 7"),
+         {0, 65535, 0, 0, 0, 0, 0, 0}, {65535, 7, 0, 0, 0, 0, 0, 0}, 2},
     };
     for (const auto& c : cases) {
         ParserState s = freshState();
