@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -21,19 +22,33 @@ constexpr double kFrameBudgetSeconds = 0.008;
 const int kUp[8] = {6, 32, 860, 1205, 1972, 2782, 0, 0};
 const int kDown[8] = {33, 859, 1206, 1971, 2783, 4095, 0, 0};
 
+// CPU time of this thread: the build machine is shared, and wall time there
+// mostly measures the other jobs.
+double threadCpuSeconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
 template <typename Paint>
 void measure(benchmark::State& state, Paint&& paint)
 {
-    double seconds = 0.0;
+    double wall = 0.0;
+    double cpu = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuSeconds();
         QImage image = renderChart(kFullHd, paint);
         benchmark::DoNotOptimize(image.constBits());
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        cpu += threadCpuSeconds() - cpuStart;
+        wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
-    const double perPaint = seconds / static_cast<double>(state.iterations());
-    state.counters["ms_per_paint"] = perPaint * 1000.0;
-    state.counters["x_frame_budget"] = perPaint / kFrameBudgetSeconds;
+    const auto n = static_cast<double>(state.iterations());
+    state.counters["wall_ms"] = wall / n * 1000.0;
+    state.counters["cpu_ms"] = cpu / n * 1000.0;
+    state.counters["wall_x_budget"] = wall / n / kFrameBudgetSeconds;
+    state.counters["cpu_x_budget"] = cpu / n / kFrameBudgetSeconds;
 }
 
 void bitChartWithSnr(benchmark::State& state)

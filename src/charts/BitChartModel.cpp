@@ -168,7 +168,7 @@ int BitChartModel::toneAtX(int x, bool expanded) const
 {
     const std::int64_t column = static_cast<std::int64_t>(x) - xOffset_ + 1;
     const std::int64_t tone = expanded ? column / 3 + firstTone_ : column * tonesperpixel_;
-    return static_cast<int>(tone < 0 ? 0 : (tone > kHighestTone ? kHighestTone : tone));
+    return static_cast<int>(tone < 0 ? 0 : (tone > kChartHighestTone ? kChartHighestTone : tone));
 }
 
 } // namespace lumaret

@@ -17,10 +17,10 @@
 
 namespace lumaret {
 
-inline constexpr int kToneCount = 4096;
-inline constexpr int kHighestTone = kToneCount - 1;
+inline constexpr int kChartToneCount = 4096;
+inline constexpr int kChartHighestTone = kChartToneCount - 1;
 
-inline int clampTone(int tone) { return tone < 0 ? 0 : (tone > kHighestTone ? kHighestTone : tone); }
+inline int clampTone(int tone) { return tone < 0 ? 0 : (tone > kChartHighestTone ? kChartHighestTone : tone); }
 
 // Four upstream and four downstream bands as (first tone, last tone) pairs,
 // entries 2b and 2b + 1 of each table. Shared by both per-tone charts.
@@ -144,8 +144,8 @@ private:
     }
     void updateMaxTone();
 
-    std::array<int, kToneCount> values_{};
-    std::array<float, kToneCount> snr_{};
+    std::array<int, kChartToneCount> values_{};
+    std::array<float, kChartToneCount> snr_{};
     ToneBands bands_;
     TextMeasure measure_;
     QSize size_{200, 150};

@@ -212,10 +212,10 @@ void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const S
     // pixels filled are about a third at full-HD width.
     const int tonesperpixel = std::max(1, m.tonesperpixel());
     const int base = f.bottom - 2;
-    std::array<int, kToneCount> tops{};
-    std::array<int, kToneCount> coverLo{};
-    std::array<int, kToneCount> coverHi{};
-    std::array<bool, kToneCount> coverBase{};
+    std::array<int, kChartToneCount> tops{};
+    std::array<int, kChartToneCount> coverLo{};
+    std::array<int, kChartToneCount> coverHi{};
+    std::array<bool, kChartToneCount> coverBase{};
     int x = f.x0;
     int prevY = f.bottom - 1;
     for (int first = 0; first <= last; first += tonesperpixel, ++x) {

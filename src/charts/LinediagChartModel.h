@@ -96,7 +96,7 @@ private:
         return true;
     }
 
-    std::array<float, kToneCount> values_{};
+    std::array<float, kChartToneCount> values_{};
     ToneBands bands_;
     QSize size_{200, 150};
     bool hasData_ = false;

@@ -9,7 +9,6 @@ namespace {
 constexpr int kToneXOffset = 40;
 constexpr int kCurveXOffset = 50;
 constexpr int kYOffset = 40;
-constexpr Colour kBlackColour = kBlack;
 
 // YMin and YMax guard each other; the order that keeps YMin below YMax at
 // every step lets any valid range through.
@@ -89,8 +88,8 @@ void setupBitswapchart(BitChartWidget& chart)
     setupBitCommon(chart);
     chart.setBitswap(true);
     chart.setToneIncrement(50);
-    chart.setOtherColour(kBlackColour);
-    chart.setSnrColour(kBlackColour);
+    chart.setOtherColour(kBlack);
+    chart.setSnrColour(kBlack);
 }
 
 void setupSNRchart(LinediagChartWidget& chart)
@@ -105,7 +104,7 @@ void setupQLNchart(LinediagChartWidget& chart)
 
 void setupHLogchart(LinediagChartWidget& chart)
 {
-    setupCurve(chart, "HLogchart", GraphType::gtHLog, kBlackColour);
+    setupCurve(chart, "HLogchart", GraphType::gtHLog, kBlack);
 }
 
 void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now)
