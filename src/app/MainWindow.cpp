@@ -79,7 +79,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     setMinimumSize(500, 400);
     setMaximumSize(3000, 2000);
 
-    processor_ = std::make_unique<SampleProcessor>(*this);
+    processor_ = std::make_unique<SampleProcessor>(*this, clock_.now());
 
     connect(log_.get(), &EventLog::lineAdded, this, [this](const QString& line) {
         eventList_->appendPlainText(line);
@@ -451,7 +451,7 @@ void MainWindow::setHoursPerPage(int hours)
     }
 }
 
-void MainWindow::zeroGraphs(bool repeat) { processor_->zeroGraphs(repeat); }
+void MainWindow::zeroGraphs(bool repeat) { processor_->zeroGraphs(repeat, clock_.now()); }
 
 void MainWindow::resetForNewRecording(DateTime now) { processor_->resetForNewRecording(now); }
 

@@ -6,6 +6,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ConfigPages.h"
+#include "core/Colour.h"
 #include "core/DateTime.h"
 #include "sampling/EventLog.h"
 #include "sampling/SamplingCycle.h"
@@ -66,6 +67,12 @@ public:
 
     // Shows and hides pages after the monitored items.
     void setTabs();
+    // Shows or hides the page (a tab of any page control) of that name.
+    void showPage(const char* name, bool visible);
+    // Band colours of the per-tone charts.
+    Colour upColour() const { return kUpColourDefault; }
+    Colour downColour() const { return kDownColourDefault; }
+    SampleProcessor& processor() { return *processor_; }
 
     // The ini file read at start and its location.
     QString iniPath() const;

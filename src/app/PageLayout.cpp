@@ -7,11 +7,9 @@
 
 namespace lumaret {
 
-namespace {
-
-void showPage(QWidget* root, const char* name, bool visible)
+void MainWindow::showPage(const char* name, bool visible)
 {
-    QWidget* page = root->findChild<QWidget*>(QString::fromLatin1(name));
+    QWidget* page = findChild<QWidget*>(QString::fromLatin1(name));
     if (!page) {
         return;
     }
@@ -25,8 +23,6 @@ void showPage(QWidget* root, const char* name, bool visible)
         }
     }
 }
-
-} // namespace
 
 void MainWindow::setTabs()
 {
@@ -44,16 +40,16 @@ void MainWindow::setTabs()
     const bool snrPage = snr && !snrOnBits;
     const bool thomson = p.thomBox->isChecked();
 
-    showPage(this, "SNRmarginTab", margin);
-    showPage(this, "SpeedTab", speed);
-    showPage(this, "QLNTab", p.doQLN->isChecked() && !thomson);
-    showPage(this, "HLogTab", p.doHlog->isChecked() && !thomson);
-    showPage(this, "TonesTab", snrPage || bits || swaps || perMin);
-    showPage(this, "ErrorTab", crc || fec || averages);
+    showPage("SNRmarginTab", margin);
+    showPage("SpeedTab", speed);
+    showPage("QLNTab", p.doQLN->isChecked() && !thomson);
+    showPage("HLogTab", p.doHlog->isChecked() && !thomson);
+    showPage("TonesTab", snrPage || bits || swaps || perMin);
+    showPage("ErrorTab", crc || fec || averages);
 
-    showPage(this, "CRCTab", crc);
-    showPage(this, "FECTab", fec);
-    showPage(this, "AveragesTab", averages);
+    showPage("CRCTab", crc);
+    showPage("FECTab", fec);
+    showPage("AveragesTab", averages);
     auto* errors = findChild<QTabWidget*>(QStringLiteral("PageControl5"));
     if (crc) {
         errors->setCurrentIndex(0);
@@ -63,10 +59,10 @@ void MainWindow::setTabs()
         errors->setCurrentIndex(2);
     }
 
-    showPage(this, "BitloadingTab", bits);
-    showPage(this, "BitswapTab", swaps);
-    showPage(this, "Swapspermintab", perMin && !thomson);
-    showPage(this, "SNRTab", snrPage && !thomson);
+    showPage("BitloadingTab", bits);
+    showPage("BitswapTab", swaps);
+    showPage("Swapspermintab", perMin && !thomson);
+    showPage("SNRTab", snrPage && !thomson);
     auto* tones = findChild<QTabWidget*>(QStringLiteral("PageControl4"));
     if (bits) {
         tones->setCurrentIndex(0);
@@ -78,14 +74,14 @@ void MainWindow::setTabs()
         tones->setCurrentIndex(3);
     }
 
-    showPage(this, "TelnetBitTab", bits);
-    showPage(this, "TelnetParamsTab", p.doStatsperband->isChecked() && !thomson);
-    showPage(this, "TelnetQLNTab", p.doQLN->isChecked() && !thomson);
-    showPage(this, "TelnetHlogTab", p.doHlog->isChecked() && !thomson);
-    showPage(this, "TelnetSNRTab", snr && !thomson);
-    showPage(this, "EventlogTab", p.eventlogBox->isChecked());
-    showPage(this, "UpgradeTab", false);
-    showPage(this, "Tweakingtab", !thomson);
+    showPage("TelnetBitTab", bits);
+    showPage("TelnetParamsTab", p.doStatsperband->isChecked() && !thomson);
+    showPage("TelnetQLNTab", p.doQLN->isChecked() && !thomson);
+    showPage("TelnetHlogTab", p.doHlog->isChecked() && !thomson);
+    showPage("TelnetSNRTab", snr && !thomson);
+    showPage("EventlogTab", p.eventlogBox->isChecked());
+    showPage("UpgradeTab", false);
+    showPage("Tweakingtab", !thomson);
 }
 
 } // namespace lumaret

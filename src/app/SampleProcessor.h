@@ -1,10 +1,14 @@
 #pragma once
 // Applies one sample's replies to the window: the "Telnet data" views, the
 // parsers' results on labels and charts, and the parsers' carried state with
-// its resets.
+// its resets. The parsing itself is pure (parsing/); this class only copies
+// its results onto widgets.
 
 #include "core/DateTime.h"
+#include "parsing/ParseTypes.h"
 #include "sampling/Exchange.h"
+
+#include <optional>
 
 namespace lumaret {
 
@@ -12,19 +16,33 @@ class MainWindow;
 
 class SampleProcessor {
 public:
-    explicit SampleProcessor(MainWindow& window);
+    SampleProcessor(MainWindow& window, DateTime now);
 
     // The parse step of one usable sample; returns 0 or 7.
     int process(Exchange& ex, bool afterGap, DateTime sampleTime);
 
-    void zeroGraphs(bool repeat);
+    // Placeholder samples that keep the time charts continuous when a sample
+    // brings no data: the last values repeated (dotted), or zeros.
+    void zeroGraphs(bool repeatLast, DateTime now);
     void resetForNewRecording(DateTime now);
     void resetPreviousCounters(bool bitswapsOnly);
-    void setLastSampleTime(DateTime t);
+    void setLastSampleTime(DateTime t) { state_.lastSampleTime = t; }
+    // "Reset graph" of the bitswap chart.
+    void resetBitswapGraph(DateTime now);
+
+    const ParserState& state() const { return state_; }
+    // Counters of the latest error record, as the last statistics gave them.
+    const std::optional<ErrorCounters>& latestErrors() const { return latestErrors_; }
 
 private:
+    ParseOptions options(bool afterGap) const;
+    void apply(const SampleParse& r, Exchange& ex);
+    void applyBands(const SampleParse& r);
+    void applyToneData(const SampleParse& r);
+
     MainWindow& w_;
-    DateTime lastSampleTime_ = 0;
+    ParserState state_;
+    std::optional<ErrorCounters> latestErrors_;
 };
 
 } // namespace lumaret

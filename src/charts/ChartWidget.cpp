@@ -8,6 +8,11 @@ namespace lumaret {
 QImage renderChart(QSize size, const ChartPainter& paint)
 {
     QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
+    // Font point sizes are meant for a 96 dpi screen; a bare image would be
+    // 72 dpi and shrink every label in the snapshot.
+    constexpr int kDotsPerMetre96Dpi = 3780;
+    image.setDotsPerMeterX(kDotsPerMetre96Dpi);
+    image.setDotsPerMeterY(kDotsPerMetre96Dpi);
     image.fill(Qt::white);
     QPainter painter(&image);
     PainterCanvas canvas(painter);
