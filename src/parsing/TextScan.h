@@ -12,6 +12,7 @@ namespace lumaret {
 
 using Lines = std::vector<QStringView>;
 
+// The lines are views into `text`, which must outlive them.
 // Splits like a text view does: "\r\n", "\n" and "\r" end a line, and a final
 // line break does not add an empty line. An empty text has no lines.
 Lines splitLines(QStringView text);

@@ -210,7 +210,8 @@ TEST(SnrParser, OwnChartOrOverlayAndMissingTonesAbsent)
     for (int i = 0; i < 6; ++i) {
         lines << QStringLiteral("   %1").arg(i + 3); // tones with no value
     }
-    const Lines view = splitLines(toneReply(lines, QStringLiteral("Tone number\tSNR")));
+    const QString reply = toneReply(lines, QStringLiteral("Tone number\tSNR"));
+    const Lines view = splitLines(reply);
     ParserState s = freshState();
     s.lastToneIndex = 511;
 
@@ -245,7 +246,8 @@ TEST(LineDiagParser, QlnValuesUpToTheLastTone)
     for (int i = 0; i < 20; ++i) {
         lines << QStringLiteral("%1\t-140.5").arg(i);
     }
-    const Lines view = splitLines(toneReply(lines, QStringLiteral("Tone number\tQLN")));
+    const QString reply = toneReply(lines, QStringLiteral("Tone number\tQLN"));
+    const Lines view = splitLines(reply);
     auto qln = parseLineDiag(view, 9);
     ASSERT_TRUE(qln);
     EXPECT_FLOAT_EQ(qln->values[9], -140.5f);
