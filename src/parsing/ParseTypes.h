@@ -164,8 +164,9 @@ struct ParserState {
 // Program start: everything idle, the time base set to `now`.
 void resetAtProgramStart(ParserState& s, DateTime now);
 // Start of a new recording (ResetValues): CRC/FEC counters, mode detection,
-// band plan, extremes and the bitswap counting start afresh.
-void resetForNewRecording(ParserState& s, DateTime now);
+// band plan, extremes and the bitswap counting start afresh. Returns the
+// zeroed bitswap counts for the chart, as the "Reset graph" button does.
+ToneValues<int> resetForNewRecording(ParserState& s, DateTime now);
 // Stop, gap filling and placeholder samples: the six previous counters.
 void resetPreviousCounters(ParserState& s);
 // Stop only clears the bitswap counters.

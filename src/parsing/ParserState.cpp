@@ -48,15 +48,16 @@ ToneValues<int> resetBitswapCounting(ParserState& s)
     return zero;
 }
 
-void resetForNewRecording(ParserState& s, DateTime now)
+ToneValues<int> resetForNewRecording(ParserState& s, DateTime now)
 {
-    resetBitswapCounting(s);
+    ToneValues<int> zero = resetBitswapCounting(s);
     s.prevCrcDown = s.prevCrcUp = 0;
     s.prevFecDown = s.prevFecUp = 0;
     s.lastSampleTime = now;
     s.bandPlanKnown = false;
     s.modeKnown = false;
     s.extremes.maxUpTime = s.extremes.minUpTime = s.extremes.maxDownTime = s.extremes.minDownTime = 0.0;
+    return zero;
 }
 
 } // namespace lumaret

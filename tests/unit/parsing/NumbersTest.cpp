@@ -118,7 +118,7 @@ TEST(CounterRule, RatesFromRisingCountersOnly)
         double rateDown, rateUp, newPrevDown, newPrevUp;
     } cases[] = {
         {"first sample after reset adds no point", 0, 0, 100, 20, 6, false, 0, 0, 100, 20},
-        {"spec example 10 s apart", 100, 20, 103, 20, 6, true, 18, 0, 103, 20},
+        {"three CRCs in 10 s", 100, 20, 103, 20, 6, true, 18, 0, 103, 20},
         {"falling counter keeps previous", 100, 20, 50, 30, 6, true, 0, 60, 100, 30},
         {"one previous above zero is enough", 0, 5, 3, 7, 1, true, 3, 2, 3, 7},
         {"missing second number never goes negative", 4, 4, 6, -1, 1, true, 2, 0, 6, 4},
