@@ -14,6 +14,8 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -182,6 +184,43 @@ QWidget* MainWindow::chartPage(QWidget* chart)
     return page;
 }
 
+QWidget* MainWindow::bitloadingPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(bitchart1_, 1);
+    auto* group = new QGroupBox(QString::fromLatin1(kToneDetailsGroupCaption));
+    group->setObjectName(QStringLiteral("ToneDetailsGroup"));
+    group->setToolTip(QString::fromLatin1(kToneDetailsHint));
+    auto* form = new QFormLayout(group);
+    const std::pair<const char*, const char*> rows[] = {{kToneNumberCaption, "ToneNumber"},
+                                                        {kFrequencyCaption, "Frequency"},
+                                                        {kNumberOfBitsCaption, "NumberOfBits"},
+                                                        {kSNRCaption, "ToneSNR"}};
+    for (const auto& [caption, name] : rows) {
+        auto* value = new QLabel;
+        value->setObjectName(QString::fromLatin1(name));
+        form->addRow(QString::fromLatin1(caption), value);
+    }
+    l->addWidget(group, 0, Qt::AlignTop);
+    return page;
+}
+
+QWidget* MainWindow::bitswapPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(bitswapchart_, 1);
+    auto* reset = new QPushButton(QString::fromLatin1(kResetGraphCaption));
+    reset->setObjectName(QStringLiteral("ResetButton"));
+    reset->setToolTip(QString::fromLatin1(kResetGraphHint));
+    connect(reset, &QPushButton::clicked, this, [this] { processor_->resetBitswapGraph(clock_.now()); });
+    l->addWidget(reset, 0, Qt::AlignLeft);
+    return page;
+}
+
 void MainWindow::buildPages()
 {
     pageControl1_ = new QTabWidget;
@@ -217,8 +256,8 @@ void MainWindow::buildPages()
 
     pageControl4_ = new QTabWidget;
     pageControl4_->setObjectName(QStringLiteral("PageControl4"));
-    addPage(pageControl4_, chartPage(bitchart1_), "BitloadingTab", QString::fromLatin1(kBitloadingPageTitle));
-    addPage(pageControl4_, chartPage(bitswapchart_), "BitswapTab", QString::fromLatin1(kBitswapPageTitle));
+    addPage(pageControl4_, bitloadingPage(), "BitloadingTab", QString::fromLatin1(kBitloadingPageTitle));
+    addPage(pageControl4_, bitswapPage(), "BitswapTab", QString::fromLatin1(kBitswapPageTitle));
     addPage(pageControl4_, chartPage(timeChart(TimeChart::Swap)), "Swapspermintab",
             QStringLiteral("Bitswaps per min"));
     addPage(pageControl4_, chartPage(snrchart_), "SNRTab", QString::fromLatin1(kSNRPageTitle));

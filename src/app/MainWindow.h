@@ -114,6 +114,8 @@ private:
     void buildPages();
     void buildStatusStrip(QWidget* central);
     QWidget* chartPage(QWidget* chart);
+    QWidget* bitloadingPage();
+    QWidget* bitswapPage();
     void readSettings();
     void checkConfig();
     void timer5Timer();

@@ -5,6 +5,7 @@
 #include "charts/LineChartInstances.h"
 #include "charts/LineChartWidget.h"
 #include "charts/LinediagChartWidget.h"
+#include "charts/ToneChartInstances.h"
 #include "parsing/SampleParser.h"
 
 #include <QCheckBox>
@@ -253,14 +254,7 @@ void SampleProcessor::zeroGraphs(bool repeatLast, DateTime now)
 void SampleProcessor::resetBitswapGraph(DateTime now)
 {
     const ToneValues<int> zeros = resetBitswapCounting(state_);
-    BitChartWidget* chart = w_.bitswapChart();
-    chart->setYMax(20);
-    chart->setYIncrement(2);
-    for (int tone = 0; tone <= zeros.lastTone && tone < kToneCount; ++tone) {
-        chart->setBits(tone, 0);
-    }
-    chart->setStartTime(now);
-    chart->showData(zeros.lastTone);
+    resetBitswapChart(*w_.bitswapChart(), zeros.lastTone, now);
 }
 
 void SampleProcessor::resetForNewRecording(DateTime now)
