@@ -97,7 +97,17 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
             [this](const QString& port) { cycle_->exchange().specialPort = port; });
     connect(pages_->timePerPageEdit, &QSpinBox::valueChanged, this, &MainWindow::setHoursPerPage);
 
+    // The bit chart draws bars and the SNR curve only for what is monitored.
+    auto bitChartItems = [this] {
+        bitchart1_->setDoBitloading(pages_->doBitloading->isChecked());
+        bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() && pages_->snrWithBitloading->isChecked());
+    };
+    for (QCheckBox* box : {pages_->doBitloading, pages_->doSNRpertone, pages_->snrWithBitloading}) {
+        connect(box, &QCheckBox::toggled, this, bitChartItems);
+    }
+
     readSettings();
+    bitChartItems();
     setTabs();
 
     const QString caption = windowCaption();
@@ -239,11 +249,11 @@ void MainWindow::buildPages()
     setupBitchart1(*bitchart1_);
     bitswapchart_ = new BitChartWidget(nullptr, &clock_);
     setupBitswapchart(*bitswapchart_);
-    snrchart_ = new LinediagChartWidget;
+    snrchart_ = new LinediagChartWidget(nullptr, &clock_);
     setupSNRchart(*snrchart_);
-    qlnchart_ = new LinediagChartWidget;
+    qlnchart_ = new LinediagChartWidget(nullptr, &clock_);
     setupQLNchart(*qlnchart_);
-    hlogchart_ = new LinediagChartWidget;
+    hlogchart_ = new LinediagChartWidget(nullptr, &clock_);
     setupHLogchart(*hlogchart_);
 
     auto addPage = [](QTabWidget* tabs, QWidget* page, const char* name, const QString& caption) {

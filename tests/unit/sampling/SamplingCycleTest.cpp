@@ -311,6 +311,8 @@ struct GapCase {
     int fillers;
 };
 
+void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+
 class FillGapTest : public CycleTest, public ::testing::WithParamInterface<GapCase> {};
 
 TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)

@@ -63,6 +63,8 @@ struct CodeCase {
     int silenceMs = 150;
 };
 
+void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+
 class WorkerResultCode : public ::testing::TestWithParam<CodeCase> {};
 
 TEST_P(WorkerResultCode, RouterBehaviourGivesItsCode)
