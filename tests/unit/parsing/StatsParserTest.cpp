@@ -178,6 +178,28 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     EXPECT_DOUBLE_EQ(p.swaps->down, 7); // under a second apart: factor 1
 }
 
+TEST(StatsParser, ResetsDecideWhichRatesRestart)
+{
+    const struct {
+        const char* name;
+        void (*reset)(ParserState&);
+        bool crc, fec, swaps;
+    } cases[] = {
+        {"stop clears only the bitswap counters", resetPreviousSwaps, true, true, false},
+        {"gap filling clears all six", resetPreviousCounters, false, false, false},
+        {"no reset", [](ParserState&) {}, true, true, true},
+    };
+    for (const auto& c : cases) {
+        ParserState s = freshState();
+        statsOnly(broadcomStats(100, 20, 50, 5, 10, 2), s, kT0);
+        c.reset(s);
+        const SampleParse p = statsOnly(broadcomStats(103, 20, 60, 5, 13, 2), s, secondsAfter(kT0, 60));
+        EXPECT_EQ(p.crc.has_value(), c.crc) << c.name;
+        EXPECT_EQ(p.fec.has_value(), c.fec) << c.name;
+        EXPECT_EQ(p.swaps.has_value(), c.swaps) << c.name;
+    }
+}
+
 TEST(StatsParser, SnrMarginExtremesWithEqualValues)
 {
     SnrExtremes e;
