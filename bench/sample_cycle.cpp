@@ -3,6 +3,7 @@
 // password replies each end with a one-second silence and are separated by
 // three 50 ms pauses, and each command's reply ends with one more second.
 
+#include "sampling/SamplingCycle.h"
 #include "sampling/Worker.h"
 
 #include <QCoreApplication>
@@ -21,15 +22,7 @@ QString g_port;
 void BM_FullSample(benchmark::State& state)
 {
     Exchange ex;
-    const QString p = QStringLiteral("xdslctl");
-    ex.statsCommand = p + QStringLiteral(" info --stats");
-    ex.bitsCommand = p + QStringLiteral(" info --Bits");
-    ex.snrCommand = p + QStringLiteral(" info --SNR");
-    ex.qlnCommand = p + QStringLiteral(" info --QLN");
-    ex.hlogCommand = p + QStringLiteral(" info --Hlog");
-    ex.pbParamsCommand = p + QStringLiteral(" info --pbParams");
-    ex.vendorCommand = p + QStringLiteral(" info --vendor");
-    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
+    setSampleCommands(ex, QStringLiteral("xdslctl"), false);
     ex.wantBits = ex.wantSNR = ex.wantQLN = ex.wantHlog = true;
     ex.loginPort = g_port;
     TelnetClient client;

@@ -16,6 +16,23 @@ const QStringList& cliPrefixes()
     return list;
 }
 
+void setSampleCommands(Exchange& ex, const QString& prefix, bool thomson)
+{
+    if (thomson) {
+        ex.statsCommand = prefix + QStringLiteral(" info expand=enabled");
+        ex.bitsCommand = prefix + QStringLiteral(" debug bitloadinginfo");
+    } else {
+        ex.statsCommand = prefix + QStringLiteral(" info --stats");
+        ex.bitsCommand = prefix + QStringLiteral(" info --Bits");
+    }
+    ex.pbParamsCommand = prefix + QStringLiteral(" info --pbParams");
+    ex.snrCommand = prefix + QStringLiteral(" info --SNR");
+    ex.qlnCommand = prefix + QStringLiteral(" info --QLN");
+    ex.hlogCommand = prefix + QStringLiteral(" info --Hlog");
+    ex.vendorCommand = prefix + QStringLiteral(" info --vendor");
+    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
+}
+
 SamplingCycle::SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock, TelnetTimings timings,
                              QObject* parent)
     : QObject(parent), host_(host), log_(log), clock_(clock), client_(timings)
@@ -251,19 +268,7 @@ void SamplingCycle::buildCommands(const LoginSettings& login, const CycleOptions
     }
     const QString prefix = cliPrefixes().at(index);
     Exchange& ex = exchange_;
-    if (login.thomson) {
-        ex.statsCommand = prefix + QStringLiteral(" info expand=enabled");
-        ex.bitsCommand = prefix + QStringLiteral(" debug bitloadinginfo");
-    } else {
-        ex.statsCommand = prefix + QStringLiteral(" info --stats");
-        ex.bitsCommand = prefix + QStringLiteral(" info --Bits");
-    }
-    ex.pbParamsCommand = prefix + QStringLiteral(" info --pbParams");
-    ex.snrCommand = prefix + QStringLiteral(" info --SNR");
-    ex.qlnCommand = prefix + QStringLiteral(" info --QLN");
-    ex.hlogCommand = prefix + QStringLiteral(" info --Hlog");
-    ex.vendorCommand = prefix + QStringLiteral(" info --vendor");
-    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
+    setSampleCommands(ex, prefix, login.thomson);
     ex.configureCommand = prefix + QStringLiteral(" configure --snr ") + QString::number(opts.tweakValue);
     if ((login.specialLogin && login.specialAnnexM) || (!login.specialLogin && login.annexM)) {
         ex.configureCommand += QStringLiteral(" --mod m");

@@ -24,6 +24,10 @@ enum class TimeChart { Margin, Speed, CRC, FEC, Swap };
 const QStringList& cliPrefixes();
 inline constexpr int kNotConfigured = 8;
 
+// The command texts of a sample for a CLI prefix (Thomson routers have their
+// own two).
+void setSampleCommands(Exchange& ex, const QString& prefix, bool thomson);
+
 // What Start and each operation read from the login pages.
 struct LoginSettings {
     bool specialLogin = false;

@@ -360,3 +360,24 @@ TEST_F(CycleTest, NoFillingBeforeTheFirstTick)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CycleTest, ConfigureCommandCarriesTheAnnexMChoiceOfTheActiveLogin)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    cycle->exchange().loginPort = sim.port();
+    host.options.tweakValue = 250;
+    host.login.annexM = true;
+    EXPECT_EQ(cycle->processOperation(1), 0);
+    host.login.annexM = false;
+    host.login.specialAnnexM = true; // belongs to the special login, not in force
+    EXPECT_EQ(cycle->processOperation(1), 0);
+    EXPECT_EQ(sim.commands(), (QStringList{QStringLiteral("xdslctl configure --snr 250 --mod m"),
+                                           QStringLiteral("xdslctl configure --snr 250")}));
+    EXPECT_EQ(host.processed, 0); // mode 1 parses nothing
+}
+
+} // namespace

@@ -1,3 +1,4 @@
+#include "sampling/SamplingCycle.h"
 #include "sampling/Worker.h"
 
 #include "support/RouterSim.h"
@@ -21,26 +22,14 @@ TelnetTimings fastTimings(int silenceMs = 150)
     return t;
 }
 
-void sampleCommands(Exchange& ex, const QString& prefix = QStringLiteral("xdslctl"))
-{
-    ex.statsCommand = prefix + QStringLiteral(" info --stats");
-    ex.bitsCommand = prefix + QStringLiteral(" info --Bits");
-    ex.snrCommand = prefix + QStringLiteral(" info --SNR");
-    ex.qlnCommand = prefix + QStringLiteral(" info --QLN");
-    ex.hlogCommand = prefix + QStringLiteral(" info --Hlog");
-    ex.pbParamsCommand = prefix + QStringLiteral(" info --pbParams");
-    ex.vendorCommand = prefix + QStringLiteral(" info --vendor");
-    ex.uptimeCommand = QStringLiteral("cat /proc/uptime");
-    ex.configureCommand = prefix + QStringLiteral(" configure --snr 10");
-}
-
 struct Session {
     Exchange ex;
     TelnetClient client;
     explicit Session(const RouterSim& sim, const QString& password = QStringLiteral("admin"), int silenceMs = 150)
         : client(fastTimings(silenceMs))
     {
-        sampleCommands(ex);
+        setSampleCommands(ex, QStringLiteral("xdslctl"), false);
+        ex.configureCommand = QStringLiteral("xdslctl configure --snr 10");
         client.targetHost = QStringLiteral("127.0.0.1");
         client.userName = QStringLiteral("admin");
         client.password = password;
@@ -185,8 +174,7 @@ TEST(Worker, ThomsonSampleIsStatsAndBitsOnly)
     ASSERT_TRUE(sim.ok());
     Session s(sim);
     s.ex.isThomson = true;
-    s.ex.statsCommand = QStringLiteral("xdsl info expand=enabled");
-    s.ex.bitsCommand = QStringLiteral("xdsl debug bitloadinginfo");
+    setSampleCommands(s.ex, QStringLiteral("xdsl"), true);
     s.ex.wantSNR = s.ex.wantQLN = true;
     s.ex.wantBits = false;
     ASSERT_EQ(s.run(), rcOk) << s.ex.connectResult.toStdString();
