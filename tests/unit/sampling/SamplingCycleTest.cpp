@@ -369,6 +369,9 @@ TEST_F(CycleTest, ConfigureCommandCarriesTheAnnexMChoiceOfTheActiveLogin)
     ASSERT_TRUE(sim.ok());
     useRouter(sim);
     cycle->exchange().loginPort = sim.port();
+    cycle->client().targetHost = QStringLiteral("127.0.0.1");
+    cycle->client().userName = QStringLiteral("admin");
+    cycle->client().password = QStringLiteral("admin");
     host.options.tweakValue = 250;
     host.login.annexM = true;
     EXPECT_EQ(cycle->processOperation(1), 0);
