@@ -2,7 +2,6 @@
 
 #include "charts/BitChartPainter.h"
 
-#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace lumaret {
@@ -37,28 +36,8 @@ void BitChartWidget::resizeEvent(QResizeEvent* event)
     update();
 }
 
-void BitChartWidget::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseDown(event->button(), p.x(), p.y());
-}
 
-void BitChartWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseMove(p.x(), p.y());
-}
 
-void BitChartWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseUp(event->button(), p.x(), p.y());
-}
 
-void BitChartWidget::leaveEvent(QEvent* event)
-{
-    ChartWidget::leaveEvent(event);
-    Q_EMIT mouseLeave();
-}
 
 } // namespace lumaret

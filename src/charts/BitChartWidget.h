@@ -62,19 +62,10 @@ public:
     // setting is restored afterwards without a repaint.
     bool saveImageAs(const QString& fileName, bool expanded);
 
-Q_SIGNALS:
-    void mouseDown(Qt::MouseButton button, int x, int y);
-    void mouseMove(int x, int y);
-    void mouseUp(Qt::MouseButton button, int x, int y);
-    void mouseLeave();
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void repaintIf(bool changed)

@@ -1,5 +1,6 @@
 #include "charts/ChartWidget.h"
 
+#include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
 
@@ -64,6 +65,30 @@ void ChartWidget::paintEvent(QPaintEvent*)
     const QImage image = renderChart(size(), [this](Canvas& c, QSize s) { paintChart(c, s); });
     QPainter p(this);
     p.drawImage(0, 0, image);
+}
+
+void ChartWidget::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    Q_EMIT mouseDown(event->button(), p.x(), p.y());
+}
+
+void ChartWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    Q_EMIT mouseMove(p.x(), p.y());
+}
+
+void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    Q_EMIT mouseUp(event->button(), p.x(), p.y());
+}
+
+void ChartWidget::leaveEvent(QEvent* event)
+{
+    QWidget::leaveEvent(event);
+    Q_EMIT mouseLeave();
 }
 
 } // namespace lumaret

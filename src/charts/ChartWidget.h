@@ -33,7 +33,18 @@ public:
 
     static constexpr QSize kDefaultSize{728, 336};
 
+Q_SIGNALS:
+    // Mouse events for the main window, which scrolls and inspects charts.
+    void mouseDown(Qt::MouseButton button, int x, int y);
+    void mouseMove(int x, int y);
+    void mouseUp(Qt::MouseButton button, int x, int y);
+    void mouseLeave();
+
 protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     // Draws the whole chart at the given size.
     virtual void paintChart(Canvas& canvas, QSize size) = 0;
     void paintEvent(QPaintEvent* event) override;

@@ -2,7 +2,6 @@
 
 #include "charts/LineChartPainter.h"
 
-#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace lumaret {
@@ -26,25 +25,8 @@ void LineChartWidget::resizeEvent(QResizeEvent* event)
     ChartWidget::resizeEvent(event);
 }
 
-void LineChartWidget::mousePressEvent(QMouseEvent* event)
-{
-    Q_EMIT chartMouseDown(event->button(), event->position().toPoint());
-}
 
-void LineChartWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    Q_EMIT chartMouseMove(event->position().toPoint());
-}
 
-void LineChartWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    Q_EMIT chartMouseUp(event->button(), event->position().toPoint());
-}
 
-void LineChartWidget::leaveEvent(QEvent* event)
-{
-    Q_EMIT chartMouseLeave();
-    ChartWidget::leaveEvent(event);
-}
 
 } // namespace lumaret

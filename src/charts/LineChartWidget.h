@@ -6,7 +6,6 @@
 #include "charts/ChartWidget.h"
 #include "charts/LineChartModel.h"
 
-#include <QPoint>
 
 namespace lumaret {
 
@@ -20,19 +19,10 @@ public:
 
     static constexpr QSize kCreatedSize{200, 150};
 
-Q_SIGNALS:
-    void chartMouseDown(Qt::MouseButton button, QPoint pos);
-    void chartMouseMove(QPoint pos);
-    void chartMouseUp(Qt::MouseButton button, QPoint pos);
-    void chartMouseLeave();
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     LineChartModel model_;

@@ -2,7 +2,6 @@
 
 #include "charts/LinediagChartPainter.h"
 
-#include <QMouseEvent>
 #include <QResizeEvent>
 
 namespace lumaret {
@@ -31,28 +30,8 @@ void LinediagChartWidget::resizeEvent(QResizeEvent* event)
     update();
 }
 
-void LinediagChartWidget::mousePressEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseDown(event->button(), p.x(), p.y());
-}
 
-void LinediagChartWidget::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseMove(p.x(), p.y());
-}
 
-void LinediagChartWidget::mouseReleaseEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseUp(event->button(), p.x(), p.y());
-}
 
-void LinediagChartWidget::leaveEvent(QEvent* event)
-{
-    ChartWidget::leaveEvent(event);
-    Q_EMIT mouseLeave();
-}
 
 } // namespace lumaret

@@ -48,19 +48,10 @@ public:
     int lastTone() const { return model_.lastTone(); }
     int maxTone() const { return model_.maxTone(); }
 
-Q_SIGNALS:
-    void mouseDown(Qt::MouseButton button, int x, int y);
-    void mouseMove(int x, int y);
-    void mouseUp(Qt::MouseButton button, int x, int y);
-    void mouseLeave();
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
 
 private:
     void repaintIf(bool changed)
