@@ -4,5 +4,5 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/deps.sh
-scripts/build.sh build -DLUMARET_TESTS=OFF -DLUMARET_BENCH=OFF
+scripts/build.sh build "lumaret routersim"
 exec build/bin/lumaret "$@"

@@ -7,6 +7,6 @@ cd "$(dirname "$0")"
 scripts/deps.sh
 dir=${LUMARET_BUILD_DIR:-build}
 # shellcheck disable=SC2086
-scripts/build.sh "$dir" -DLUMARET_TESTS=ON ${LUMARET_CMAKE_ARGS:-}
+scripts/build.sh "$dir" all -DLUMARET_TESTS=ON ${LUMARET_CMAKE_ARGS:-}
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir "$dir" -j"$(nproc)" --output-on-failure --timeout 600

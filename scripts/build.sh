@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# build.sh DIR [cmake options...]: configure once, then build incrementally.
+# build.sh DIR TARGETS [cmake options...]: configure when needed (or when
+# options are given), then build the targets ("all" for everything)
+# incrementally, quiet unless something fails.
 set -euo pipefail
-dir=$1; shift
-if [ ! -f "$dir/build.ninja" ]; then
+dir=$1; targets=$2; shift 2
+if [ ! -f "$dir/build.ninja" ] || [ $# -gt 0 ]; then
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 fi
-cmake --build "$dir" -- -j"$(nproc)" | grep -v -E '^\[[0-9]+/[0-9]+\] ' || true
+# shellcheck disable=SC2086
+cmake --build "$dir" --target $targets -- -j"$(nproc)" | grep -v -E '^\[[0-9]+/[0-9]+\] |GLOB mismatch' || true
 test "${PIPESTATUS[0]}" -eq 0
