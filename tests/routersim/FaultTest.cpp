@@ -165,7 +165,7 @@ TEST(RoutersimFaults, EndlessLineAndManyConnectionsStayBounded)
     cycle(20);
     const long long before = rssKb();
     cycle(150);
-    const long long after = rssKb();
+    [[maybe_unused]] const long long after = rssKb();
     ASSERT_GT(before, 0);
 #if !defined(__SANITIZE_ADDRESS__)
     // A leaked session with its replies would cost far more than this. Under
