@@ -45,6 +45,8 @@ int main(int argc, char** argv)
             return 1;
         }
         config.programDir = demo->configDir();
+        // The demo is there to be watched: it records as "startrecording" does.
+        config.startRecording = true;
     } else {
         config.programDir = programDir(cl.configDir);
     }
