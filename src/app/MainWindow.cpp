@@ -106,6 +106,12 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
         connect(box, &QCheckBox::toggled, this, bitChartItems);
     }
 
+    // Either login page's Annex M box moves the ADSL band edges at once; the
+    // layout follows the Login page's box, as the parsers do.
+    for (QCheckBox* box : {pages_->annexM, pages_->sAnnexM}) {
+        connect(box, &QCheckBox::toggled, this, [this] { processor_->annexMChanged(pages_->annexM->isChecked()); });
+    }
+
     readSettings();
     bitChartItems();
     setTabs();

@@ -6,6 +6,7 @@
 #include "charts/LineChartWidget.h"
 #include "charts/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
+#include "parsing/BandPlan.h"
 #include "parsing/SampleParser.h"
 
 #include <QCheckBox>
@@ -117,7 +118,7 @@ void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
         }
         w_.showPage("TelnetParamsTab", r.bandCheck.pageShown);
     }
-    applyBands(r);
+    applyBands(r.bandUpdates);
     // The worker decides from these which commands the next sample needs.
     ex.lineType = state_.lineType;
     ex.bandPlanKnown = state_.bandPlanKnown;
@@ -171,9 +172,19 @@ void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
     setLabel(w_, "SysUptime", r.sysUptime);
 }
 
-void SampleProcessor::applyBands(const SampleParse& r)
+void SampleProcessor::annexMChanged(bool annexM)
 {
-    for (const BandUpdate& u : r.bandUpdates) {
+    const QPlainTextEdit* params = w_.findChild<QPlainTextEdit*>(QStringLiteral("PbParamsList"));
+    // The views must outlive the lines cut from them.
+    const QString text = params ? params->toPlainText() : QString();
+    if (const auto update = modeChange(splitLines(text), annexM, state_)) {
+        applyBands({*update});
+    }
+}
+
+void SampleProcessor::applyBands(const std::vector<BandUpdate>& updates)
+{
+    for (const BandUpdate& u : updates) {
         const int entries = u.allCharts ? 8 : 2;
         for (int i = 0; i < entries; ++i) {
             const int up = u.tables.up[static_cast<size_t>(i)];

@@ -27,6 +27,8 @@ public:
     void resetForNewRecording(DateTime now);
     void resetPreviousCounters(bool bitswapsOnly);
     void setLastSampleTime(DateTime t) { state_.lastSampleTime = t; }
+    // The Annex M choice changed: the ADSL band layout follows it.
+    void annexMChanged(bool annexM);
     // "Reset graph" of the bitswap chart.
     void resetBitswapGraph(DateTime now);
 
@@ -37,7 +39,7 @@ public:
 private:
     ParseOptions options(bool afterGap) const;
     void apply(const SampleParse& r, Exchange& ex);
-    void applyBands(const SampleParse& r);
+    void applyBands(const std::vector<BandUpdate>& updates);
     void applyToneData(const SampleParse& r);
 
     MainWindow& w_;
