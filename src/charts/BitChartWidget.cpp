@@ -7,14 +7,14 @@
 namespace lumaret {
 
 BitChartWidget::BitChartWidget(QWidget* parent, const Clock* clock)
-    : ChartWidget(parent), clock_(clock ? clock : &systemClock_), model_(clock_->now())
+    : ChartWidget(parent, clock), model_(this->clock().now())
 {
     setMouseTracking(true);
 }
 
 void BitChartWidget::showData(int lastTone)
 {
-    model_.showData(lastTone, clock_->now());
+    model_.showData(lastTone, clock().now());
     update();
 }
 

@@ -68,15 +68,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void repaintIf(bool changed)
-    {
-        if (changed) {
-            update();
-        }
-    }
-
-    SystemClock systemClock_;
-    const Clock* clock_;
     BitChartModel model_;
 };
 

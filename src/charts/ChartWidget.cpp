@@ -36,7 +36,8 @@ bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName
     return file.commit();
 }
 
-ChartWidget::ChartWidget(QWidget* parent) : QWidget(parent)
+ChartWidget::ChartWidget(QWidget* parent, const Clock* clock)
+    : QWidget(parent), clock_(clock ? clock : &systemClock_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }

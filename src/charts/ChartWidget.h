@@ -4,6 +4,7 @@
 // written for a snapshot cannot differ.
 
 #include "charts/Canvas.h"
+#include "core/DateTime.h"
 
 #include <QImage>
 #include <QSize>
@@ -23,7 +24,9 @@ bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName
 class ChartWidget : public QWidget {
     Q_OBJECT
 public:
-    explicit ChartWidget(QWidget* parent = nullptr);
+    // clock gives "now" for what a chart stamps or prints; the system clock
+    // when null. It must outlive the widget.
+    explicit ChartWidget(QWidget* parent = nullptr, const Clock* clock = nullptr);
 
     // Snapshot of the chart at its current size (a default size when it has
     // never been laid out, so an unseen chart still renders).
@@ -41,6 +44,13 @@ Q_SIGNALS:
     void mouseLeave();
 
 protected:
+    const Clock& clock() const { return *clock_; }
+    void repaintIf(bool changed)
+    {
+        if (changed) {
+            update();
+        }
+    }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -48,6 +58,10 @@ protected:
     // Draws the whole chart at the given size.
     virtual void paintChart(Canvas& canvas, QSize size) = 0;
     void paintEvent(QPaintEvent* event) override;
+
+private:
+    SystemClock systemClock_;
+    const Clock* clock_;
 };
 
 } // namespace lumaret

@@ -7,7 +7,7 @@
 namespace lumaret {
 
 LinediagChartWidget::LinediagChartWidget(QWidget* parent, const Clock* clock)
-    : ChartWidget(parent), clock_(clock ? clock : &systemClock_)
+    : ChartWidget(parent, clock)
 {
     setMouseTracking(true);
 }
@@ -20,7 +20,7 @@ void LinediagChartWidget::showData(int lastTone)
 
 void LinediagChartWidget::paintChart(Canvas& canvas, QSize size)
 {
-    paintLinediagChart(canvas, size, model_, clock_->now());
+    paintLinediagChart(canvas, size, model_, clock().now());
 }
 
 void LinediagChartWidget::resizeEvent(QResizeEvent* event)

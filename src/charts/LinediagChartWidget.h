@@ -54,15 +54,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void repaintIf(bool changed)
-    {
-        if (changed) {
-            update();
-        }
-    }
-
-    SystemClock systemClock_;
-    const Clock* clock_;
     LinediagChartModel model_;
 };
 
