@@ -523,8 +523,8 @@ int MainWindow::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
 
 void MainWindow::saveEventLog()
 {
-    // The log file itself is written by the snapshot code, which is not part
-    // of this build yet; the lines stay in the event view.
+    // Writing the log to a file belongs to the snapshots; until they exist
+    // the diagnostic lines stay in the event view only.
 }
 
 void MainWindow::sampleFinished(int result)

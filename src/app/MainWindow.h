@@ -36,7 +36,6 @@ struct AppConfig {
     bool headless = false;
     int maxSamples = 0;
     bool startRecording = false;
-    bool startMinimised = false;
     TelnetTimings timings;
     int testIntervalSeconds = -1;
     // Where message boxes go instead of the screen (tests).
@@ -72,7 +71,6 @@ public:
     // Band colours of the per-tone charts.
     Colour upColour() const { return kUpColourDefault; }
     Colour downColour() const { return kDownColourDefault; }
-    SampleProcessor& processor() { return *processor_; }
 
     // The ini file read at start and its location.
     QString iniPath() const;

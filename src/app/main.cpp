@@ -30,7 +30,6 @@ int main(int argc, char** argv)
     config.headless = cl.headless;
     config.maxSamples = cl.samples;
     config.startRecording = cl.startRecording;
-    config.startMinimised = cl.startMinimised;
     config.testIntervalSeconds = cl.testIntervalSeconds;
     if (cl.testSilenceMs > 0) {
         config.timings.silenceMs = cl.testSilenceMs;

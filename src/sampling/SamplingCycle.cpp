@@ -40,7 +40,6 @@ SamplingCycle::SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock,
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &SamplingCycle::timer1Timer);
     recordingStart_ = clock_.now();
-    lastSampleTime_ = recordingStart_;
     restartStopwatch();
 }
 
@@ -432,7 +431,6 @@ void SamplingCycle::fillGap()
             }
             repeatLastValues(item.chart, t);
         }
-        lastSampleTime_ = t;
         host_.setLastSampleTime(t);
         lastTickTime_ = t;
         t += kOneMinute;
@@ -445,7 +443,6 @@ void SamplingCycle::resetValues()
     log_.logEvent(21);
     const DateTime now = clock_.now();
     recordingStart_ = now;
-    lastSampleTime_ = now;
     lastTickTime_ = 0;
     exchange_.bandPlanKnown = false;
     host_.setLastSampleTime(now);

@@ -132,14 +132,11 @@ public:
     bool newRecording() const { return newRecording_; }
     DateTime recordingStart() const { return recordingStart_; }
     DateTime lastTickTime() const { return lastTickTime_; }
-    DateTime lastSampleTime() const { return lastSampleTime_; }
-    DateTime pausedAt() const { return pausedAt_; }
     Exchange& exchange() { return exchange_; }
     TelnetClient& client() { return client_; }
 
-    // How often the wait loop looks at the worker, and the tick's period.
+    // How often the wait loop looks at the worker.
     void setPollIntervalMs(int ms) { pollMs_ = ms; }
-    void setTickIntervalMs(int ms) { timer_.setInterval(ms); }
 
 private:
     void logResult(int result);
@@ -166,7 +163,6 @@ private:
     bool closeWhenIdle_ = false;
     DateTime recordingStart_ = 0;
     DateTime lastTickTime_ = 0;
-    DateTime lastSampleTime_ = 0;
     DateTime pausedAt_ = 0;
     DateTime stopwatchStart_ = 0;
 };
