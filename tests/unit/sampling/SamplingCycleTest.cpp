@@ -384,3 +384,23 @@ TEST_F(CycleTest, ConfigureCommandCarriesTheAnnexMChoiceOfTheActiveLogin)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CycleTest, PlainLoginAfterAThomsonRunUsesItsOwnPrompts)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.login.thomson = true; // wrong kind of router: its prompts are never seen
+    cycle->startButtonClick();
+    cycle->stopButtonClick(false);
+    EXPECT_EQ(host.processed, 0);
+
+    host.login.thomson = false;
+    cycle->startButtonClick();
+    EXPECT_EQ(host.processed, 1);
+    EXPECT_EQ(host.finished.back(), 0);
+}
+
+} // namespace
