@@ -1,5 +1,6 @@
 #include "charts/BitChartPainter.h"
 
+#include "charts/ToneChartFrame.h"
 #include "core/Numeric.h"
 
 #include <algorithm>
@@ -10,10 +11,7 @@ namespace lumaret {
 
 namespace {
 
-struct Frame {
-    int w, h;
-    int x0, right, bottom;
-};
+using Frame = ToneChartFrame;
 
 // Bits-axis scale actually used for drawing. The stored YMax and YIncrement
 // can be set to anything; a zero or negative value would divide by zero and a
@@ -289,13 +287,7 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
     }
     const Scale s = makeScale(m, f);
 
-    c.setBrush(m.bitchartColour());
-    c.fillRect(0, 0, f.w - 1, f.h - 1);
-    c.setFont(8, 0);
-    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
-    c.setBrush(m.brushColour());
-    c.rectangle(f.x0, 0, f.right, f.bottom);
-    c.setBrush(m.windowColour());
+    paintToneChartFrame(c, f, m.bitchartColour(), m.pen(), m.brushColour(), m.windowColour());
 
     if (m.expanded() || m.bitswap()) {
         drawXAxisStepped(c, m, f, px);

@@ -1,6 +1,7 @@
 #include "charts/LinediagChartPainter.h"
 
 #include "charts/BitChartPainter.h"
+#include "charts/ToneChartFrame.h"
 #include "core/Numeric.h"
 
 #include <algorithm>
@@ -10,10 +11,7 @@ namespace lumaret {
 
 namespace {
 
-struct Frame {
-    int w, h;
-    int x0, right, bottom;
-};
+using Frame = ToneChartFrame;
 
 int drawXAxis(Canvas& c, const LinediagChartModel& m, const Frame& f, int tpd)
 {
@@ -107,13 +105,7 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
     const int tpd = m.tonesPerDivision();
     const std::int64_t yIncrement = (static_cast<std::int64_t>(m.yMax()) - m.yMin()) / 10;
 
-    c.setBrush(m.linediagchartColour());
-    c.fillRect(0, 0, f.w - 1, f.h - 1);
-    c.setFont(8, 0);
-    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
-    c.setBrush(m.brushColour());
-    c.rectangle(f.x0, 0, f.right, f.bottom);
-    c.setBrush(m.windowColour());
+    paintToneChartFrame(c, f, m.linediagchartColour(), m.pen(), m.brushColour(), m.windowColour());
 
     const int maxTone = drawXAxis(c, m, f, tpd);
     m.setView(static_cast<int>(yIncrement), maxTone);

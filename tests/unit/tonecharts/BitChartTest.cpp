@@ -12,13 +12,7 @@ using namespace lumaret::test;
 
 namespace {
 
-constexpr int kW = 768;
-constexpr int kH = 300;
-constexpr int kBottom = kH - 40;
 constexpr int kX0 = 40;
-constexpr Colour kBandUp = 0x00AA00;
-constexpr Colour kBandDown = 0x0000AA;
-constexpr Colour kBandOther = 0xAA0000;
 constexpr Colour kSnrPurple = 0x800080;
 
 class BitChartPaint : public ::testing::Test {

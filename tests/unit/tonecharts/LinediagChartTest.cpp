@@ -13,22 +13,16 @@ using namespace lumaret::test;
 
 namespace {
 
-constexpr int kW = 768;
-constexpr int kH = 300;
-constexpr int kBottom = kH - 40;
 constexpr int kX0 = 50;
-constexpr Colour kUp = 0x00AA00;
-constexpr Colour kDown = 0x0000AA;
-constexpr Colour kOther = 0xAA0000;
 
 class LinediagPaint : public ::testing::Test {
 protected:
     LinediagPaint()
     {
         m.setSize({kW, kH});
-        m.setUpColour(kUp);
-        m.setDownColour(kDown);
-        m.setOtherColour(kOther);
+        m.setUpColour(kBandUp);
+        m.setDownColour(kBandDown);
+        m.setOtherColour(kBandOther);
     }
 
     void fill(int lastTone, float v)
@@ -94,7 +88,7 @@ TEST_F(LinediagPaint, AdslCurveIsUpstreamBelowTone32AndStopsBeforeLastTone)
     // One pixel per tone, so the segment ending at tone k ends at x0 + k.
     for (const auto& r : curve) {
         const int tone = r.x2 - kX0;
-        EXPECT_EQ(r.penColour, tone <= 31 ? kUp : kDown) << tone;
+        EXPECT_EQ(r.penColour, tone <= 31 ? kBandUp : kBandDown) << tone;
         // 30 dB on a 0..60 axis: halfway up the 250-pixel span.
         EXPECT_EQ(r.y2, kBottom - 250 - 1 + 125);
     }
@@ -150,13 +144,13 @@ TEST_F(LinediagPaint, HuaweiDrawsQlnAndHlogInDownstreamColour)
         Colour colour;
     };
     const Case cases[] = {
-        {GraphType::gtQLN, DSLAMType::dslHuawei, 20, kDown},
-        {GraphType::gtHLog, DSLAMType::dslHuawei, 20, kDown},
-        {GraphType::gtHLog, DSLAMType::dslHuawei, 1000, kDown},
-        {GraphType::gtSNR, DSLAMType::dslHuawei, 20, kUp},
-        {GraphType::gtQLN, DSLAMType::dslECI, 20, kUp},
-        {GraphType::gtQLN, DSLAMType::dslNone, 500, kDown},
-        {GraphType::gtQLN, DSLAMType::dslNone, 1000, kOther},  // in no band of a VDSL2 plan
+        {GraphType::gtQLN, DSLAMType::dslHuawei, 20, kBandDown},
+        {GraphType::gtHLog, DSLAMType::dslHuawei, 20, kBandDown},
+        {GraphType::gtHLog, DSLAMType::dslHuawei, 1000, kBandDown},
+        {GraphType::gtSNR, DSLAMType::dslHuawei, 20, kBandUp},
+        {GraphType::gtQLN, DSLAMType::dslECI, 20, kBandUp},
+        {GraphType::gtQLN, DSLAMType::dslNone, 500, kBandDown},
+        {GraphType::gtQLN, DSLAMType::dslNone, 1000, kBandOther},  // in no band of a VDSL2 plan
     };
     for (const Case& c : cases) {
         m.setGraphType(c.type == GraphType::gtSNR ? GraphType::gtQLN : GraphType::gtSNR);

@@ -12,6 +12,14 @@ namespace lumaret::test {
 
 using Record = RecordingCanvas::Record;
 
+// Size, plot bottom and band colours both per-tone chart tests draw with.
+constexpr int kW = 768;
+constexpr int kH = 300;
+constexpr int kBottom = kH - 40;
+constexpr Colour kBandUp = 0x00AA00;
+constexpr Colour kBandDown = 0x0000AA;
+constexpr Colour kBandOther = 0xAA0000;
+
 inline int sixPerChar(const QString& s) { return RecordingCanvas::kCharWidth * static_cast<int>(s.size()); }
 
 // Texts drawn with their top edge at y, in drawing order.
