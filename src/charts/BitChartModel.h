@@ -1,12 +1,13 @@
 #pragma once
 // Data and property rules of the per-tone bar chart (bitloading, bitswaps per
 // tone, with the SNR per tone laid over it). Setters return true when the
-// stored value changed and the widget has to repaint; nothing here paints.
+// stored value changed; those the picture shows then ask for a repaint.
+// Nothing here paints.
 //
-// The tone arrays are fixed at 4096 entries. Router replies have been seen
-// with tone numbers past the end of the band plan, so every tone index that
-// reaches the chart is pinned to 0..4095 here rather than trusted.
+// The tone arrays are fixed at 4096 entries; every tone index is pinned to
+// them rather than trusted.
 
+#include "charts/ChartTypes.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 
@@ -16,33 +17,6 @@
 #include <functional>
 
 namespace lumaret {
-
-inline constexpr int kChartToneCount = 4096;
-inline constexpr int kChartHighestTone = kChartToneCount - 1;
-
-inline int clampTone(int tone) { return tone < 0 ? 0 : (tone > kChartHighestTone ? kChartHighestTone : tone); }
-
-// Four upstream and four downstream bands as (first tone, last tone) pairs,
-// entries 2b and 2b + 1 of each table. Shared by both per-tone charts.
-struct ToneBands {
-    std::array<int, 8> up{};
-    std::array<int, 8> down{};
-
-    // Index outside 0..7 is ignored: the band plan parser never sends one,
-    // but a table write must not be able to go astray.
-    static bool setEntry(std::array<int, 8>& table, int index, int tone);
-    static bool contains(const std::array<int, 8>& table, int tone);
-    bool inUp(int tone) const { return contains(up, tone); }
-    bool inDown(int tone) const { return contains(down, tone); }
-};
-
-// The pen the chart owns: its colour draws borders, ticks and labels, its
-// width the bars.
-struct ChartPen {
-    Colour colour = kBlack;
-    int width = 1;
-    bool operator==(const ChartPen&) const = default;
-};
 
 class BitChartModel {
 public:

@@ -14,12 +14,4 @@ namespace lumaret {
 // back into the model, as the mouse handlers read them off the last drawing.
 void paintBitChart(Canvas& canvas, QSize size, BitChartModel& model);
 
-// Keeps a pixel coordinate inside what the raster engine's fixed-point
-// arithmetic can take, whatever value a tone carries.
-inline int clampPixel(long long v)
-{
-    constexpr long long kLimit = 1000000;
-    return static_cast<int>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
-}
-
 } // namespace lumaret

@@ -1,15 +1,14 @@
 #pragma once
 // The drawing surface every chart paints through. It keeps pen, brush and font
 // as state, so chart code reads like the pixel recipe it follows; one
-// implementation paints a QPainter (screen and PNG), a recording one lets tests
-// check coordinates without fonts or pixel comparisons.
+// implementation paints a QPainter (screen and PNG), and the tests bring a
+// recording one to check coordinates without fonts or pixel comparisons.
 
 #include "core/Colour.h"
 
 #include <QPoint>
 #include <QRect>
 #include <QString>
-#include <vector>
 
 class QPainter;
 
@@ -45,8 +44,6 @@ public:
     // colour.
     virtual void textOut(int x, int y, const QString& text) = 0;
     virtual int textWidth(const QString& text) = 0;
-    // Transparent text background (legend and labels drawn over a plot).
-    virtual void setTextBackgroundTransparent(bool transparent) = 0;
 };
 
 // Paints onto a QPainter-backed device.
@@ -67,67 +64,11 @@ public:
     void lineTo(int x, int y) override;
     void textOut(int x, int y, const QString& text) override;
     int textWidth(const QString& text) override;
-    void setTextBackgroundTransparent(bool transparent) override;
 
 private:
     void applyPen();
     void applyFont();
     QPainter& p_;
-    Colour penColour_ = kBlack;
-    int penWidth_ = 1;
-    PenStyle penStyle_ = PenStyle::Solid;
-    Colour brush_ = kWhite;
-    int fontSize_ = 8;
-    int orientation_ = 0;
-    bool transparentText_ = false;
-    QPoint pos_;
-};
-
-// Records every drawing call with the state in force. Text width is a fixed
-// 6 pixels per character at any size so expectations do not depend on fonts.
-class RecordingCanvas final : public Canvas {
-public:
-    enum class Op { FillRect, Rectangle, Line, Text };
-    struct Record {
-        Op op;
-        int x1, y1, x2, y2;   // rectangle corners, line ends, or text point in x1/y1
-        QString text;
-        Colour penColour;
-        int penWidth;
-        PenStyle penStyle;
-        Colour brush;
-        int fontSize;
-        int orientation;
-    };
-
-    static constexpr int kCharWidth = 6;
-
-    void setPen(Colour colour, int width, PenStyle style) override;
-    void setPenStyle(PenStyle style) override { penStyle_ = style; }
-    void setPenColour(Colour colour) override { penColour_ = colour; }
-    void setPenWidth(int width) override { penWidth_ = width; }
-    void setBrush(Colour colour) override { brush_ = colour; }
-    void setFont(int size, int orientation) override;
-    void setFontSize(int size) override { fontSize_ = size; }
-    void setFontOrientation(int orientation) override { orientation_ = orientation; }
-    void fillRect(int left, int top, int right, int bottom) override;
-    void rectangle(int left, int top, int right, int bottom) override;
-    void moveTo(int x, int y) override;
-    void lineTo(int x, int y) override;
-    void textOut(int x, int y, const QString& text) override;
-    int textWidth(const QString& text) override;
-    void setTextBackgroundTransparent(bool) override {}
-
-    const std::vector<Record>& records() const { return records_; }
-    std::vector<Record> texts() const;
-    std::vector<Record> lines() const;
-    // The first text record equal to text, or nullptr.
-    const Record* findText(const QString& text) const;
-    void clear() { records_.clear(); }
-
-private:
-    Record make(Op op, int x1, int y1, int x2, int y2, const QString& text = {}) const;
-    std::vector<Record> records_;
     Colour penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;

@@ -50,11 +50,6 @@ QSize ChartWidget::imageSize() const
                : s;
 }
 
-QImage ChartWidget::grabImage()
-{
-    return renderChart(imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); });
-}
-
 bool ChartWidget::saveImage(const QString& fileName)
 {
     return saveChartPng(imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); }, fileName);

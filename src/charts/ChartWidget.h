@@ -31,7 +31,6 @@ public:
     // Snapshot of the chart at its current size (a default size when it has
     // never been laid out, so an unseen chart still renders).
     bool saveImage(const QString& fileName);
-    QImage grabImage();
     QSize imageSize() const;
 
     static constexpr QSize kDefaultSize{728, 336};

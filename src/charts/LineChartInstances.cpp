@@ -1,6 +1,6 @@
 #include "charts/LineChartInstances.h"
 
-#include "charts/LineChartPainter.h"
+#include "charts/ChartTypes.h"
 
 namespace lumaret {
 

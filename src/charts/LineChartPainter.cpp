@@ -1,9 +1,8 @@
 #include "charts/LineChartPainter.h"
 
+#include "charts/ChartTypes.h"
 #include "core/Numeric.h"
 
-#include <QGuiApplication>
-#include <QPalette>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -272,14 +271,6 @@ QString lineChartTitle(LineChartType type)
     case ltSwap: return QStringLiteral("Bitswaps per min");
     }
     return {};
-}
-
-Colour systemWindowColour()
-{
-    if (qGuiApp == nullptr) {
-        return kWhite;
-    }
-    return fromQColor(QGuiApplication::palette().color(QPalette::Base));
 }
 
 void paintLineChart(LineChartModel& m, Canvas& c, QSize size)

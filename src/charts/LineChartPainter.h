@@ -16,7 +16,4 @@ void paintLineChart(LineChartModel& model, Canvas& canvas, QSize size);
 
 QString lineChartTitle(LineChartType type);
 
-// Background behind axis labels and the default area colour around the plot.
-Colour systemWindowColour();
-
 } // namespace lumaret

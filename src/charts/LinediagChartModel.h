@@ -2,7 +2,7 @@
 // Data and property rules of the per-tone curve chart (SNR per tone, QLN,
 // Hlog). Setters return true when the widget has to repaint.
 
-#include "charts/BitChartModel.h"
+#include "charts/ChartTypes.h"
 #include "core/Colour.h"
 
 #include <QSize>
@@ -69,7 +69,6 @@ public:
     int lastTone() const { return lastTone_; }
     int toneIncrement() const { return toneIncrement_; }
     int maxTone() const { return maxTone_; }
-    int tonesperpixel() const { return 0; }
     Colour upColour() const { return upColour_; }
     Colour downColour() const { return downColour_; }
     Colour otherColour() const { return otherColour_; }

@@ -1,6 +1,5 @@
 #include "charts/LinediagChartPainter.h"
 
-#include "charts/BitChartPainter.h"
 #include "charts/ToneChartFrame.h"
 #include "core/Numeric.h"
 

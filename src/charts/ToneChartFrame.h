@@ -3,8 +3,8 @@
 // left, right and bottom edges, and the background, bordered plot area and
 // text background painted before the axes.
 
-#include "charts/BitChartModel.h"
 #include "charts/Canvas.h"
+#include "charts/ChartTypes.h"
 
 namespace lumaret {
 

@@ -4,7 +4,7 @@
 // window only creates the widgets and calls these.
 
 #include "charts/BitChartWidget.h"
-#include "charts/LineChartPainter.h"  // systemWindowColour, shared by every chart
+#include "charts/ChartTypes.h"
 #include "charts/LinediagChartWidget.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"

@@ -1,6 +1,6 @@
-#include "charts/Canvas.h"
-#include "charts/LineChartModel.h"
 #include "charts/LineChartPainter.h"
+#include "charts/LineChartModel.h"
+#include "support/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,7 @@
 #include <vector>
 
 using namespace lumaret;
+using lumaret::test::RecordingCanvas;
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "charts/LineChartInstances.h"
 #include "charts/LineChartPainter.h"
 #include "charts/LineChartWidget.h"
+#include "support/RecordingCanvas.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+using lumaret::test::RecordingCanvas;
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Helpers shared by the per-tone chart tests: reading axis labels and plot
 // lines back out of a RecordingCanvas.
 
-#include "charts/Canvas.h"
+#include "support/RecordingCanvas.h"
 
 #include <QString>
 #include <QStringList>
