@@ -10,6 +10,13 @@ if(LUMARET_SANITIZE)
     -fno-sanitize-recover=undefined)
   target_link_options(lumaret_cfg INTERFACE -fsanitize=address,undefined)
 endif()
+if(LUMARET_TSAN)
+  if(LUMARET_SANITIZE)
+    message(FATAL_ERROR "ThreadSanitizer cannot be combined with AddressSanitizer")
+  endif()
+  target_compile_options(lumaret_cfg INTERFACE -fsanitize=thread -fno-omit-frame-pointer)
+  target_link_options(lumaret_cfg INTERFACE -fsanitize=thread)
+endif()
 
 # Each source folder is one library; its files are picked up by pattern so that
 # adding a file never means editing a shared list.

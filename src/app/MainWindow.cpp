@@ -1,5 +1,6 @@
 #include "app/MainWindow.h"
 
+#include "app/EventLogView.h"
 #include "app/IniFile.h"
 #include "app/SampleProcessor.h"
 #include "app/Version.h"
@@ -40,6 +41,7 @@ QPlainTextEdit* textView(const char* name)
     v->setObjectName(QString::fromLatin1(name));
     v->setReadOnly(true);
     v->setLineWrapMode(QPlainTextEdit::NoWrap);
+    v->document()->setUndoRedoEnabled(false);
     QFont mono(QStringLiteral("monospace"));
     mono.setStyleHint(QFont::Monospace);
     v->setFont(mono);
@@ -83,13 +85,9 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
 
     processor_ = std::make_unique<SampleProcessor>(*this, clock_.now());
 
-    connect(log_.get(), &EventLog::lineAdded, this, [this](const QString& line) {
-        eventList_->appendPlainText(line);
-        if (config_.headless) {
-            printLine(stdout, line);
-        }
-    });
-    connect(log_.get(), &EventLog::trimmed, this, [this](int) { eventList_->setPlainText(log_->text()); });
+    if (config_.headless) {
+        connect(log_.get(), &EventLog::lineAdded, this, [](const QString& line) { printLine(stdout, line); });
+    }
     connect(pages_, &ConfigPages::itemsChanged, this, &MainWindow::setTabs);
     connect(pages_, &ConfigPages::loginPortChanged, this,
             [this](const QString& port) { cycle_->exchange().loginPort = port; });
@@ -100,7 +98,8 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     // The bit chart draws bars and the SNR curve only for what is monitored.
     auto bitChartItems = [this] {
         bitchart1_->setDoBitloading(pages_->doBitloading->isChecked());
-        bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() && pages_->snrWithBitloading->isChecked());
+        bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() &&
+                                    pages_->snrWithBitloading->isChecked());
     };
     for (QCheckBox* box : {pages_->doBitloading, pages_->doSNRpertone, pages_->snrWithBitloading}) {
         connect(box, &QCheckBox::toggled, this, bitChartItems);
@@ -109,7 +108,8 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     // Either login page's Annex M box moves the ADSL band edges at once; the
     // layout follows the Login page's box, as the parsers do.
     for (QCheckBox* box : {pages_->annexM, pages_->sAnnexM}) {
-        connect(box, &QCheckBox::toggled, this, [this] { processor_->annexMChanged(pages_->annexM->isChecked()); });
+        connect(box, &QCheckBox::toggled, this,
+                [this] { processor_->annexMChanged(pages_->annexM->isChecked()); });
     }
 
     readSettings();
@@ -136,12 +136,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
         pages_->sampleRateEdit->setValue(config_.testIntervalSeconds);
     }
     if (config_.headless) {
-        QTimer::singleShot(0, this, [this] {
-            cycle_->startButtonClick();
-            if (startRefused_) {
-                Q_EMIT finished(1);
-            }
-        });
+        QTimer::singleShot(0, this, [this] { cycle_->startButtonClick(); });
     } else if (config_.startRecording) {
         QTimer::singleShot(3000, this, &MainWindow::timer5Timer);
     }
@@ -149,9 +144,15 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
 
 MainWindow::~MainWindow() = default;
 
-void MainWindow::timer5Timer() { cycle_->startButtonClick(); }
+void MainWindow::timer5Timer()
+{
+    cycle_->startButtonClick();
+}
 
-QString MainWindow::iniPath() const { return config_.programDir + QStringLiteral("lumaret.ini"); }
+QString MainWindow::iniPath() const
+{
+    return config_.programDir + QStringLiteral("lumaret.ini");
+}
 
 void MainWindow::buildTopStrip(QWidget* central)
 {
@@ -242,9 +243,9 @@ void MainWindow::buildPages()
     pageControl1_ = new QTabWidget;
     pageControl1_->setObjectName(QStringLiteral("PageControl1"));
 
-    static constexpr LineChartInstance kInstances[] = {LineChartInstance::Marginchart, LineChartInstance::Speedchart1,
-                                                       LineChartInstance::CRCchart, LineChartInstance::FECchart,
-                                                       LineChartInstance::Swapsperminchart};
+    static constexpr LineChartInstance kInstances[] = {
+        LineChartInstance::Marginchart, LineChartInstance::Speedchart1, LineChartInstance::CRCchart,
+        LineChartInstance::FECchart, LineChartInstance::Swapsperminchart};
     for (size_t i = 0; i < timeCharts_.size(); ++i) {
         auto* w = new LineChartWidget(nullptr, &clock_);
         w->setObjectName(lineChartInstanceName(kInstances[i]));
@@ -267,8 +268,10 @@ void MainWindow::buildPages()
         tabs->addTab(page, caption);
         return page;
     };
-    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin)), "SNRmarginTab", QStringLiteral("SNR margin"));
-    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed)), "SpeedTab", QStringLiteral("Connection speed"));
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin)), "SNRmarginTab",
+            QStringLiteral("SNR margin"));
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed)), "SpeedTab",
+            QStringLiteral("Connection speed"));
 
     pageControl4_ = new QTabWidget;
     pageControl4_->setObjectName(QStringLiteral("PageControl4"));
@@ -305,7 +308,8 @@ void MainWindow::buildPages()
     statsList_ = textView("StatsList");
     addPage(pageControl3_, chartPage(statsList_), "TelnetTab", QStringLiteral("Connection stats"));
     addPage(pageControl3_, chartPage(textView("BitsList")), "TelnetBitTab", QStringLiteral("Bitloading"));
-    addPage(pageControl3_, chartPage(textView("PbParamsList")), "TelnetParamsTab", QStringLiteral("pbParams"));
+    addPage(pageControl3_, chartPage(textView("PbParamsList")), "TelnetParamsTab",
+            QStringLiteral("pbParams"));
     addPage(pageControl3_, chartPage(textView("QLNList")), "TelnetQLNTab", QStringLiteral("QLN"));
     addPage(pageControl3_, chartPage(textView("HlogList")), "TelnetHlogTab", QStringLiteral("Hlog"));
     addPage(pageControl3_, chartPage(textView("SNRList")), "TelnetSNRTab", QStringLiteral("SNR"));
@@ -314,7 +318,7 @@ void MainWindow::buildPages()
     pages_ = new ConfigPages;
     addPage(pageControl1_, pages_, "ConfigurationTab", QStringLiteral("Configuration"));
 
-    eventList_ = textView("Eventlist");
+    eventList_ = new EventLogView(*log_);
     addPage(pageControl1_, chartPage(eventList_), "EventlogTab", QStringLiteral("Event log"));
     addPage(pageControl1_, namedPage("UpgradeContent"), "UpgradeTab", QStringLiteral("Upgrade"));
 }
@@ -339,7 +343,10 @@ void MainWindow::buildStatusStrip(QWidget* central)
     }
 }
 
-QString MainWindow::statsText() const { return statsText_->toPlainText(); }
+QString MainWindow::statsText() const
+{
+    return statsText_->toPlainText();
+}
 
 void MainWindow::checkConfig()
 {
@@ -448,8 +455,10 @@ void MainWindow::showMessage(const QString& text)
         return;
     }
     if (config_.headless) {
+        // Only a refused start asks anything of the user: the run cannot go on.
         printLine(stderr, text);
-        startRefused_ = true;
+        exitStatus_ = 1;
+        requestClose();
         return;
     }
     QMessageBox::information(this, windowTitle(), text);
@@ -506,15 +515,30 @@ void MainWindow::setHoursPerPage(int hours)
     }
 }
 
-void MainWindow::zeroGraphs(bool repeat) { processor_->zeroGraphs(repeat, clock_.now()); }
+void MainWindow::zeroGraphs(bool repeat)
+{
+    processor_->zeroGraphs(repeat, clock_.now());
+}
 
-void MainWindow::resetForNewRecording(DateTime now) { processor_->resetForNewRecording(now); }
+void MainWindow::resetForNewRecording(DateTime now)
+{
+    processor_->resetForNewRecording(now);
+}
 
-void MainWindow::resetPreviousCounters(bool bitswapsOnly) { processor_->resetPreviousCounters(bitswapsOnly); }
+void MainWindow::resetPreviousCounters(bool bitswapsOnly)
+{
+    processor_->resetPreviousCounters(bitswapsOnly);
+}
 
-void MainWindow::setLastSampleTime(DateTime t) { processor_->setLastSampleTime(t); }
+void MainWindow::setLastSampleTime(DateTime t)
+{
+    processor_->setLastSampleTime(t);
+}
 
-void MainWindow::clearStatsView() { statsList_->clear(); }
+void MainWindow::clearStatsView()
+{
+    statsList_->clear();
+}
 
 int MainWindow::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
 {
@@ -536,7 +560,13 @@ void MainWindow::sampleFinished(int result)
     if (result == 0 || result == rcNoData) {
         printLine(stdout, statsText());
     }
-    if (config_.maxSamples > 0 && samplesTaken_ >= config_.maxSamples) {
+    if (cycle_->pausedAfterLoginError()) {
+        // Nobody is there to press Start again: end the run so that scripts
+        // and service managers see the failure (the events are logged first,
+        // the close comes from the event loop).
+        exitStatus_ = 1;
+        requestClose();
+    } else if (config_.maxSamples > 0 && samplesTaken_ >= config_.maxSamples) {
         requestClose();
     }
 }
@@ -549,7 +579,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     cycle_->stopTimer();
     event->accept();
-    Q_EMIT finished(startRefused_ ? 1 : 0);
+    Q_EMIT finished(exitStatus_);
 }
 
 } // namespace lumaret

@@ -30,9 +30,10 @@ class LineChartWidget;
 class BitChartWidget;
 class LinediagChartWidget;
 class SampleProcessor;
+class EventLogView;
 
 struct AppConfig {
-    QString programDir;   // with a trailing separator
+    QString programDir; // with a trailing separator
     bool headless = false;
     int maxSamples = 0;
     bool startRecording = false;
@@ -136,7 +137,7 @@ private:
     QTabWidget* pageControl3_ = nullptr;
     QTabWidget* pageControl4_ = nullptr;
     QTabWidget* pageControl5_ = nullptr;
-    QPlainTextEdit* eventList_ = nullptr;
+    EventLogView* eventList_ = nullptr;
     QPlainTextEdit* statsList_ = nullptr;
     QPlainTextEdit* statsText_ = nullptr;
     std::array<LineChartWidget*, 5> timeCharts_{};
@@ -148,7 +149,8 @@ private:
     QSystemTrayIcon* tray_ = nullptr;
     QString trayHint_ = QStringLiteral("Not recording");
     int samplesTaken_ = 0;
-    bool startRefused_ = false;
+    // Headless runs: 1 after a refused start or a pause on a login error.
+    int exitStatus_ = 0;
 };
 
 } // namespace lumaret

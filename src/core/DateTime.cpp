@@ -47,6 +47,16 @@ QString formatDateTime(DateTime t)
     return formatDate(rounded) + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
 }
 
+SystemClock::SystemClock()
+{
+    elapsed_.start();
+}
+
+double SystemClock::monotonicSeconds() const
+{
+    return static_cast<double>(elapsed_.nsecsElapsed()) / 1e9;
+}
+
 DateTime SystemClock::now() const
 {
     return toDateTime(QDateTime::currentDateTime());

@@ -4,6 +4,7 @@
 // checkpoints all use this, so arithmetic on them is plain addition of days.
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QString>
 
 namespace lumaret {
@@ -24,26 +25,45 @@ QString formatDate(DateTime t);
 
 // Where "now" comes from. The program uses the system clock; tests move a
 // manual one by hours or days without sleeping.
+//
+// Two readings: the wall time stamps points and events, and the monotonic
+// seconds time every interval. The wall clock may be stepped (daylight saving,
+// an NTP correction) and must never stall or hurry the sampling.
 class Clock {
 public:
     virtual ~Clock() = default;
     virtual DateTime now() const = 0;
+    // Seconds from an arbitrary origin; never goes back.
+    virtual double monotonicSeconds() const = 0;
 };
 
 class SystemClock final : public Clock {
 public:
+    SystemClock();
     DateTime now() const override;
+    double monotonicSeconds() const override;
+
+private:
+    QElapsedTimer elapsed_;
 };
 
 class ManualClock final : public Clock {
 public:
     explicit ManualClock(DateTime start = 45000.5) : t_(start) {}
     DateTime now() const override { return t_; }
+    double monotonicSeconds() const override { return seconds_; }
+    // Steps the wall clock alone, as a clock change does.
     void set(DateTime t) { t_ = t; }
-    void advanceSeconds(double s) { t_ += s / kSecondsPerDay; }
+    // Time passes: both readings move.
+    void advanceSeconds(double s)
+    {
+        t_ += s / kSecondsPerDay;
+        seconds_ += s;
+    }
 
 private:
     DateTime t_;
+    double seconds_ = 0;
 };
 
 } // namespace lumaret

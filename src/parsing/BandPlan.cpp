@@ -39,13 +39,15 @@ void doBandLine(QStringView line, bool isDown, ParserState& state)
     state.bandEntryCount = i;
 }
 
-BandUpdate extractBands(const Lines& params, ParserState& state)
+std::optional<BandUpdate> extractBands(const Lines& params, ParserState& state)
 {
-    state.bands = BandTables{};
+    // Once the plan is known the worker stops fetching pbParams, so the text on
+    // hand is often "blank" or an error message. The plan and the line type it
+    // gave stay then: a VDSL2 line does not turn ADSL2+ for a missing reply.
     if (params.size() <= 9) {
-        state.lineType = kLineTypeAdsl2Plus;
-        return BandUpdate{true, state.bands};
+        return std::nullopt;
     }
+    state.lastToneIndex = kToneCount - 1;
     std::size_t discovery = 0;
     for (std::size_t i = 1; i < params.size(); ++i) {
         if (params[i].startsWith(u"Discovery")) {
@@ -53,12 +55,20 @@ BandUpdate extractBands(const Lines& params, ParserState& state)
             break;
         }
     }
-    // Without the discovery header or both band lines the tables stay cleared.
-    if (discovery > 0 && discovery + 2 < params.size()) {
-        doBandLine(params[discovery + 1], false, state);
-        doBandLine(params[discovery + 2], true, state);
+    if (discovery == 0 || discovery + 2 >= params.size()) {
+        return std::nullopt;
     }
-    state.lastToneIndex = kToneCount - 1;
+    const BandTables known = state.bands;
+    const int knownCount = state.bandEntryCount;
+    state.bands = BandTables{};
+    doBandLine(params[discovery + 1], false, state);
+    const int upEntries = state.bandEntryCount;
+    doBandLine(params[discovery + 2], true, state);
+    if (upEntries == 0 && state.bandEntryCount == 0) {
+        state.bands = known;
+        state.bandEntryCount = knownCount;
+        return std::nullopt;
+    }
 
     auto& up = state.bands.up;
     auto& down = state.bands.down;
@@ -98,6 +108,9 @@ std::optional<BandUpdate> modeChange(const Lines& params, bool annexM, ParserSta
         return u;
     }
     case kLineTypeVdsl2:
+        // A Thomson router never gives a plan, and a Broadcom one may not have
+        // yet; the line has all its tones all the same.
+        state.lastToneIndex = kToneCount - 1;
         if (state.bandPlanKnown) {
             return extractBands(params, state);
         }
@@ -118,7 +131,9 @@ BandPlanCheck bandPlanCheck(const Lines& params, bool thomson, ParserState& stat
     }
     if (params.size() >= 12) {
         state.lineType = kLineTypeVdsl2;
-        updates.push_back(extractBands(params, state));
+        if (auto u = extractBands(params, state)) {
+            updates.push_back(*u);
+        }
         state.bandPlanKnown = true;
         return BandPlanCheck{true, true};
     }

@@ -14,12 +14,13 @@ namespace lumaret {
 void doBandLine(QStringView line, bool isDown, ParserState& state);
 
 // Reads the band edges from the pbParams view into state.bands and sets
-// lastToneIndex 4095; a short reply only marks the line ADSL2+.
-// Returns the tables for all five per-tone charts.
-BandUpdate extractBands(const Lines& params, ParserState& state);
+// lastToneIndex 4095. Returns the tables for all five per-tone charts, or
+// empty when the reply holds no band edge: the known plan then stays.
+std::optional<BandUpdate> extractBands(const Lines& params, ParserState& state);
 
 // Applies the layout of state.lineType (after a mode detection or an Annex M
-// toggle). Empty when the line type is unknown, or VDSL2 without a band plan.
+// toggle). Empty when the line type is unknown, or VDSL2 without a band plan
+// (whose highest tone is still 4095).
 std::optional<BandUpdate> modeChange(const Lines& params, bool annexM, ParserState& state);
 
 // The check before the statistics of every parsed sample.

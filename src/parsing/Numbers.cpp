@@ -76,19 +76,30 @@ std::uint32_t toUptimeSeconds(double seconds)
     return r >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
 }
 
-int roundCounter(double v)
+std::uint32_t toCounter(double v)
 {
     if (std::isnan(v)) {
         return 0;
     }
+    constexpr double kExact = 9007199254740992.0; // 2^53
     const double r = std::nearbyint(v);
-    if (r >= static_cast<double>(std::numeric_limits<int>::max())) {
-        return std::numeric_limits<int>::max();
+    if (r >= kExact) {
+        return std::numeric_limits<std::uint32_t>::max();
     }
-    if (r <= static_cast<double>(std::numeric_limits<int>::min())) {
-        return std::numeric_limits<int>::min();
+    if (r <= -kExact) {
+        return 0;
     }
-    return static_cast<int>(r);
+    // Integer to unsigned conversion is modulo 2^32 by definition.
+    return static_cast<std::uint32_t>(static_cast<std::int64_t>(r));
+}
+
+std::optional<std::uint32_t> counterRise(std::uint32_t prev, std::uint32_t cur)
+{
+    const std::uint32_t rise = cur - prev; // modulo 2^32
+    if (cur >= prev || rise < 0x80000000u) {
+        return rise;
+    }
+    return std::nullopt;
 }
 
 namespace {
@@ -125,22 +136,28 @@ double rateFactor(DateTime last, DateTime now)
     return secs >= 1.0 ? 60.0 / secs : 1.0;
 }
 
-std::optional<ChartPoint> applyCounterRule(double& prevDown, double& prevUp, double& down, double& up,
-                                           double factor, bool afterGap, DateTime time)
+std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_t& prevUp, double down,
+                                           double up, double factor, bool afterGap, DateTime time)
 {
-    if (down < prevDown) {
-        down = prevDown;
+    const bool reference = prevDown > 0 || prevUp > 0;
+    auto step = [](std::uint32_t& prev, double reading) -> double {
+        if (!(reading >= 0)) {
+            return 0;
+        }
+        const std::uint32_t cur = toCounter(reading);
+        const auto rise = counterRise(prev, cur);
+        if (!rise) {
+            return 0;
+        }
+        prev = cur;
+        return *rise;
+    };
+    const double riseDown = step(prevDown, down);
+    const double riseUp = step(prevUp, up);
+    if (!reference) {
+        return std::nullopt;
     }
-    if (up < prevUp) {
-        up = prevUp;
-    }
-    std::optional<ChartPoint> point;
-    if (prevDown > 0 || prevUp > 0) {
-        point = ChartPoint{afterGap, time, (up - prevUp) * factor, (down - prevDown) * factor};
-    }
-    prevDown = down;
-    prevUp = up;
-    return point;
+    return ChartPoint{afterGap, time, riseUp * factor, riseDown * factor};
 }
 
 } // namespace lumaret

@@ -28,9 +28,18 @@ QString timeString(std::uint32_t seconds);
 // Whole seconds of a value, halves to even, clamped to what timeString takes.
 std::uint32_t toUptimeSeconds(double seconds);
 
-// Nearest integer, halves to even, clamped to the signed 32-bit range of the
-// error record (routers print 64-bit counters that wrap far above it).
-int roundCounter(double v);
+// A counter reading as the router's 32-bit counter: nearest integer, halves to
+// even, modulo 2^32. A router that prints a 64-bit counter thus gives its low
+// 32 bits, whose differences stay right; -1 (the reader's "no second number")
+// becomes 0xFFFFFFFF, the bits the signed record field always held for it.
+// From 2^53 on a double no longer holds every integer, so such a number is no
+// count any router reached: it is clamped to 0xFFFFFFFF rather than wrapped.
+std::uint32_t toCounter(double v);
+
+// How far a counter went from `prev` to `cur` modulo 2^32, or empty when it
+// fell. A counter below its previous value has wrapped when the way round
+// through 2^32 is the shorter one (under 2^31); a smaller fall is a resync.
+std::optional<std::uint32_t> counterRise(std::uint32_t prev, std::uint32_t cur);
 
 // Shortest text up to 15 significant digits, locale decimal separator, no grouping.
 QString generalText(double v, const QLocale& locale);
@@ -41,9 +50,11 @@ QString fixed1Text(double v, const QLocale& locale);
 // than a whole second apart, so a rate is never infinite or NaN.
 double rateFactor(DateTime last, DateTime now);
 
-// The counter rule: a falling counter keeps the previous value; a point only
-// when one of the previous counters is above 0; previous := current.
-std::optional<ChartPoint> applyCounterRule(double& prevDown, double& prevUp, double& down, double& up,
-                                           double factor, bool afterGap, DateTime time);
+// The counter rule on one pair of readings: a falling counter keeps the
+// previous value, and so does a missing one (below 0); a point only when one
+// of the previous counters is above 0. Afterwards prevDown/prevUp hold the
+// counters the error record takes.
+std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_t& prevUp, double down,
+                                           double up, double factor, bool afterGap, DateTime time);
 
 } // namespace lumaret

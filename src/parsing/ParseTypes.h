@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -118,14 +119,18 @@ struct ToneValues {
     }
 };
 
+// The router's error and bitswap counters are 32-bit and wrap, so they are
+// kept modulo 2^32 and compared by their difference modulo 2^32.
+using CounterPair = std::array<std::uint32_t, 2>; // down, up
+
 // Counters of the latest error record. A pair whose line was not found in the
 // sample is empty, and the record keeps its earlier values there.
 struct ErrorCounters {
     DateTime time = 0.0;
-    int crcDown = 0, crcUp = 0;
-    std::optional<std::array<int, 2>> fec; // down, up
-    std::optional<std::array<int, 2>> hec; // down, up
-    std::optional<std::array<int, 2>> es;  // down, up
+    std::uint32_t crcDown = 0, crcUp = 0;
+    std::optional<CounterPair> fec;
+    std::optional<CounterPair> hec;
+    std::optional<CounterPair> es;
 };
 
 // Everything the parsers carry from one sample to the next. One instance
@@ -141,9 +146,10 @@ struct ParserState {
     int lineType = kLineTypeUnknown;
     StatsTable statsTable = initialStatsTable();
 
-    double prevCrcDown = 0, prevCrcUp = 0;
-    double prevFecDown = 0, prevFecUp = 0;
-    double prevSwapsDown = 0, prevSwapsUp = 0;
+    // 0 means no reference: the next sample only takes one.
+    std::uint32_t prevCrcDown = 0, prevCrcUp = 0;
+    std::uint32_t prevFecDown = 0, prevFecUp = 0;
+    std::uint32_t prevSwapsDown = 0, prevSwapsUp = 0;
     DateTime lastSampleTime = 0.0;
     SnrExtremes extremes;
 

@@ -16,36 +16,74 @@ struct FoundFlags {
     bool all() const { return max && rate && snr && attn && errors && power && depth && uptime && status && bitswap; }
 };
 
-std::array<int, 2> roundedPair(const ParserState& s)
+CounterPair counterPair(const ParserState& s)
 {
-    return {roundCounter(s.firstNumber), roundCounter(s.secondNumber)};
+    return {toCounter(s.firstNumber), toCounter(s.secondNumber)};
+}
+
+struct DetectedMode {
+    QString text;
+    int lineType = kLineTypeUnknown;
+};
+
+// The first ADSL goes by three names, none of which holds the "A", "V" or "g"
+// the mode word is looked for by; some firmware prints them and nothing else
+// ("Mode: G.DMT").
+constexpr QStringView kAnsiAdslName = u"T1.413";
+constexpr QStringView kAdslOneNames[] = {u"G.DMT", u"G.992.1", kAnsiAdslName};
+
+std::optional<QStringView> adslOneNameAt(QStringView line, qsizetype p)
+{
+    const QStringView rest = line.mid(p);
+    for (QStringView name : kAdslOneNames) {
+        if (rest.startsWith(name, Qt::CaseInsensitive)) {
+            return rest.left(name.size());
+        }
+    }
+    return std::nullopt;
 }
 
 // The router's mode word: "ADSL2+", "VDSL2", ... up to the first character that
-// is not "+", a digit or a capital letter.
-std::optional<QString> broadcomMode(QStringView line)
+// is not "+", a digit or a capital letter; or a name of the first ADSL.
+std::optional<DetectedMode> broadcomMode(QStringView line)
 {
     for (qsizetype p = 4; p < line.size(); ++p) {
+        if (const auto name = adslOneNameAt(line, p)) {
+            return DetectedMode{name->toString(), kLineTypeAdsl};
+        }
         const QChar c = line[p];
         if (c == u'A' || c == u'V' || c == u'g') {
             qsizetype e = p + 1;
             while (e < line.size() && (line[e] == u'+' || isDigit(line[e]) || isCapital(line[e]))) {
                 ++e;
             }
-            return line.mid(p, e - p).toString();
+            const QString mode = line.mid(p, e - p).toString();
+            const int type = mode == u"VDSL2"    ? kLineTypeVdsl2
+                             : mode == u"ADSL2+" ? kLineTypeAdsl2Plus
+                                                 : kLineTypeAdsl;
+            return DetectedMode{mode, type};
         }
     }
     return std::nullopt;
 }
 
-std::optional<QString> thomsonMode(const Lines& stats, std::size_t i)
+// "ITU-T G.993.2 Annex B (VDSL2)": the seven characters from "G.", and the
+// annex from the next line when it names one.
+std::optional<DetectedMode> thomsonMode(const Lines& stats, std::size_t i)
 {
     const QStringView line = stats[i];
-    const qsizetype g = line.indexOf(u"G.");
-    if (g < 0) {
+    QString mode;
+    if (const qsizetype g = line.indexOf(u"G."); g >= 0) {
+        mode = line.mid(g, 7).toString();
+    } else if (const qsizetype t = line.indexOf(kAnsiAdslName, 0, Qt::CaseInsensitive); t >= 0) {
+        mode = line.mid(t, kAnsiAdslName.size()).toString();
+    } else {
         return std::nullopt;
     }
-    QString mode = line.mid(g, 7).toString();
+    // The annex appended below does not change the type.
+    const int type = mode == u"G.992.5"   ? kLineTypeAdsl2Plus
+                     : mode == u"G.993.2" ? kLineTypeVdsl2
+                                          : kLineTypeAdsl;
     if (i + 1 < stats.size()) {
         const QStringView next = stats[i + 1];
         if (next.contains(u"Annex")) {
@@ -55,7 +93,7 @@ std::optional<QString> thomsonMode(const Lines& stats, std::size_t i)
             }
         }
     }
-    return mode;
+    return DetectedMode{mode, type};
 }
 
 // The CRC line and the FEC, HEC and ES lines that follow it. Returns the index
@@ -68,17 +106,16 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
     rec.time = now;
 
     extractNumbers(stats[i], false, o.thomson, s);
-    double down = s.firstNumber;
-    double up = s.secondNumber;
-    out.crc = applyCounterRule(s.prevCrcDown, s.prevCrcUp, down, up, factor, o.afterGap, now);
-    rec.crcDown = roundCounter(down);
-    rec.crcUp = roundCounter(up);
+    out.crc =
+        applyCounterRule(s.prevCrcDown, s.prevCrcUp, s.firstNumber, s.secondNumber, factor, o.afterGap, now);
+    rec.crcDown = s.prevCrcDown;
+    rec.crcUp = s.prevCrcUp;
 
     if (o.thomson) {
         for (std::size_t back = 1; back <= 8 && back <= i; ++back) {
             if (stats[i - back].contains(u"ES")) {
                 extractNumbers(stats[i - back], false, o.thomson, s);
-                rec.es = roundedPair(s);
+                rec.es = counterPair(s);
                 break;
             }
         }
@@ -98,22 +135,21 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
     auto [fecAt, fecFound] = search(i, 4, [](QStringView l) { return l.startsWith(u"RSCorr") || l.contains(u"FEC"); });
     if (fecFound) {
         extractNumbers(stats[fecAt], false, o.thomson, s);
-        double fd = s.firstNumber;
-        double fu = s.secondNumber;
-        out.fec = applyCounterRule(s.prevFecDown, s.prevFecUp, fd, fu, factor, o.afterGap, now);
-        rec.fec = std::array<int, 2>{roundCounter(fd), roundCounter(fu)};
+        out.fec = applyCounterRule(s.prevFecDown, s.prevFecUp, s.firstNumber, s.secondNumber, factor,
+                                   o.afterGap, now);
+        rec.fec = CounterPair{s.prevFecDown, s.prevFecUp};
     }
     auto [hecAt, hecFound] = search(fecAt, 6, [](QStringView l) { return l.contains(u"HEC"); });
     if (hecFound) {
         extractNumbers(stats[hecAt], false, o.thomson, s);
-        rec.hec = roundedPair(s);
+        rec.hec = counterPair(s);
     }
     std::size_t last = hecAt;
     if (!o.thomson) {
         auto [esAt, esFound] = search(hecAt, 12, [](QStringView l) { return l.startsWith(u"ES"); });
         if (esFound) {
             extractNumbers(stats[esAt], false, o.thomson, s);
-            rec.es = roundedPair(s);
+            rec.es = counterPair(s);
         }
         last = esAt;
     }
@@ -185,9 +221,9 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
     auto& table = s.statsTable;
     const std::size_t count = stats.size();
 
-    auto applyMode = [&](QString mode, int lineType) {
-        s.modeText = std::move(mode);
-        s.lineType = lineType;
+    auto applyMode = [&](DetectedMode mode) {
+        s.modeText = std::move(mode.text);
+        s.lineType = mode.lineType;
         table[0][1] = s.modeText;
         s.modeKnown = true;
         out.modeDetected = true;
@@ -202,17 +238,12 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
         if (!s.modeKnown) {
             if (o.thomson && line.contains(u"Standard:")) {
                 if (auto mode = thomsonMode(stats, i)) {
-                    // The annex appended from the next line does not change the type.
-                    const int type = mode->left(7) == u"G.992.5" ? kLineTypeAdsl2Plus : kLineTypeAdsl;
-                    applyMode(*mode, type);
+                    applyMode(std::move(*mode));
                     continue;
                 }
             } else if (!o.thomson && line.startsWith(u"Mode")) {
                 if (auto mode = broadcomMode(line)) {
-                    const int type = *mode == u"VDSL2"    ? kLineTypeVdsl2
-                                     : *mode == u"ADSL2+" ? kLineTypeAdsl2Plus
-                                                          : kLineTypeAdsl;
-                    applyMode(*mode, type);
+                    applyMode(std::move(*mode));
                     continue;
                 }
             }
@@ -345,9 +376,8 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
                 f.bitswap = true;
             } else if (line.startsWith(u"Bitswap")) {
                 extractNumbers(line, false, false, s);
-                double down = s.firstNumber;
-                double up = s.secondNumber;
-                out.swaps = applyCounterRule(s.prevSwapsDown, s.prevSwapsUp, down, up, factor, o.afterGap, now);
+                out.swaps = applyCounterRule(s.prevSwapsDown, s.prevSwapsUp, s.firstNumber, s.secondNumber, factor,
+                                             o.afterGap, now);
                 f.bitswap = true;
             }
         }

@@ -1,7 +1,10 @@
 #include "sampling/SamplingCycle.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
+#include <QThread>
+#include <algorithm>
 #include <cmath>
 
 namespace lumaret {
@@ -58,15 +61,23 @@ void SamplingCycle::logResult(int result)
 
 void SamplingCycle::startButtonClick()
 {
+    // Start means nothing while recording, and a running sample owns the
+    // exchange area and the client: the automatic start of the command line
+    // can meet a user's Start, and must leave both alone like the tick does.
+    if (busy_ || timer_.isActive()) {
+        return;
+    }
     const LoginSettings login = host_.loginSettings();
     const bool detailsOk = login.specialLogin
                                ? !login.specialIp.isEmpty() && login.specialCommandIndex != kNotConfigured
                                : !login.ipAddress.isEmpty() && login.commandIndex != kNotConfigured;
     if (!detailsOk) {
-        host_.showMessage(QStringLiteral("Please enter the router IP address and other login details as needed"));
+        host_.showMessage(
+            QStringLiteral("Please enter the router IP address and other login details as needed"));
         return;
     }
     const bool wasNew = newRecording_;
+    pausedAfterLoginError_ = false;
     if (newRecording_) {
         resetValues();
         exchange_.firstLogin = true;
@@ -81,9 +92,10 @@ void SamplingCycle::startButtonClick()
 
     host_.setButtons(false, true, true);
     host_.setFailedLabel(QString(), false);
-    host_.setRecordingLabel((wasNew ? QStringLiteral("Recording started ") : QStringLiteral("Recording resumed ")) +
-                               formatDateTime(clock_.now()),
-                           true);
+    host_.setRecordingLabel(
+        (wasNew ? QStringLiteral("Recording started ") : QStringLiteral("Recording resumed ")) +
+            formatDateTime(clock_.now()),
+        true);
 
     exchange_.useSpecialLogin = login.specialLogin;
     exchange_.isThomson = login.thomson;
@@ -242,6 +254,10 @@ void SamplingCycle::timer1Timer()
     host_.setFailedLabel(QString(), false);
     host_.setRecordingLabel(QString(), true);
     QCoreApplication::processEvents();
+    if (!timer_.isActive()) {
+        // Stop, Pause or a close was handled just now: no sample after it.
+        return;
+    }
 
     closeWhenIdle_ = stopWhenIdle_ = pauseWhenIdle_ = false;
     const int result = processOperation(0);
@@ -281,10 +297,18 @@ void SamplingCycle::waitForWorker()
 {
     // Let the window live while the worker talks to the router: Stop, Pause,
     // closing and page changes are handled here and honoured afterwards.
+    QElapsedTimer round;
     while (!exchange_.done.load(std::memory_order_acquire)) {
+        round.start();
         QEventLoop loop;
         QTimer::singleShot(pollMs_, &loop, &QEventLoop::quit);
         loop.exec();
+        // Once the application is quitting, exec() returns at once; sleeping
+        // out the round keeps the wait from spinning until the worker ends.
+        const qint64 left = pollMs_ - round.elapsed();
+        if (left > 0) {
+            QThread::msleep(static_cast<unsigned long>(left));
+        }
     }
     launcher_.join();
 }
@@ -313,6 +337,9 @@ int SamplingCycle::processOperation(int mode)
     launcher_.start(exchange_, client_);
     waitForWorker();
     const DateTime sampleTime = clock_.now();
+    if (mode == 0) {
+        lastSampleEnd_ = sampleTime;
+    }
 
     busy_ = false;
     host_.setActivity(QString(), false);
@@ -325,6 +352,7 @@ int SamplingCycle::processOperation(int mode)
     auto pauseOnLoginError = [this, &opts] {
         if (opts.pauseAfterLoginError) {
             stopButtonClick(true);
+            pausedAfterLoginError_ = true;
         }
     };
     switch (result) {
@@ -392,13 +420,16 @@ void SamplingCycle::repeatLastValues(TimeChart chart, DateTime t)
 
 void SamplingCycle::fillGap()
 {
-    if (lastTickTime_ == 0) {
+    // While a sample runs (a tick that came due during the first sample, or
+    // during a tweak) there is no gap: a sample is being taken.
+    if (lastTickTime_ == 0 || busy_) {
         return;
     }
     const DateTime now = clock_.now();
-    // Whole seconds; the small allowance keeps an exact multiple of the
-    // interval from losing a second to floating-point rounding.
-    const double gap = std::floor((now - lastTickTime_) * kSecondsPerDay + 1e-6);
+    // Whole seconds without a sample attempt; the small allowance keeps an
+    // exact multiple of the interval from losing a second to rounding.
+    const DateTime gapStart = std::max(lastTickTime_, lastSampleEnd_);
+    const double gap = std::floor((now - gapStart) * kSecondsPerDay + 1e-6);
     const CycleOptions opts = host_.cycleOptions();
     if (gap <= 2.0 * opts.sampleRateSeconds) {
         return;
@@ -412,12 +443,23 @@ void SamplingCycle::fillGap()
                           {opts.doCRC, TimeChart::CRC},
                           {opts.doFEC, TimeChart::FEC},
                           {opts.doSwapspermin, TimeChart::Swap}};
-    DateTime t = lastTickTime_ + kOneMinute;
-    // A gap of years must not flood memory with filler: past a month of
-    // minutes the remaining time is bridged by the dotted segment alone.
-    constexpr int kMaxFillers = 31 * 24 * 60;
-    int count = 0;
-    do {
+    // Fillers stand at whole minutes after the last tick and before now, the
+    // first one even when it lies after now.
+    const double minutes = (now - lastTickTime_) / kOneMinute;
+    const qint64 last = std::max<qint64>(1, static_cast<qint64>(std::ceil(minutes - 1e-9)) - 1);
+    qint64 first = 1;
+    if (lastSampleEnd_ > lastTickTime_) {
+        // A sample longer than a minute already drew its points there.
+        first = static_cast<qint64>(std::floor((lastSampleEnd_ - lastTickTime_) / kOneMinute + 1e-9)) + 1;
+    }
+    // A gap of years must not flood memory with filler: only the most recent
+    // month is filled, so the fillers stay in time order before the resume
+    // and the older part shows as no data.
+    constexpr qint64 kMaxFillers = 31 * 24 * 60;
+    first = std::max(first, last - kMaxFillers + 1);
+    DateTime t = lastTickTime_;
+    for (qint64 k = first; k <= std::max(first, last); ++k) {
+        t = lastTickTime_ + static_cast<double>(k) * kOneMinute;
         for (const Item& item : items) {
             if (!item.on) {
                 continue;
@@ -431,10 +473,9 @@ void SamplingCycle::fillGap()
             }
             repeatLastValues(item.chart, t);
         }
-        host_.setLastSampleTime(t);
-        lastTickTime_ = t;
-        t += kOneMinute;
-    } while (t < now && ++count < kMaxFillers);
+    }
+    host_.setLastSampleTime(t);
+    lastTickTime_ = t;
     host_.resetPreviousCounters(false);
 }
 
@@ -444,6 +485,7 @@ void SamplingCycle::resetValues()
     const DateTime now = clock_.now();
     recordingStart_ = now;
     lastTickTime_ = 0;
+    lastSampleEnd_ = 0;
     exchange_.bandPlanKnown = false;
     host_.setLastSampleTime(now);
     host_.resetForNewRecording(now);

@@ -55,7 +55,7 @@ struct LoginSettings {
 
 // The controls of the cycle that are not login settings.
 struct CycleOptions {
-    int sampleRateSeconds = 30;   // 15..600
+    int sampleRateSeconds = 30; // 15..600
     int hoursPerPage = 2;
     bool pauseAfterLoginError = false;
     bool diagnostics = false;
@@ -74,7 +74,7 @@ public:
     // The top strip.
     virtual void setRecordingLabel(const QString& text, bool visible) = 0; // StartDateTime
     virtual void setFailedLabel(const QString& text, bool visible) = 0;
-    virtual void setActivity(const QString& text, bool visible) = 0;       // Activitylight
+    virtual void setActivity(const QString& text, bool visible) = 0; // Activitylight
     virtual void setButtons(bool start, bool pause, bool stop) = 0;
     virtual void setTrayHint(const QString& text) = 0;
     virtual void showMessage(const QString& text) = 0;
@@ -130,6 +130,8 @@ public:
     bool recording() const { return timer_.isActive(); }
     bool busy() const { return busy_; }
     bool newRecording() const { return newRecording_; }
+    // Paused by "Pause after login error" and not started since.
+    bool pausedAfterLoginError() const { return pausedAfterLoginError_; }
     DateTime recordingStart() const { return recordingStart_; }
     DateTime lastTickTime() const { return lastTickTime_; }
     Exchange& exchange() { return exchange_; }
@@ -144,8 +146,8 @@ private:
     void repeatLastValues(TimeChart chart, DateTime t);
     void afterOperation(int result, bool fromStart);
     void waitForWorker();
-    void restartStopwatch() { stopwatchStart_ = clock_.now(); }
-    double stopwatchSeconds() const { return (clock_.now() - stopwatchStart_) * kSecondsPerDay; }
+    void restartStopwatch() { stopwatchStart_ = clock_.monotonicSeconds(); }
+    double stopwatchSeconds() const { return clock_.monotonicSeconds() - stopwatchStart_; }
 
     CycleHost& host_;
     EventLog& log_;
@@ -161,10 +163,14 @@ private:
     bool stopWhenIdle_ = false;
     bool pauseWhenIdle_ = false;
     bool closeWhenIdle_ = false;
+    bool pausedAfterLoginError_ = false;
     DateTime recordingStart_ = 0;
     DateTime lastTickTime_ = 0;
     DateTime pausedAt_ = 0;
-    DateTime stopwatchStart_ = 0;
+    // Wall time at which the previous sample ended: a gap is time in which no
+    // sample was attempted, so it is measured from here, not from the tick.
+    DateTime lastSampleEnd_ = 0;
+    double stopwatchStart_ = 0; // monotonic seconds
 };
 
 } // namespace lumaret

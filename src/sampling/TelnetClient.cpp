@@ -65,7 +65,10 @@ QString decodeRouterText(const QByteArray& bytes)
 
 TelnetClient::TelnetClient(TelnetTimings timings) : timings_(timings) {}
 
-TelnetClient::~TelnetClient() { closeSocket(); }
+TelnetClient::~TelnetClient()
+{
+    closeSocket();
+}
 
 void TelnetClient::sleepMs(int ms) const
 {
@@ -112,8 +115,7 @@ TelnetResult<QString> TelnetClient::receiveReply()
     QElapsedTimer total;
     total.start();
     for (;;) {
-        if (socket_->bytesAvailable() > 0 ||
-            socket_->waitForReadyRead(timings_.silenceMs)) {
+        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(timings_.silenceMs)) {
             const QByteArray raw = socket_->readAll();
             telnet_recv(telnet_, raw.constData(), static_cast<size_t>(raw.size()));
             collected.append(pending_);
@@ -131,9 +133,11 @@ TelnetResult<QString> TelnetClient::receiveReply()
         }
         if (socket_->state() != QAbstractSocket::ConnectedState) {
             // The router hung up instead of falling silent: what came is not a
-            // whole reply.
+            // whole reply, but it may say why (a rejected login).
             connected_ = false;
-            return R::fail(QStringLiteral("Connection closed by router"));
+            R closed = R::fail(QStringLiteral("Connection closed by router"));
+            closed.value = decodeRouterText(collected);
+            return closed;
         }
         break; // one full silence: the reply is complete
     }
@@ -144,6 +148,7 @@ QString TelnetClient::connectAndLogin()
 {
     closeSocket();
     connected_ = false;
+    hungUpAfterPassword_ = false;
     loginReply_.clear();
     const QString port = targetPort.isEmpty() ? QStringLiteral("23") : targetPort;
     if (port == QStringLiteral("0")) {
@@ -211,6 +216,10 @@ QString TelnetClient::connectAndLogin()
         sleepMs(timings_.stepWaitMs);
         const auto afterPassword = receiveReply();
         if (!afterPassword.ok) {
+            if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+                hungUpAfterPassword_ = true;
+                loginReply_ = afterPassword.value;
+            }
             return loginFailed();
         }
         loginReply_ = afterPassword.value;

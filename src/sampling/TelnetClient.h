@@ -18,8 +18,8 @@ namespace lumaret {
 // Waits and bounds of one conversation. The defaults are what routers need;
 // tests shorten the waits where the test is not about them.
 struct TelnetTimings {
-    int silenceMs = 1000;       // a reply ends after this long without data
-    int stepWaitMs = 50;        // pause between the login steps
+    int silenceMs = 1000; // a reply ends after this long without data
+    int stepWaitMs = 50;  // pause between the login steps
     int connectTimeoutMs = 10000;
     // A router that never falls silent must not hold the worker forever: past
     // either bound the command fails with its own result code.
@@ -32,8 +32,7 @@ struct TelnetError {
     QString message;
 };
 
-template <typename T>
-struct TelnetResult {
+template <typename T> struct TelnetResult {
     bool ok = true;
     T value{};
     QString error;
@@ -49,7 +48,7 @@ public:
 
     // Settings (persist between conversations).
     QString targetHost;
-    QString targetPort;   // empty means "23"
+    QString targetPort; // empty means "23"
     QString userName;
     QString password;
     QString loginPrompt = QStringLiteral("Login:");
@@ -63,6 +62,9 @@ public:
     bool connected() const { return connected_; }
     // The last text collected during the login.
     QString loginReply() const { return loginReply_; }
+    // The router closed the connection after the password was sent; many do
+    // that after "Login incorrect". loginReply() then holds what it said.
+    bool hungUpAfterPassword() const { return hungUpAfterPassword_; }
 
     // "Connected", or a text saying why not. Never fails itself: every
     // connection problem is part of the returned text.
@@ -81,9 +83,10 @@ private:
     TelnetTimings timings_;
     std::unique_ptr<QTcpSocket> socket_;
     telnet_t* telnet_ = nullptr;
-    QByteArray pending_;      // decoded text not yet collected
+    QByteArray pending_; // decoded text not yet collected
     bool protocolError_ = false;
     bool connected_ = false;
+    bool hungUpAfterPassword_ = false;
     QString loginReply_;
 };
 

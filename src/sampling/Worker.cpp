@@ -4,16 +4,28 @@ namespace lumaret {
 
 namespace {
 
-bool containsLowerError(const QString& text)
+// Only A-Z are lowered, as routers write "Error", "ERROR" or "error".
+QString lowerAsciiLetters(QString text)
 {
-    // Only A-Z are lowered, as routers write "Error", "ERROR" or "error".
-    QString lowered = text;
-    for (QChar& c : lowered) {
+    for (QChar& c : text) {
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) {
             c = QChar(c.unicode() + 32);
         }
     }
-    return lowered.contains(QStringLiteral("error"));
+    return text;
+}
+
+bool containsLowerError(const QString& text)
+{
+    return lowerAsciiLetters(text).contains(QStringLiteral("error"));
+}
+
+// What a router that hangs up on a wrong password says first ("Login
+// incorrect", "Error: access denied").
+bool saysLoginRejected(const QString& text)
+{
+    const QString lowered = lowerAsciiLetters(text);
+    return lowered.contains(QStringLiteral("error")) || lowered.contains(QStringLiteral("incorrect"));
 }
 
 class Run {
@@ -33,6 +45,9 @@ public:
 
         ex_.connectResult = client_.connectAndLogin();
         if (ex_.connectResult != QStringLiteral("Connected")) {
+            if (client_.hungUpAfterPassword() && saysLoginRejected(client_.loginReply())) {
+                return end(rcWrongPassword);
+            }
             return endWithoutLogout(rcNoResponse);
         }
         if (!client_.connected()) {
@@ -183,7 +198,10 @@ void runWorker(Exchange& ex, TelnetClient& client)
     run();
 }
 
-WorkerLauncher::~WorkerLauncher() { join(); }
+WorkerLauncher::~WorkerLauncher()
+{
+    join();
+}
 
 void WorkerLauncher::join()
 {

@@ -39,14 +39,17 @@ RunResult runLumaret(const QStringList& args, int timeoutMs = 60000)
     return r;
 }
 
-void writeIni(const QTemporaryDir& dir, const QString& port, const QString& password)
+void writeIni(const QTemporaryDir& dir, const QString& port, const QString& password,
+              const QString& extra = {})
 {
     QFile f(dir.path() + QStringLiteral("/lumaret.ini"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QStringLiteral("[Login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=%1\nTelnetPort=%2\n"
-                           "[STATS]\ncommandindex=6\n[graphs]\nShowQLN=1\n")
-                .arg(password, port)
-                .toUtf8());
+    f.write(
+        QStringLiteral("[Login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=%1\nTelnetPort=%2\n"
+                       "[STATS]\ncommandindex=6\n[graphs]\nShowQLN=1\n")
+            .arg(password, port)
+            .toUtf8() +
+        extra.toUtf8());
 }
 
 TEST(Headless, VersionAndBadOptions)
@@ -64,7 +67,8 @@ TEST(Headless, VersionAndBadOptions)
 TEST(Headless, MissingLoginDetailsEndWithStatusOne)
 {
     QTemporaryDir dir;
-    const RunResult r = runLumaret({QStringLiteral("--headless"), QStringLiteral("--config-dir"), dir.path()});
+    const RunResult r =
+        runLumaret({QStringLiteral("--headless"), QStringLiteral("--config-dir"), dir.path()});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains(QStringLiteral("Please enter the router IP address")));
 }
@@ -75,12 +79,30 @@ TEST(Headless, WrongPasswordIsLogged)
     ASSERT_TRUE(sim.ok());
     QTemporaryDir dir;
     writeIni(dir, sim.port(), QStringLiteral("wrong"));
-    const RunResult r = runLumaret({QStringLiteral("--headless"), QStringLiteral("--samples"), QStringLiteral("1"),
-                                    QStringLiteral("--config-dir"), dir.path(), QStringLiteral("--test-silence-ms"),
-                                    QStringLiteral("150")});
+    const RunResult r = runLumaret({QStringLiteral("--headless"), QStringLiteral("--samples"),
+                                    QStringLiteral("1"), QStringLiteral("--config-dir"), dir.path(),
+                                    QStringLiteral("--test-silence-ms"), QStringLiteral("150")});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_TRUE(r.out.contains(QStringLiteral("\tRecording started")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("\tIncorrect login name or password"))) << r.out.toStdString();
+}
+
+TEST(Headless, PauseOnLoginErrorEndsTheRunWithStatusOne)
+{
+    // The router says "Login incorrect" and hangs up; no --samples bound: the
+    // pause alone must end the run.
+    RouterSim sim({QStringLiteral("--password"), QStringLiteral("right"), QStringLiteral("--fault"),
+                   QStringLiteral("hangup")});
+    ASSERT_TRUE(sim.ok());
+    QTemporaryDir dir;
+    writeIni(dir, sim.port(), QStringLiteral("wrong"), QStringLiteral("[misc]\nPause on error=1\n"));
+    const RunResult r = runLumaret({QStringLiteral("--headless"), QStringLiteral("--config-dir"), dir.path(),
+                                    QStringLiteral("--test-silence-ms"), QStringLiteral("150")},
+                                   20000);
+    EXPECT_EQ(r.exitCode, 1) << r.out.toStdString();
+    const qsizetype paused = r.out.indexOf(QStringLiteral("\tRecording paused"));
+    EXPECT_GE(paused, 0);
+    EXPECT_GT(r.out.indexOf(QStringLiteral("\tIncorrect login name or password")), paused);
 }
 
 TEST(Headless, SamplesAreTakenAndTheRunEnds)
@@ -89,9 +111,10 @@ TEST(Headless, SamplesAreTakenAndTheRunEnds)
     ASSERT_TRUE(sim.ok());
     QTemporaryDir dir;
     writeIni(dir, sim.port(), QStringLiteral("admin"));
-    const RunResult r = runLumaret({QStringLiteral("--headless"), QStringLiteral("--samples"), QStringLiteral("2"),
-                              QStringLiteral("--config-dir"), dir.path(), QStringLiteral("--test-silence-ms"),
-                              QStringLiteral("150"), QStringLiteral("--test-interval-seconds"), QStringLiteral("2")});
+    const RunResult r =
+        runLumaret({QStringLiteral("--headless"), QStringLiteral("--samples"), QStringLiteral("2"),
+                    QStringLiteral("--config-dir"), dir.path(), QStringLiteral("--test-silence-ms"),
+                    QStringLiteral("150"), QStringLiteral("--test-interval-seconds"), QStringLiteral("2")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("\tRecording started")));
     const QStringList cmds = sim.commands();
@@ -102,8 +125,9 @@ TEST(Headless, SamplesAreTakenAndTheRunEnds)
 
 TEST(Headless, DemoRunsAgainstTheBuiltInRouter)
 {
-    const RunResult r = runLumaret({QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--samples"),
-                              QStringLiteral("1"), QStringLiteral("--test-silence-ms"), QStringLiteral("150")});
+    const RunResult r =
+        runLumaret({QStringLiteral("--demo"), QStringLiteral("--headless"), QStringLiteral("--samples"),
+                    QStringLiteral("1"), QStringLiteral("--test-silence-ms"), QStringLiteral("150")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_TRUE(r.out.contains(QStringLiteral("\tRecording started")));
     EXPECT_TRUE(r.out.contains(QStringLiteral("Showtime"))) << r.out.toStdString();

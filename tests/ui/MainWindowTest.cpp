@@ -1,13 +1,17 @@
 #include "app/MainWindow.h"
+#include "app/EventLogView.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -32,8 +36,7 @@ struct Window {
         config.messageHook = [this](const QString& m) { messages << m; };
         w = std::make_unique<MainWindow>(config, clock);
     }
-    template <typename T>
-    T* find(const char* name) const
+    template <typename T> T* find(const char* name) const
     {
         return w->findChild<T*>(QString::fromLatin1(name));
     }
@@ -53,14 +56,17 @@ TEST(MainWindow, ControlsCarryTheirDesignNames)
 {
     Window win;
     for (const char* name :
-         {"StartButton", "Pausebutton", "Stopbutton", "StartDateTime", "FailedLabel", "Activitylight", "IPedit",
-          "Nameedit", "Passwordedit", "Portedit", "Secondstage", "Shellcommand", "Commandbox", "ThomBox", "Annexm",
-          "SIPEdit", "SPortEdit", "SCommandBox", "SpecialLogin", "InsertDelayBox", "DelayTimeEdit", "MaxResponse",
-          "SampleRateEdit", "TimeperpageEdit", "PauseBox", "DiagnosticsBox", "DoMargin", "DoSpeed", "DoCRC", "DoFEC",
-          "DoSwapspermin", "DoBitloading", "DoSNRpertone", "DoQLN", "DoHlog", "DoStatsperband", "Eventlist",
-          "StatsText", "Marginchart", "Speedchart1", "CRCchart", "FECchart", "Swapsperminchart", "Bitchart1",
-          "Bitswapchart", "SNRchart", "QLNchart", "HLogchart", "Downspeed", "Upspeed", "DownSNRMargin",
-          "UpSNRMargin", "Interleave", "Uptime", "SysUptime"}) {
+         {"StartButton",    "Pausebutton",  "Stopbutton",       "StartDateTime",   "FailedLabel",
+          "Activitylight",  "IPedit",       "Nameedit",         "Passwordedit",    "Portedit",
+          "Secondstage",    "Shellcommand", "Commandbox",       "ThomBox",         "Annexm",
+          "SIPEdit",        "SPortEdit",    "SCommandBox",      "SpecialLogin",    "InsertDelayBox",
+          "DelayTimeEdit",  "MaxResponse",  "SampleRateEdit",   "TimeperpageEdit", "PauseBox",
+          "DiagnosticsBox", "DoMargin",     "DoSpeed",          "DoCRC",           "DoFEC",
+          "DoSwapspermin",  "DoBitloading", "DoSNRpertone",     "DoQLN",           "DoHlog",
+          "DoStatsperband", "Eventlist",    "StatsText",        "Marginchart",     "Speedchart1",
+          "CRCchart",       "FECchart",     "Swapsperminchart", "Bitchart1",       "Bitswapchart",
+          "SNRchart",       "QLNchart",     "HLogchart",        "Downspeed",       "Upspeed",
+          "DownSNRMargin",  "UpSNRMargin",  "Interleave",       "Uptime",          "SysUptime"}) {
         EXPECT_NE(win.find<QWidget>(name), nullptr) << name;
     }
     EXPECT_TRUE(win.w->windowTitle().startsWith(QStringLiteral("lumaret v")));
@@ -69,8 +75,9 @@ TEST(MainWindow, ControlsCarryTheirDesignNames)
 
 TEST(MainWindow, ReadsLoginSettingsIgnoringLetterCase)
 {
-    Window win(QStringLiteral("[LOGIN]\nipaddress=192.168.1.1\nTELNETNAME=root\nTelnetPort=2323\nUsesecondstage=1\n"
-                              "[Stats]\nCommandindex=6\nSCommandindex=99\n[graphs]\nSamplerate=45000\nShowQLN=1\n"));
+    Window win(
+        QStringLiteral("[LOGIN]\nipaddress=192.168.1.1\nTELNETNAME=root\nTelnetPort=2323\nUsesecondstage=1\n"
+                       "[Stats]\nCommandindex=6\nSCommandindex=99\n[graphs]\nSamplerate=45000\nShowQLN=1\n"));
     EXPECT_EQ(win.find<QLineEdit>("IPedit")->text(), QStringLiteral("192.168.1.1"));
     EXPECT_EQ(win.find<QLineEdit>("Nameedit")->text(), QStringLiteral("root"));
     EXPECT_EQ(win.find<QLineEdit>("Portedit")->text(), QStringLiteral("2323"));
@@ -82,7 +89,8 @@ TEST(MainWindow, ReadsLoginSettingsIgnoringLetterCase)
     EXPECT_TRUE(win.tabVisible("QLNTab"));
     EXPECT_EQ(win.w->cycle().exchange().loginPort, QStringLiteral("2323"));
     // With an address set the SNR margin page is shown first.
-    EXPECT_EQ(win.find<QTabWidget>("PageControl1")->currentWidget()->objectName(), QStringLiteral("SNRmarginTab"));
+    EXPECT_EQ(win.find<QTabWidget>("PageControl1")->currentWidget()->objectName(),
+              QStringLiteral("SNRmarginTab"));
 }
 
 TEST(MainWindow, StartWithoutPrefixAsksForDetails)
@@ -121,6 +129,50 @@ TEST(MainWindow, PagesFollowTheMonitoredItems)
     win.find<QCheckBox>("DoAverages")->setChecked(true);
     EXPECT_TRUE(win.tabVisible("ErrorTab"));
     EXPECT_EQ(errors->currentWidget()->objectName(), QStringLiteral("AveragesTab"));
+}
+
+} // namespace
+
+namespace {
+
+// The line at the top of the visible part of the view.
+QString topVisibleLine(QPlainTextEdit* view)
+{
+    return view->cursorForPosition(QPoint(2, 2)).block().text();
+}
+
+TEST(EventLogView, FollowsTheTailAtTheBottomAndStaysWhereTheUserScrolled)
+{
+    ManualClock clock;
+    EventLog log(clock);
+    EventLogView view(log);
+    view.resize(400, 200);
+    view.show();
+    auto note = [&](int i) {
+        log.addPlainLine(QStringLiteral("line %1").arg(i));
+        log.logEvent(21);
+    };
+    for (int i = 0; i < 300; ++i) {
+        note(i);
+    }
+    ASSERT_EQ(log.lines().size(), EventLog::kMaxLines);
+    QScrollBar* bar = view.verticalScrollBar();
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_EQ(view.document()->blockCount(), EventLog::kMaxLines);
+    EXPECT_EQ(view.toPlainText(), log.text());
+
+    // Scrolled up: trimming the oldest lines keeps the user's line on top.
+    bar->setValue(bar->maximum() / 2);
+    const QString top = topVisibleLine(&view);
+    note(300);
+    EXPECT_EQ(topVisibleLine(&view), top);
+    EXPECT_EQ(view.toPlainText(), log.text());
+
+    // Back at the bottom: new lines are followed again.
+    bar->setValue(bar->maximum());
+    note(301);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_NE(bar->value(), 0);
 }
 
 } // namespace

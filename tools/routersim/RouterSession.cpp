@@ -35,9 +35,9 @@ const telnet_telopt_t kTelopts[] = {
     {-1, 0, 0},
 };
 
-const QString kBusyBoxBanner = QStringLiteral(
-    "\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
-    "Enter 'help' for a list of built-in commands.\n\n");
+const QString kBusyBoxBanner =
+    QStringLiteral("\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
+                   "Enter 'help' for a list of built-in commands.\n\n");
 
 } // namespace
 
@@ -74,8 +74,8 @@ RouterSession::RouterSession(QTcpSocket* socket, RouterServer& server)
         break;
     case LoginStyle::Thomson:
         sendText(QStringLiteral("\n") + QString(72, QLatin1Char('-')) +
-                 QStringLiteral("\n\n   Technicolor-style gateway (simulated)\n\n") + QString(72, QLatin1Char('-')) +
-                 QStringLiteral("\n\n"));
+                 QStringLiteral("\n\n   Technicolor-style gateway (simulated)\n\n") +
+                 QString(72, QLatin1Char('-')) + QStringLiteral("\n\n"));
         break;
     case LoginStyle::Special:
         sendText(QStringLiteral("Welcome to the simulated gateway\n"));
@@ -155,8 +155,19 @@ void RouterSession::feedInput(const char* data, std::size_t size)
 
 void RouterSession::processLines()
 {
-    while (!lines_.empty() && !closing_ && !flooding_ && trickleQueue_.isEmpty() &&
+    while (!lines_.empty() && !closing_ && !flooding_ && !thinking_ && trickleQueue_.isEmpty() &&
            socket_->bytesToWrite() < kMaxUnsentBytes) {
+        const int delay = server_.options().replyDelayMs;
+        if (delay > 0 && atCommandPrompt() && !thoughtAbout_) {
+            thinking_ = true;
+            QTimer::singleShot(delay, this, [this] {
+                thinking_ = false;
+                thoughtAbout_ = true;
+                processLines();
+            });
+            return;
+        }
+        thoughtAbout_ = false;
         const QByteArray line = lines_.front();
         lines_.pop_front();
         handleLine(line);
@@ -164,6 +175,11 @@ void RouterSession::processLines()
     if (!closing_ && lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
         QTimer::singleShot(0, this, &RouterSession::readSocket);
     }
+}
+
+bool RouterSession::atCommandPrompt() const
+{
+    return stage_ == Stage::Cli || stage_ == Stage::CliEnabled || stage_ == Stage::Shell;
 }
 
 void RouterSession::handleLine(const QByteArray& raw)
@@ -211,7 +227,8 @@ void RouterSession::handleLogin(const QString& line)
         pendingUser_ = line.trimmed();
         stage_ = stage_ == Stage::User ? Stage::Password : Stage::ShellPassword;
         sendText(thomson ? QStringLiteral("Password : ")
-                         : (o.style == LoginStyle::Broadcom ? QStringLiteral("Password: ") : QStringLiteral("Password:")));
+                         : (o.style == LoginStyle::Broadcom ? QStringLiteral("Password: ")
+                                                            : QStringLiteral("Password:")));
         return;
     case Stage::EnablePassword:
         sendText(QStringLiteral("\n"));
@@ -227,6 +244,10 @@ void RouterSession::handleLogin(const QString& line)
         break;
     }
 
+    if (o.fault == Fault::DropLogin) {
+        closeWhenSent();
+        return;
+    }
     // A password step: no echo, only the line end the terminal would show.
     sendText(QStringLiteral("\n"));
     const bool ok = pendingUser_ == o.user && line == o.password;
@@ -254,6 +275,11 @@ void RouterSession::handleLogin(const QString& line)
         sendText(QStringLiteral("Login: "));
         return;
     }
+    if (o.fault == Fault::Hangup) {
+        sendText(QStringLiteral("Login incorrect\n"));
+        closeWhenSent();
+        return;
+    }
     ++failures_;
     sendText(thomson ? QStringLiteral("Invalid username/password. Error: access denied\n")
                      : QStringLiteral("Login incorrect. Error: bad user name or password\n"));
@@ -277,7 +303,8 @@ void RouterSession::sendPrompt()
         sendText(QStringLiteral("CLI#"));
         return;
     case Stage::Shell:
-        sendText(o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user) : QStringLiteral("# "));
+        sendText(o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user)
+                                                : QStringLiteral("# "));
         return;
     default:
         return;
@@ -311,6 +338,11 @@ void RouterSession::handleCommand(const QString& line)
         return;
     }
     sendText(line + QLatin1Char('\n'));
+    if (o.fault == Fault::FailCommand &&
+        trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(o.failWord)) {
+        closeWhenSent();
+        return;
+    }
     const QString word = trimmed.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty).toLower();
     if (word.isEmpty()) {
         sendPrompt();
@@ -338,7 +370,8 @@ void RouterSession::handleCommand(const QString& line)
         return;
     }
     if (word == QLatin1String("help") || word == QLatin1String("?")) {
-        QString help = QStringLiteral("Commands: %1 info, %1 configure, cat /proc/uptime, exit").arg(o.prefix);
+        QString help =
+            QStringLiteral("Commands: %1 info, %1 configure, cat /proc/uptime, exit").arg(o.prefix);
         if (o.style == LoginStyle::Broadcom && stage_ == Stage::Cli) {
             help += QStringLiteral(", sh");
         } else if (stage_ == Stage::Cli) {
@@ -478,7 +511,8 @@ void RouterSession::startFlood()
     QByteArray chunk;
     while (chunk.size() < kFloodChunk) {
         ++floodLines_;
-        chunk += "RSCorr:\t\t" + QByteArray::number(floodLines_ * 37) + "\t\t" + QByteArray::number(floodLines_) + '\n';
+        chunk += "RSCorr:\t\t" + QByteArray::number(floodLines_ * 37) + "\t\t" +
+                 QByteArray::number(floodLines_) + '\n';
     }
     telnet_send(telnet_, chunk.constData(), static_cast<std::size_t>(chunk.size()));
 }

@@ -34,14 +34,14 @@ public:
 
 private:
     enum class Stage {
-        User,           // "Login:" / "Username :" / "Username:"
+        User, // "Login:" / "Username :" / "Username:"
         Password,
         Cli,            // Broadcom "> " before `sh`, special "CLI>"
         EnablePassword, // special: password after `enable`
         CliEnabled,     // special "CLI#"
         ShellUser,      // special: "Login: " after `shell`
         ShellPassword,
-        Shell,          // the prompt where DSL commands are typed
+        Shell, // the prompt where DSL commands are typed
     };
 
     static void telnetEvent(telnet_t* telnet, telnet_event_t* event, void* self);
@@ -49,6 +49,7 @@ private:
     void feedInput(const char* data, std::size_t size);
     void processLines();
     void handleLine(const QByteArray& raw);
+    bool atCommandPrompt() const;
     void handleLogin(const QString& line);
     void handleCommand(const QString& line);
     void runDslCommand(const QString& line);
@@ -81,6 +82,8 @@ private:
     bool closing_ = false;
     bool flooding_ = false;
     bool telnetBroken_ = false;
+    bool thinking_ = false;     // a reply delay is running
+    bool thoughtAbout_ = false; // the front line has had its delay
     quint64 floodLines_ = 0;
     std::mt19937 rng_;
 };

@@ -32,15 +32,30 @@ std::optional<LineKind> parseLine(const QString& text)
     return std::nullopt;
 }
 
-std::optional<Fault> parseFault(const QString& text)
+std::optional<Fault> parseFault(const QString& text, QString* failWord)
 {
+    static const QLatin1String kFailPrefix("fail:");
+    if (text.startsWith(kFailPrefix) && text.size() > kFailPrefix.size()) {
+        if (failWord) {
+            *failWord = text.mid(kFailPrefix.size());
+        }
+        return Fault::FailCommand;
+    }
     static const struct {
         const char* name;
         Fault fault;
     } kFaults[] = {
-        {"none", Fault::None},       {"no-showtime", Fault::NoShowtime}, {"short-stats", Fault::ShortStats},
-        {"slow", Fault::Slow},       {"stall", Fault::Stall},            {"flood", Fault::Flood},
-        {"drop", Fault::Drop},       {"refuse", Fault::Refuse},          {"garbage", Fault::Garbage},
+        {"none", Fault::None},
+        {"no-showtime", Fault::NoShowtime},
+        {"short-stats", Fault::ShortStats},
+        {"slow", Fault::Slow},
+        {"stall", Fault::Stall},
+        {"flood", Fault::Flood},
+        {"drop", Fault::Drop},
+        {"refuse", Fault::Refuse},
+        {"garbage", Fault::Garbage},
+        {"hangup", Fault::Hangup},
+        {"drop-login", Fault::DropLogin},
     };
     const QString t = text.trimmed().toLower();
     for (const auto& f : kFaults) {

@@ -11,7 +11,20 @@ namespace lumaret::sim {
 
 enum class LoginStyle { Broadcom, Thomson, Special };
 enum class LineKind { Adsl, Adsl2Plus, Vdsl2 };
-enum class Fault { None, NoShowtime, ShortStats, Slow, Stall, Flood, Drop, Refuse, Garbage };
+enum class Fault {
+    None,
+    NoShowtime,
+    ShortStats,
+    Slow,
+    Stall,
+    Flood,
+    Drop,
+    Refuse,
+    Garbage,
+    Hangup,     // a wrong password gets "Login incorrect" and the line is closed
+    DropLogin,  // the line is closed, silently, as soon as a password arrives
+    FailCommand // the line is closed when a command holds the word failWord
+};
 
 struct SimOptions {
     quint16 port = 0;
@@ -24,13 +37,16 @@ struct SimOptions {
     QString prefix = QStringLiteral("xdslctl");
     QString replayDir;
     Fault fault = Fault::None;
+    QString failWord;
     QString logFile;
     double retrainSeconds = 5.0;
+    int replyDelayMs = 0; // a router that thinks before each command's answer
     std::uint32_t seed = 1;
 };
 
 std::optional<LoginStyle> parseStyle(const QString& text);
 std::optional<LineKind> parseLine(const QString& text);
-std::optional<Fault> parseFault(const QString& text);
+// "fail:WORD" also sets failWord.
+std::optional<Fault> parseFault(const QString& text, QString* failWord = nullptr);
 
 } // namespace lumaret::sim

@@ -48,42 +48,58 @@ int main(int argc, char** argv)
     QCoreApplication::setApplicationName(QStringLiteral("routersim"));
 
     QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Simulated DSL modem-router: a telnet server on 127.0.0.1 that logs in like a "
-        "Broadcom, Thomson or multi-step router and answers xdslctl-style commands."));
+    parser.setApplicationDescription(
+        QStringLiteral("Simulated DSL modem-router: a telnet server on 127.0.0.1 that logs in like a "
+                       "Broadcom, Thomson or multi-step router and answers xdslctl-style commands."));
     parser.addHelpOption();
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
                                      QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption styleOpt(QStringLiteral("style"), QStringLiteral("Login style: broadcom, thomson or special."),
+    const QCommandLineOption styleOpt(QStringLiteral("style"),
+                                      QStringLiteral("Login style: broadcom, thomson or special."),
                                       QStringLiteral("style"), QStringLiteral("broadcom"));
-    const QCommandLineOption secondOpt(QStringLiteral("second-stage"),
-                                       QStringLiteral("Broadcom: log in to a \"> \" CLI where `sh` enters the shell."));
-    const QCommandLineOption lineOpt(QStringLiteral("line"), QStringLiteral("Line model: adsl, adsl2plus or vdsl2."),
+    const QCommandLineOption secondOpt(
+        QStringLiteral("second-stage"),
+        QStringLiteral("Broadcom: log in to a \"> \" CLI where `sh` enters the shell."));
+    const QCommandLineOption lineOpt(QStringLiteral("line"),
+                                     QStringLiteral("Line model: adsl, adsl2plus or vdsl2."),
                                      QStringLiteral("line"), QStringLiteral("vdsl2"));
-    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Login name."), QStringLiteral("name"),
-                                     QStringLiteral("admin"));
-    const QCommandLineOption passOpt(QStringLiteral("password"), QStringLiteral("Password."), QStringLiteral("password"),
-                                     QStringLiteral("admin"));
-    const QCommandLineOption prefixOpt(QStringLiteral("prefix"), QStringLiteral("CLI prefix the router accepts."),
+    const QCommandLineOption userOpt(QStringLiteral("user"), QStringLiteral("Login name."),
+                                     QStringLiteral("name"), QStringLiteral("admin"));
+    const QCommandLineOption passOpt(QStringLiteral("password"), QStringLiteral("Password."),
+                                     QStringLiteral("password"), QStringLiteral("admin"));
+    const QCommandLineOption prefixOpt(QStringLiteral("prefix"),
+                                       QStringLiteral("CLI prefix the router accepts."),
                                        QStringLiteral("prefix"), QStringLiteral("xdslctl"));
-    const QCommandLineOption replayOpt(QStringLiteral("replay"),
-                                       QStringLiteral("Answer from captured replies in DIR (stats.txt, bits.txt, snr.txt, "
-                                                      "qln.txt, hlog.txt, pbparams.txt, vendor.txt, uptime.txt)."),
-                                       QStringLiteral("dir"));
-    const QCommandLineOption faultOpt(QStringLiteral("fault"),
-                                      QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
-                                                     "refuse or garbage."),
-                                      QStringLiteral("name"));
-    const QCommandLineOption logOpt(QStringLiteral("log"), QStringLiteral("Append every command received to FILE."),
+    const QCommandLineOption replayOpt(
+        QStringLiteral("replay"),
+        QStringLiteral("Answer from captured replies in DIR (stats.txt, bits.txt, snr.txt, "
+                       "qln.txt, hlog.txt, pbparams.txt, vendor.txt, uptime.txt)."),
+        QStringLiteral("dir"));
+    const QCommandLineOption faultOpt(
+        QStringLiteral("fault"),
+        QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
+                       "refuse, garbage, hangup (close after a wrong password), "
+                       "drop-login (close when a password arrives) or fail:WORD "
+                       "(close when a command holds WORD)."),
+        QStringLiteral("name"));
+    const QCommandLineOption logOpt(QStringLiteral("log"),
+                                    QStringLiteral("Append every command received to FILE."),
                                     QStringLiteral("file"));
-    const QCommandLineOption crlfOpt(QStringLiteral("crlf"), QStringLiteral("End lines with CR LF in every style."));
-    const QCommandLineOption retrainOpt(QStringLiteral("retrain-seconds"),
-                                        QStringLiteral("How long a configure command keeps the line down (default 5)."),
-                                        QStringLiteral("seconds"), QStringLiteral("5"));
-    const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("Seed of the line model's randomness."),
+    const QCommandLineOption crlfOpt(QStringLiteral("crlf"),
+                                     QStringLiteral("End lines with CR LF in every style."));
+    const QCommandLineOption retrainOpt(
+        QStringLiteral("retrain-seconds"),
+        QStringLiteral("How long a configure command keeps the line down (default 5)."),
+        QStringLiteral("seconds"), QStringLiteral("5"));
+    const QCommandLineOption delayOpt(
+        QStringLiteral("reply-delay-ms"),
+        QStringLiteral("Wait this long before answering each command (default 0)."), QStringLiteral("ms"),
+        QStringLiteral("0"));
+    const QCommandLineOption seedOpt(QStringLiteral("seed"),
+                                     QStringLiteral("Seed of the line model's randomness."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({portOpt, styleOpt, secondOpt, lineOpt, userOpt, passOpt, prefixOpt, replayOpt, faultOpt, logOpt,
-                       crlfOpt, retrainOpt, seedOpt});
+    parser.addOptions({portOpt, styleOpt, secondOpt, lineOpt, userOpt, passOpt, prefixOpt, replayOpt,
+                       faultOpt, logOpt, crlfOpt, retrainOpt, delayOpt, seedOpt});
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -112,7 +128,7 @@ int main(int argc, char** argv)
     options.replayDir = parser.value(replayOpt);
     options.logFile = parser.value(logOpt);
     if (parser.isSet(faultOpt)) {
-        const auto fault = parseFault(parser.value(faultOpt));
+        const auto fault = parseFault(parser.value(faultOpt), &options.failWord);
         if (!fault) {
             return fail(QStringLiteral("unknown --fault %1").arg(parser.value(faultOpt)));
         }
@@ -123,6 +139,10 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("bad --retrain-seconds"));
     }
     options.retrainSeconds = retrain;
+    options.replyDelayMs = parser.value(delayOpt).toInt(&ok);
+    if (!ok || options.replyDelayMs < 0 || options.replyDelayMs > 600000) {
+        return fail(QStringLiteral("bad --reply-delay-ms"));
+    }
     options.seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok) {
         return fail(QStringLiteral("bad --seed"));

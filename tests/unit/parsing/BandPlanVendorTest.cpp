@@ -41,33 +41,48 @@ TEST(BandPlan, ExtractBandsAndRemoveOverlaps)
     };
     for (const auto& c : cases) {
         ParserState s = freshState();
-        const BandUpdate u = extractBands(splitLines(pbParams(c.up, c.down)), s);
-        EXPECT_TRUE(u.allCharts) << c.name;
+        const auto u = extractBands(splitLines(pbParams(c.up, c.down)), s);
+        ASSERT_TRUE(u) << c.name;
+        EXPECT_TRUE(u->allCharts) << c.name;
         EXPECT_EQ(s.bands.up, c.upBands) << c.name;
         EXPECT_EQ(s.bands.down, c.downBands) << c.name;
-        EXPECT_EQ(u.tables, s.bands) << c.name;
+        EXPECT_EQ(u->tables, s.bands) << c.name;
         EXPECT_EQ(s.bandEntryCount, c.entries) << c.name;
         EXPECT_EQ(s.lastToneIndex, 4095) << c.name;
     }
 }
 
-TEST(BandPlan, ShortOrHeaderlessRepliesKeepClearedTables)
+// Once a plan is known the worker stops fetching pbParams, so the view the
+// Annex M box and a late mode detection re-read is soon "blank" or an error
+// text. Such a reply must leave the plan, the line type and the charts' band
+// colours as they are.
+TEST(BandPlan, UnusableRepliesKeepTheKnownPlan)
 {
-    ParserState s = freshState();
-    s.bands.up[0] = 7;
-    extractBands(splitLines(fillerReply(9)), s);
-    EXPECT_EQ(s.lineType, kLineTypeAdsl2Plus);
-    EXPECT_EQ(s.bands, BandTables{});
-    EXPECT_EQ(s.lastToneIndex, 0);
-
-    s.bands.up[0] = 7;
-    extractBands(splitLines(fillerReply(12)), s);
-    EXPECT_EQ(s.bands, BandTables{});
-    EXPECT_EQ(s.lastToneIndex, 4095);
-
-    // "Discovery" as the last line: no band lines after it.
-    extractBands(splitLines(fillerReply(12, {{11, QStringLiteral("Discovery")}})), s);
-    EXPECT_EQ(s.bands, BandTables{});
+    const struct {
+        const char* name;
+        QString reply;
+    } cases[] = {
+        {"empty reply shows blank", viewText(QString())},
+        {"nine lines", fillerReply(9)},
+        {"twelve lines without Discovery", fillerReply(12)},
+        {"Discovery as the last line", fillerReply(12, {{11, QStringLiteral("Discovery")}})},
+        {"band lines without tone numbers", pbParams(QStringLiteral("US: N/A"), QStringLiteral("DS: N/A"))},
+    };
+    const QString plan =
+        pbParams(QStringLiteral("US: (0,95) (880,1195)"), QStringLiteral("DS: (96,859) (1216,1959)"));
+    for (const auto& c : cases) {
+        ParserState s = freshState();
+        std::vector<BandUpdate> updates;
+        bandPlanCheck(splitLines(plan), false, s, updates);
+        ASSERT_TRUE(s.bandPlanKnown);
+        const BandTables known = s.bands;
+        for (bool annexM : {true, false}) {
+            EXPECT_FALSE(modeChange(splitLines(c.reply), annexM, s)) << c.name;
+            EXPECT_EQ(s.bands, known) << c.name;
+            EXPECT_EQ(s.lineType, kLineTypeVdsl2) << c.name;
+            EXPECT_EQ(s.lastToneIndex, 4095) << c.name;
+        }
+    }
 }
 
 TEST(BandPlan, ModeChangeLayouts)
@@ -83,7 +98,7 @@ TEST(BandPlan, ModeChangeLayouts)
         {kLineTypeAdsl, false, true, 31, 32, 255},
         {kLineTypeAdsl2Plus, true, true, 56, 60, 511},
         {kLineTypeAdsl2Plus, false, true, 31, 32, 511},
-        {kLineTypeVdsl2, false, false, 0, 0, 0}, // no band plan read yet
+        {kLineTypeVdsl2, false, false, 0, 0, 4095}, // no band plan to colour by, but every tone counts
     };
     for (const auto& c : cases) {
         ParserState s = freshState();

@@ -32,7 +32,7 @@ QString pair(const std::optional<MaxPoint>& p)
     return p ? QString::number(p->maxDown, 'g', 15) + u'/' + QString::number(p->maxUp, 'g', 15) : QString();
 }
 
-QString pair(const std::optional<std::array<int, 2>>& p)
+QString pair(const std::optional<std::array<std::uint32_t, 2>>& p)
 {
     return p ? QString::number((*p)[0]) + u'/' + QString::number((*p)[1]) : QStringLiteral("-");
 }
@@ -75,10 +75,10 @@ const StatsRow kStatsRows[] = {
      "17.9/12.4", "4/8", "Showtime", "AS uptime:  0 hour 26 min 36 sec", "0/0", "32604/0", "0/0", "0/0"},
     {"stats-adsl2plus-pastebin-zqpRX6Vy.txt", false, 0, "ADSL2+", 1, "8156/939", "7315/798", "6.1/9.8", "50.5/29.5",
      "19.2/12.2", "2/8", "Showtime", "AS uptime:  1 hour 17 min 30 sec", "0/0", "60/0", "0/0", "0/0"},
-    // "Mode: G.DMT" holds no A, V or g: the mode stays unknown.
-    {"stats-gdmt-javasimulator-LOWCONFIDENCE-1.txt", false, 0, "", -1, "8256/564", "1024/320", "35.8/18.0", "2.0/4.5",
-     "6.4/12.0", "1/1", "Showtime", "DSL uptime: 4 min 45 sec", "0/0", "0/0", "0/0", "0/0"},
-    {"stats-gdmt-pastebin-kfiDiQWt.txt", false, 0, "", -1, "8620/1104", "6176/512", "12.4/22.0", "30.0/20.0",
+    {"stats-gdmt-javasimulator-LOWCONFIDENCE-1.txt", false, 0, "G.DMT", 0, "8256/564", "1024/320",
+     "35.8/18.0", "2.0/4.5", "6.4/12.0", "1/1", "Showtime", "DSL uptime: 4 min 45 sec", "0/0", "0/0", "0/0",
+     "0/0"},
+    {"stats-gdmt-pastebin-kfiDiQWt.txt", false, 0, "G.DMT", 0, "8620/1104", "6176/512", "12.4/22.0", "30.0/20.0",
      "19.8/11.9", "1/1", "Showtime", "AS uptime:  22 hours 1 min 32 sec", "36/0", "0/0", "45/0", "34/0"},
     {"stats-notshowtime-xdslmontool-5.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
     {"stats-notshowtime-xdslmontool-6.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
@@ -120,11 +120,12 @@ const StatsRow kStatsRows[] = {
     // The Pwr line is indented, so it does not begin with "Pwr".
     {"show-adsl2plus-juci-comment-1.txt", false, 0, "ADSL2+", 1, "15281/560", "13576/560", "8.6/5.4", "22.0/42.1", "/",
      "/", "Showtime", "", "", "-", "-", "-"},
-    {"show-gdmt-pastebin-AK8J6JT9.txt", false, 0, "", -1, "3520/736", "3264/640", "12.0/11.0", "51.0/31.5",
-     "19.1/12.7", "1/1", "ShowtimeRetrain Reason: 1", "AS uptime:  0 hour 1 min 31 sec", "0/4", "0/0", "0/3", "563/0"},
+    {"show-gdmt-pastebin-AK8J6JT9.txt", false, 0, "G.DMT", 0, "3520/736", "3264/640", "12.0/11.0",
+     "51.0/31.5", "19.1/12.7", "1/1", "ShowtimeRetrain Reason: 1", "AS uptime:  0 hour 1 min 31 sec", "0/4",
+     "0/0", "0/3", "563/0"},
     // Status and rate share one line; the rate wins it.
-    {"show-gdmt-rp614v4-comment-1.txt", false, 0, "", -1, "11264/1136", "8128/864", "22.2/12.0", "0.0/1.5", "7.7/11.9",
-     "1/1", "", "", "0/0", "0/0", "0/0", "0/0"},
+    {"show-gdmt-rp614v4-comment-1.txt", false, 0, "G.DMT", 0, "11264/1136", "8128/864", "22.2/12.0",
+     "0.0/1.5", "7.7/11.9", "1/1", "", "", "0/0", "0/0", "0/0", "0/0"},
     {"show-vdsl2-dga4131-tchnginx800-1.txt", false, 0, "VDSL2", 2, "36976/9182", "35363/9182", "6.4/6.3", "29.8/0.0",
      "14.5/7.4", "16/4", "Showtime", "", "", "-", "-", "-"},
     {"session-adsl-inteno-x5668b-1.txt", false, 0, "", -1, "2148/920", "1458/764", "/", "/", "/", "/", "Showtime", "",
@@ -140,9 +141,11 @@ const StatsRow kStatsRows[] = {
     {"thomson-xdslinfo-adsl2plus-tglib-1.txt", true, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
     {"thomson-xdslinfo-vdsl2-tg788vnv2-blog-1.txt", true, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-",
      "-"},
-    // The redaction "xx" leaves 4999 and 9 on the payload line.
-    {"thomson-xdslinfo-counters-vdsl2-tg788vnv2-blog-2.txt", true, 0, "G.993.2", 0, "", "4999/9", "31.4/4.0",
-     "5.5/2.0", "11.9/8.0", "265/0", "DSL Link Up", "DSL uptime: 0 days, 5:35:21", "0/0", "9810/0", "0/-1", "0/-1"},
+    // The redaction "xx" leaves 4999 and 9 on the payload line. HEC and ES print "N/A" upstream: the
+    // missing number keeps the bits the signed record always held for it (-1).
+    {"thomson-xdslinfo-counters-vdsl2-tg788vnv2-blog-2.txt", true, 0, "G.993.2", 2, "", "4999/9", "31.4/4.0",
+     "5.5/2.0", "11.9/8.0", "265/0", "DSL Link Up", "DSL uptime: 0 days, 5:35:21", "0/0", "9810/0",
+     "0/4294967295", "0/4294967295"},
     {"login-bcm96338-pastebin-L5XGpnJ1.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
     {"login-bcm963381-xdsl2mqtt-1.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
     {"login-bcm96368-pastebin-NypFZSvn.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
@@ -165,6 +168,9 @@ TEST(FixtureTable, StatisticsRepliesGiveTheFiguresOnTheCapture)
         EXPECT_EQ(p.result, r.result);
         EXPECT_EQ(p.modeText, QString::fromLatin1(r.mode));
         EXPECT_EQ(p.lineType, r.lineType);
+        // A fresh state has no band plan: the highest tone follows the line type alone.
+        const int lastTone[] = {0, 255, 511, 4095};
+        EXPECT_EQ(p.lastToneIndex, lastTone[r.lineType + 1]);
         EXPECT_EQ(pair(p.speedMax), QString::fromLatin1(r.max));
         EXPECT_EQ(pair(p.speed), QString::fromLatin1(r.rate));
         EXPECT_EQ(row(p.statsTable, 6), QString::fromLatin1(r.snr));
@@ -190,17 +196,67 @@ TEST(FixtureTable, StatisticsRepliesGiveTheFiguresOnTheCapture)
     }
 }
 
-TEST(FixtureTable, ThomsonChipsetFromTheListing)
+TEST(FixtureTable, ThomsonVdsl2ListingKeepsEveryTone)
 {
     SampleReplies replies;
     replies.stats = fixture("thomson-xdslinfo-counters-vdsl2-tg788vnv2-blog-2.txt");
+    // The bit-loading listing of 300 tones, ten to a line, after two heading lines.
+    QStringList bits{QStringLiteral("{Administrator}=>xdsl debug bitloadinginfo"),
+                     QStringLiteral("Bitloading:")};
+    for (int line = 0; line < 30; ++line) {
+        bits << QString::number(line * 10) + QStringLiteral(": 1 2 3 4 5 6 7 8 9 10");
+    }
+    bits << QStringLiteral("{Administrator}=>");
+    replies.bits = bits.join(u'\n');
     ParseOptions o = cOptions();
     o.thomson = true;
+    o.doBitloading = true;
     ParserState s = freshState();
     const SampleParse p = parseSample(replies, o, s, kT0);
+    ASSERT_EQ(p.result, 0);
     EXPECT_EQ(p.vendorId, QStringLiteral("BDCM"));
     EXPECT_FALSE(p.dslamType);
-    EXPECT_EQ(p.lastToneIndex, 255); // G.993.2 is not G.992.5, so the ADSL layout
+    EXPECT_EQ(p.lineType, kLineTypeVdsl2);
+    EXPECT_EQ(p.lastToneIndex, 4095);
+    EXPECT_TRUE(p.bandUpdates.empty()); // a Thomson router gives no band plan to colour by
+    ASSERT_TRUE(p.bits);
+    EXPECT_EQ(p.bits->lastTone, 4095);
+    EXPECT_TRUE(p.bits->present[299]);
+    EXPECT_EQ(p.bits->values[299], 10);
+}
+
+// Four captures print "Mode: G.DMT", the first ADSL. With an empty pbParams
+// reply (what the worker gets on an ADSL line) the line must come out as ADSL:
+// tones 0..255 in two bands, and a known line type so pbParams is not asked
+// for again.
+TEST(FixtureTable, GdmtCapturesAreAdsl)
+{
+    for (const char* file :
+         {"stats-gdmt-javasimulator-LOWCONFIDENCE-1.txt", "stats-gdmt-pastebin-kfiDiQWt.txt",
+          "show-gdmt-pastebin-AK8J6JT9.txt", "show-gdmt-rp614v4-comment-1.txt"}) {
+        SCOPED_TRACE(file);
+        SampleReplies replies;
+        replies.stats = fixture(file);
+        replies.snr = fixture("snr-adsl-pastebin-qsLNzCRw.txt");
+        ParseOptions o = cOptions();
+        o.doSnrPerTone = true;
+        ParserState s = freshState();
+        const SampleParse p = parseSample(replies, o, s, kT0);
+        ASSERT_EQ(p.result, 0);
+        EXPECT_EQ(p.modeText, QStringLiteral("G.DMT"));
+        EXPECT_EQ(p.lineType, kLineTypeAdsl);
+        EXPECT_EQ(p.lastToneIndex, 255);
+        ASSERT_EQ(p.bandUpdates.size(), 1u);
+        EXPECT_FALSE(p.bandUpdates[0].allCharts);
+        EXPECT_EQ(p.bandUpdates[0].tables.up[1], 31);
+        EXPECT_EQ(p.bandUpdates[0].tables.down[0], 32);
+        EXPECT_EQ(p.bandUpdates[0].tables.down[1], 255);
+        ASSERT_TRUE(p.snr);
+        EXPECT_EQ(p.snr->lastTone, 255);
+        for (int t = 0; t < 90; ++t) {
+            EXPECT_TRUE(p.snr->present[static_cast<std::size_t>(t)]) << "tone " << t;
+        }
+    }
 }
 
 // Per-tone, band plan and uptime replies, each in its own place of a sample

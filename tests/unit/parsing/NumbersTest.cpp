@@ -111,21 +111,32 @@ TEST(RateFactor, SixtyOverWholeSecondsAndNeverInfinite)
 
 TEST(CounterRule, RatesFromRisingCountersOnly)
 {
+    constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
     const struct {
         const char* name;
-        double prevDown, prevUp, down, up, factor;
+        std::uint32_t prevDown, prevUp;
+        double down, up, factor;
         bool point;
-        double rateDown, rateUp, newPrevDown, newPrevUp;
+        double rateDown, rateUp;
+        std::uint32_t newPrevDown, newPrevUp;
     } cases[] = {
         {"first sample after reset adds no point", 0, 0, 100, 20, 6, false, 0, 0, 100, 20},
         {"three CRCs in 10 s", 100, 20, 103, 20, 6, true, 18, 0, 103, 20},
         {"falling counter keeps previous", 100, 20, 50, 30, 6, true, 0, 60, 100, 30},
         {"one previous above zero is enough", 0, 5, 3, 7, 1, true, 3, 2, 3, 7},
         {"missing second number never goes negative", 4, 4, 6, -1, 1, true, 2, 0, 6, 4},
+        {"past 2^31 the counter keeps counting", 2147483000u, 0, 2147484000.0, 0, 6, true, 6000, 0,
+         2147484000u, 0},
+        {"wrap past 2^32 gives the rate across it", kTop - 5, 7, 5, 7, 6, true, 66, 0, 5, 7},
+        {"a 64-bit counter keeps its low 32 bits", 1000, 0, 4294968896.0, 0, 1, true, 600, 0, 1600, 0},
+        {"fall by less than half the range is a resync", 3000000000u, 9, 1000000000, 9, 1, true, 0, 0,
+         3000000000u, 9},
+        {"missing number above 2^31 is no wrap", 1, 3000000000u, 2, -1, 1, true, 1, 0, 2, 3000000000u},
+        {"reference taken whatever its size", 0, 0, 4000000000.0, 0, 1, false, 0, 0, 4000000000u, 0},
     };
     for (const auto& c : cases) {
-        double pd = c.prevDown, pu = c.prevUp, d = c.down, u = c.up;
-        const auto p = applyCounterRule(pd, pu, d, u, c.factor, true, 5.0);
+        std::uint32_t pd = c.prevDown, pu = c.prevUp;
+        const auto p = applyCounterRule(pd, pu, c.down, c.up, c.factor, true, 5.0);
         ASSERT_EQ(p.has_value(), c.point) << c.name;
         if (p) {
             EXPECT_DOUBLE_EQ(p->down, c.rateDown) << c.name;
@@ -133,8 +144,8 @@ TEST(CounterRule, RatesFromRisingCountersOnly)
             EXPECT_TRUE(p->afterGap) << c.name;
             EXPECT_EQ(p->time, 5.0) << c.name;
         }
-        EXPECT_DOUBLE_EQ(pd, c.newPrevDown) << c.name;
-        EXPECT_DOUBLE_EQ(pu, c.newPrevUp) << c.name;
+        EXPECT_EQ(pd, c.newPrevDown) << c.name;
+        EXPECT_EQ(pu, c.newPrevUp) << c.name;
     }
 }
 
@@ -154,17 +165,27 @@ TEST(DisplayNumbers, FollowTheLocaleWithoutGrouping)
 namespace lumaret {
 namespace {
 
-TEST(RoundCounter, HalvesToEvenAndClampsToTheRecordRange)
+TEST(ToCounter, HalvesToEvenModulo2To32)
 {
+    constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
     const struct {
         double in;
-        int out;
+        std::uint32_t out;
     } cases[] = {
-        {5.5, 6}, {6.5, 6}, {1265727805, 1265727805}, {3844298508.0, std::numeric_limits<int>::max()},
-        {-1, -1}, {std::nan(""), 0}, {-1e30, std::numeric_limits<int>::min()},
+        {5.5, 6},
+        {6.5, 6},
+        {1265727805, 1265727805},
+        {3844298508.0, 3844298508u}, // past 2^31: still the router's count
+        {4294967296.0, 0},
+        {4294967301.0, 5},
+        {-1, kTop}, // the reader's "no second number": the record's old -1
+        {std::nan(""), 0},
+        {9007199254740993.0, kTop}, // beyond exact doubles no counter is real
+        {1e300, kTop},
+        {-1e30, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(roundCounter(c.in), c.out) << c.in;
+        EXPECT_EQ(toCounter(c.in), c.out) << c.in;
     }
 }
 

@@ -13,6 +13,12 @@ inline constexpr DateTime kT0 = 46000.5; // a fixed noon
 
 inline DateTime secondsAfter(DateTime t, double s) { return t + s / kSecondsPerDay; }
 
+// Counters as the router prints them: all digits, never an exponent.
+inline QString counterText(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
 // A Broadcom statistics reply in the router's tab layout with the counters to vary.
 inline QString broadcomStats(double crcDown = 0, double crcUp = 0, double fecDown = 0, double fecUp = 0,
                              double swapDown = 0, double swapUp = 0)
@@ -38,12 +44,8 @@ inline QString broadcomStats(double crcDown = 0, double crcUp = 0, double fecDow
                           "AS:\t\t7322\n"
                           "Bitswap:\t%5\t\t%6\n"
                           "Total time = 2 hours 2 min 2 sec\n")
-        .arg(crcDown)
-        .arg(crcUp)
-        .arg(fecDown)
-        .arg(fecUp)
-        .arg(swapDown)
-        .arg(swapUp);
+        .arg(counterText(crcDown), counterText(crcUp), counterText(fecDown), counterText(fecUp),
+             counterText(swapDown), counterText(swapUp));
 }
 
 // A reply of `count` lines that match no keyword, with chosen lines replaced.

@@ -45,8 +45,8 @@ TEST(StatsParser, ReadsTheRouterExampleLines)
     EXPECT_EQ(*p.uptime, QStringLiteral("AS uptime:  2 hours 2 min 2 sec"));
     EXPECT_EQ(*p.trayHint, QStringLiteral("Downstream speed: 19999 kbps\nDownstream SNRM: 6.1 dB"));
     ASSERT_TRUE(p.errors);
-    EXPECT_EQ(*p.errors->hec, (std::array<int, 2>{6, 6})); // 5.5 and 6.5 round to even
-    EXPECT_EQ(*p.errors->es, (std::array<int, 2>{7, 8}));
+    EXPECT_EQ(*p.errors->hec, (CounterPair{6, 6})); // 5.5 and 6.5 round to even
+    EXPECT_EQ(*p.errors->es, (CounterPair{7, 8}));
     EXPECT_EQ(p.errors->time, kT0);
     EXPECT_FALSE(p.crc); // first sample of a recording
     EXPECT_EQ(s.lastSampleTime, kT0);
@@ -112,7 +112,11 @@ TEST(StatsParser, ModeStatusAndInterleaveTexts)
         {QStringLiteral("Mode:\t\t\tADSL2+"), true, "ADSL2+", kLineTypeAdsl2Plus},
         {QStringLiteral("Mode: VDSL2 Annex B"), true, "VDSL2", kLineTypeVdsl2},
         {QStringLiteral("Mode:                   ADSL2"), true, "ADSL2", kLineTypeAdsl},
-        {QStringLiteral("Mode:\t\t\tG.DMT"), false, "", kLineTypeUnknown},
+        // The first ADSL under its three names holds no "A", "V" or "g" to start the mode word.
+        {QStringLiteral("Mode:\t\t\tG.DMT"), true, "G.DMT", kLineTypeAdsl},
+        {QStringLiteral("Mode: G.992.1 Annex A"), true, "G.992.1", kLineTypeAdsl},
+        {QStringLiteral("Mode: T1.413"), true, "T1.413", kLineTypeAdsl},
+        {QStringLiteral("Mode: g.dmt"), true, "g.dmt", kLineTypeAdsl},
         {QStringLiteral("Mode"), false, "", kLineTypeUnknown},
     };
     for (const auto& m : modes) {
@@ -154,7 +158,7 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     EXPECT_FALSE(p.crc);
     EXPECT_FALSE(p.fec);
     EXPECT_FALSE(p.swaps);
-    EXPECT_EQ(p.errors->crcDown, 100);
+    EXPECT_EQ(p.errors->crcDown, 100u);
 
     p = statsOnly(broadcomStats(103, 20, 60, 5, 13, 2), s, t2);
     ASSERT_TRUE(p.crc);
@@ -166,8 +170,8 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     // A resync restarts the counters: the rate is 0 until they pass the old values.
     p = statsOnly(broadcomStats(3, 0, 1, 0, 1, 0), s, t2);
     EXPECT_DOUBLE_EQ(p.crc->down, 0);
-    EXPECT_DOUBLE_EQ(s.prevCrcDown, 103);
-    EXPECT_EQ(p.errors->crcDown, 103);
+    EXPECT_EQ(s.prevCrcDown, 103u);
+    EXPECT_EQ(p.errors->crcDown, 103u);
 
     // A restart of the recording forgets the CRC and FEC references.
     resetForNewRecording(s, t2);
@@ -176,6 +180,52 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     EXPECT_FALSE(p.fec);
     ASSERT_TRUE(p.swaps); // bitswap counters are only reset by Stop
     EXPECT_DOUBLE_EQ(p.swaps->down, 7); // under a second apart: factor 1
+}
+
+// The router's counters are 32-bit: one capture shows FEC at 1.27e9 after six
+// days, so 2^31 comes within days and 2^32 within weeks. The rates and the
+// error record must go on across both.
+TEST(StatsParser, CountersGoOnPastTwoToThe31And32)
+{
+    struct Step {
+        double counter;
+        std::optional<double> rate; // per minute, samples 10 s apart
+        std::uint32_t record;
+    };
+    const struct {
+        const char* name;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"past 2^31",
+         {{2147483000.0, std::nullopt, 2147483000u},
+          {2147484000.0, 6000, 2147484000u},
+          {2147485000.0, 6000, 2147485000u}}},
+        {"wrap past 2^32, then a resync",
+         {{4294966000.0, std::nullopt, 4294966000u},
+          {4294967000.0, 6000, 4294967000u},
+          {704, 6000, 704},
+          {500, 0, 704},
+          {1704, 6000, 1704}}},
+    };
+    for (const auto& c : cases) {
+        ParserState s = freshState();
+        DateTime t = kT0;
+        for (const Step& st : c.steps) {
+            SCOPED_TRACE(testing::Message() << c.name << " at " << st.counter);
+            const SampleParse p = statsOnly(broadcomStats(st.counter, 0, st.counter, 0, st.counter, 0), s, t);
+            for (const auto* point : {&p.crc, &p.fec, &p.swaps}) {
+                ASSERT_EQ(point->has_value(), st.rate.has_value());
+                if (st.rate) {
+                    EXPECT_DOUBLE_EQ((*point)->down, *st.rate);
+                    EXPECT_DOUBLE_EQ((*point)->up, 0);
+                }
+            }
+            ASSERT_TRUE(p.errors);
+            EXPECT_EQ(p.errors->crcDown, st.record);
+            EXPECT_EQ((*p.errors->fec)[0], st.record);
+            t = secondsAfter(t, 10);
+        }
+    }
 }
 
 TEST(StatsParser, ResetsDecideWhichRatesRestart)
@@ -324,8 +374,8 @@ TEST(StatsParser, ErrorBlockNearTheEndOfTheReply)
     const SampleParse p = statsOnly(text, s);
     ASSERT_EQ(p.result, 0);
     ASSERT_TRUE(p.errors);
-    EXPECT_EQ(p.errors->crcDown, 7);
-    EXPECT_EQ(p.errors->crcUp, 8);
+    EXPECT_EQ(p.errors->crcDown, 7u);
+    EXPECT_EQ(p.errors->crcUp, 8u);
     EXPECT_FALSE(p.errors->fec);
     EXPECT_FALSE(p.errors->hec);
     EXPECT_FALSE(p.errors->es);
@@ -370,10 +420,10 @@ TEST(StatsParser, ThomsonListingVariants)
     EXPECT_EQ(p.statsTable[8][1], QStringLiteral("64"));
     EXPECT_EQ(p.statsTable[1][1], QStringLiteral("DSL Link Up"));
     EXPECT_EQ(*p.uptime, QStringLiteral("DSL uptime: 0 days, 5:35:21"));
-    EXPECT_EQ(p.errors->crcDown, 7);
-    EXPECT_EQ(*p.errors->es, (std::array<int, 2>{11, 12}));
-    EXPECT_EQ(*p.errors->fec, (std::array<int, 2>{9810, 0}));
-    EXPECT_EQ(*p.errors->hec, (std::array<int, 2>{3, -1}));
+    EXPECT_EQ(p.errors->crcDown, 7u);
+    EXPECT_EQ(*p.errors->es, (CounterPair{11, 12}));
+    EXPECT_EQ(*p.errors->fec, (CounterPair{9810, 0}));
+    EXPECT_EQ(*p.errors->hec, (CounterPair{3, 0xFFFFFFFFu})); // "N/A": no second number
     EXPECT_EQ(*p.sysUptime, QStringLiteral("System uptime: Not available"));
     EXPECT_FALSE(p.bandCheck.pageShown);
     EXPECT_TRUE(p.bandCheck.ran);
@@ -388,6 +438,24 @@ TEST(StatsParser, ThomsonListingVariants)
     EXPECT_EQ(p.statsTable[1][1], QStringLiteral("DSL link Down"));
     EXPECT_EQ(p.modeText, QStringLiteral("G.992.1")); // "Annex" before the 10th character is not looked at
     EXPECT_EQ(p.lineType, kLineTypeAdsl);
+
+    const struct {
+        const char* standard;
+        const char* mode;
+        int lineType;
+        int lastTone;
+    } standards[] = {
+        {"ITU-T G.993.2", "G.993.2 Annex A", kLineTypeVdsl2, 4095},
+        {"ANSI T1.413", "T1.413 Annex A", kLineTypeAdsl, 255},
+    };
+    for (const auto& st : standards) {
+        ParserState s3 = freshState();
+        r.stats = QString(listing).replace(QStringLiteral("ITU-T G.992.5"), QString::fromLatin1(st.standard));
+        p = parseSample(r, o, s3, kT0);
+        EXPECT_EQ(p.modeText, QString::fromLatin1(st.mode)) << st.standard;
+        EXPECT_EQ(p.lineType, st.lineType) << st.standard;
+        EXPECT_EQ(p.lastToneIndex, st.lastTone) << st.standard;
+    }
 }
 
 TEST(StatsParser, StatsPageLayout)

@@ -2,6 +2,7 @@
 
 #include "support/RouterSim.h"
 
+#include <QEventLoop>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <map>
@@ -31,26 +32,29 @@ public:
     int zeroGraphsCalls = 0;
     int newRecordings = 0;
     int counterResets = 0;
+    int gapCounterResets = 0; // all six counters: only a filled gap does this
     int processed = 0;
     std::vector<bool> processedAfterGap;
     std::vector<int> finished;
     DateTime pageStart = 0;
-    std::function<void()> duringSample;
 
     LoginSettings loginSettings() override { return login; }
     CycleOptions cycleOptions() override { return options; }
     void setRecordingLabel(const QString& text, bool) override
     {
-        if (!text.isEmpty()) recordingLabel = text;
+        if (!text.isEmpty())
+            recordingLabel = text;
     }
     void setFailedLabel(const QString& text, bool visible) override
     {
-        if (!text.isEmpty()) failedLabel = text;
+        if (!text.isEmpty())
+            failedLabel = text;
         failedVisible = visible;
     }
     void setActivity(const QString& text, bool visible) override
     {
-        if (!text.isEmpty()) activity = text;
+        if (!text.isEmpty())
+            activity = text;
         activityVisible = visible;
     }
     void setButtons(bool start, bool pause, bool stop) override { buttons = {start, pause, stop}; }
@@ -60,14 +64,16 @@ public:
     bool lastValues(TimeChart chart, float& up, float& down) override
     {
         const auto& v = points[chart];
-        if (v.empty()) return false;
+        if (v.empty())
+            return false;
         up = v.back().up;
         down = v.back().down;
         return true;
     }
     bool lastMaxValues(float& up, float& down) override
     {
-        if (maxPoints.empty()) return false;
+        if (maxPoints.empty())
+            return false;
         up = maxPoints.back().up;
         down = maxPoints.back().down;
         return true;
@@ -88,7 +94,12 @@ public:
         ++newRecordings;
         points.clear();
     }
-    void resetPreviousCounters(bool) override { ++counterResets; }
+    void resetPreviousCounters(bool bitswapsOnly) override
+    {
+        ++counterResets;
+        if (!bitswapsOnly)
+            ++gapCounterResets;
+    }
     void setLastSampleTime(DateTime) override {}
     void clearStatsView() override {}
     int processSample(Exchange&, bool afterGap, DateTime) override
@@ -164,7 +175,8 @@ TEST_F(CycleTest, StartRefusedWithoutLoginDetails)
         change(fresh.login);
         SamplingCycle c(fresh, log, clock, fast());
         c.startButtonClick();
-        EXPECT_EQ(fresh.message, QStringLiteral("Please enter the router IP address and other login details as needed"));
+        EXPECT_EQ(fresh.message,
+                  QStringLiteral("Please enter the router IP address and other login details as needed"));
         EXPECT_FALSE(c.recording());
         EXPECT_TRUE(log.lines().isEmpty());
     }
@@ -207,8 +219,9 @@ TEST_F(CycleTest, StartPauseResumeStop)
     cycle->stopButtonClick(false);
     EXPECT_TRUE(cycle->newRecording());
     EXPECT_EQ(host.recordingLabel, QStringLiteral("Not recording"));
-    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
-                                          QStringLiteral("Recording resumed"), QStringLiteral("Recording stopped")}));
+    EXPECT_EQ(messages(log),
+              (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
+                           QStringLiteral("Recording resumed"), QStringLiteral("Recording stopped")}));
 }
 
 TEST_F(CycleTest, TickWaitsForTheIntervalWithFractionKept)
@@ -257,7 +270,7 @@ TEST_F(CycleTest, TickArrivingDuringALongSampleLeavesItAlone)
     host.options.sampleRateSeconds = 15;
     QTimer::singleShot(20, [this] {
         cycle->stopButtonClick(true); // Pause requested mid-sample
-        tickAfter(16);         // a tick comes due inside the wait loop
+        tickAfter(16);                // a tick comes due inside the wait loop
         EXPECT_TRUE(cycle->busy());
     });
     cycle->startButtonClick();
@@ -277,8 +290,9 @@ TEST_F(CycleTest, PauseAfterLoginErrorLogsThePauseFirst)
 
     host.options.pauseAfterLoginError = true;
     cycle->startButtonClick();
-    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
-                                          QStringLiteral("Incorrect login name or password")}));
+    EXPECT_EQ(messages(log),
+              (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
+                           QStringLiteral("Incorrect login name or password")}));
     EXPECT_FALSE(cycle->recording());
     EXPECT_EQ(host.failedLabel, QStringLiteral("Incorrect login name or password"));
 
@@ -311,7 +325,10 @@ struct GapCase {
     int fillers;
 };
 
-void PrintTo(const GapCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const GapCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FillGapTest : public CycleTest, public ::testing::WithParamInterface<GapCase> {};
 
@@ -323,14 +340,16 @@ TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
     cycle->startButtonClick();
     tickAfter(c.interval); // sets LastTickTime
     const DateTime lastTick = cycle->lastTickTime();
-    for (TimeChart t : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+    for (TimeChart t :
+         {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
         host.addPoint(t, false, lastTick, 5, 6);
     }
     host.addMaxPoint(false, lastTick, 50, 60);
     const int resetsBefore = host.counterResets;
     clock.advanceSeconds(c.gapSeconds);
     cycle->fillGap();
-    for (TimeChart t : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+    for (TimeChart t :
+         {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
         const auto& pts = host.points[t];
         ASSERT_EQ(static_cast<int>(pts.size()), 1 + c.fillers);
         for (int i = 1; i <= c.fillers; ++i) {
@@ -344,11 +363,14 @@ TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, FillGapTest,
-                         ::testing::Values(GapCase{"TenMinutes", 30, 610, 10}, GapCase{"ExactlyTwice", 30, 60, 0},
+                         ::testing::Values(GapCase{"TenMinutes", 30, 610, 10},
+                                           GapCase{"ExactlyTwice", 30, 60, 0},
                                            GapCase{"JustOverTwice", 30, 61, 1},
                                            // Under a minute: the first filler lies after now.
                                            GapCase{"ShortInterval", 15, 40, 1}),
-                         [](const ::testing::TestParamInfo<GapCase>& i) { return std::string(i.param.name); });
+                         [](const ::testing::TestParamInfo<GapCase>& i) {
+                             return std::string(i.param.name);
+                         });
 
 TEST_F(CycleTest, NoFillingBeforeTheFirstTick)
 {
@@ -401,6 +423,149 @@ TEST_F(CycleTest, PlainLoginAfterAThomsonRunUsesItsOwnPrompts)
     cycle->startButtonClick();
     EXPECT_EQ(host.processed, 1);
     EXPECT_EQ(host.finished.back(), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(CycleTest, WallClockStepsNeitherStallNorHurryTheTicks)
+{
+    host.options.sampleRateSeconds = 30;
+    cycle->startButtonClick();
+    tickAfter(30);
+    host.addPoint(TimeChart::Margin, false, clock.now(), 5, 6);
+    size_t samples = host.finished.size();
+
+    // Daylight saving ends: the wall clock goes back an hour.
+    clock.set(clock.now() - kOneHour);
+    tickAfter(29);
+    EXPECT_EQ(host.finished.size(), samples);
+    tickAfter(1);
+    EXPECT_EQ(host.finished.size(), ++samples);
+    EXPECT_EQ(host.points[TimeChart::Margin].size(), 1u); // nothing to fill going back
+
+    // Forward a day: no early tick, and the day is filled by the wall clock.
+    clock.set(clock.now() + 1.0);
+    tickAfter(10);
+    EXPECT_EQ(host.finished.size(), samples);
+    tickAfter(20);
+    EXPECT_EQ(host.finished.size(), ++samples);
+    EXPECT_EQ(host.points[TimeChart::Margin].size(), 1u + 24 * 60);
+    EXPECT_EQ(host.gapCounterResets, 1);
+}
+
+TEST_F(CycleTest, StartLeavesARunningOrRecordingSampleAlone)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("stall")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    // The automatic start meets the user's Start while the first sample runs.
+    QTimer::singleShot(20, [this] {
+        ASSERT_TRUE(cycle->busy());
+        host.login.port = QStringLiteral("1");
+        cycle->startButtonClick();
+    });
+    cycle->startButtonClick();
+    EXPECT_EQ(host.newRecordings, 1);
+    EXPECT_EQ(host.finished.size(), 1u);
+    EXPECT_EQ(cycle->exchange().loginPort, sim.port()); // the running sample's settings stayed
+
+    // Recording and idle: Start is not a resume.
+    cycle->startButtonClick();
+    EXPECT_EQ(messages(log),
+              (QStringList{QStringLiteral("Recording started"), QStringLiteral("No stats received")}));
+    EXPECT_EQ(host.finished.size(), 1u);
+}
+
+TEST_F(CycleTest, SamplesLongerThanTheIntervalLeaveNoGap)
+{
+    RouterSim sim({QStringLiteral("--reply-delay-ms"), QStringLiteral("100")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    TelnetTimings timings = fast();
+    timings.silenceMs = 400; // the router thinks for 100 ms before each answer
+    cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
+    cycle->setPollIntervalMs(5);
+    host.options.sampleRateSeconds = 15;
+    // Time runs sixty times fast, so every sample outlasts the interval and
+    // the cycle's own ticks come late.
+    QTimer clockTimer;
+    QObject::connect(&clockTimer, &QTimer::timeout, [this] { clock.advanceSeconds(0.6); });
+    clockTimer.start(10);
+    cycle->startButtonClick();
+    QEventLoop wait;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (host.processed >= 4)
+            wait.quit();
+    });
+    poll.start(10);
+    QTimer::singleShot(60000, &wait, &QEventLoop::quit);
+    wait.exec();
+    cycle->stopButtonClick(false);
+
+    ASSERT_GE(host.processed, 4);
+    EXPECT_EQ(host.gapCounterResets, 0);
+    for (const auto& [chart, points] : host.points) {
+        EXPECT_TRUE(points.empty()); // no fillers in any chart
+    }
+    for (bool afterGap : host.processedAfterGap) {
+        EXPECT_FALSE(afterGap);
+    }
+}
+
+TEST_F(CycleTest, ALongPauseFillsTheMostRecentMonthInTimeOrder)
+{
+    host.options.sampleRateSeconds = 30;
+    cycle->startButtonClick();
+    tickAfter(30);
+    host.addPoint(TimeChart::Margin, false, clock.now(), 5, 6);
+    host.addPoint(TimeChart::CRC, false, clock.now(), 1, 2);
+    cycle->stopButtonClick(true);
+    clock.advanceSeconds(40 * 86400.0);
+    const DateTime resume = clock.now();
+    cycle->startButtonClick();
+
+    const auto& margin = host.points[TimeChart::Margin];
+    constexpr size_t kMonth = 31 * 24 * 60;
+    ASSERT_EQ(margin.size(), 1 + kMonth);
+    EXPECT_NEAR((resume - margin[1].t) / kOneMinute, kMonth, 1.0);
+    EXPECT_LT(margin.back().t, resume);
+    EXPECT_GE(margin.back().t, resume - kOneMinute - 1e-9);
+    for (size_t i = 1; i < margin.size(); ++i) {
+        ASSERT_LT(margin[i - 1].t, margin[i].t) << i;
+    }
+    // The resume repeats the error charts after the last filler.
+    const auto& crc = host.points[TimeChart::CRC];
+    EXPECT_DOUBLE_EQ(crc.back().t, resume);
+    EXPECT_LT(crc[crc.size() - 2].t, resume);
+}
+
+TEST_F(CycleTest, StopOrCloseHandledBeforeTheTickSamplesTakesNoSample)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    // Each request is queued before the tick and handled while the tick lets
+    // the window live, before its sample.
+    const std::pair<std::function<void()>, const char*> requests[] = {
+        {[this] { cycle->stopTimer(); }, "Recording started"}, // the window closed
+        {[this] { cycle->stopButtonClick(true); }, "Recording paused"},
+        {[this] { cycle->stopButtonClick(false); }, "Recording stopped"},
+    };
+    for (const auto& [request, lastMessage] : requests) {
+        cycle->stopButtonClick(false);
+        cycle->startButtonClick();
+        const qsizetype commands = sim.commands().size();
+        const size_t samples = host.finished.size();
+        QTimer::singleShot(0, request);
+        tickAfter(30);
+        EXPECT_EQ(host.finished.size(), samples) << lastMessage;
+        EXPECT_EQ(sim.commands().size(), commands) << lastMessage;
+        const QStringList m = messages(log);
+        EXPECT_EQ(m.last(), QString::fromLatin1(lastMessage));
+    }
 }
 
 } // namespace

@@ -1,9 +1,10 @@
-#include "sampling/SamplingCycle.h"
 #include "sampling/Worker.h"
+#include "sampling/SamplingCycle.h"
 
 #include "support/RouterSim.h"
 
 #include <QElapsedTimer>
+#include <cctype>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -25,7 +26,8 @@ TelnetTimings fastTimings(int silenceMs = 150)
 struct Session {
     Exchange ex;
     TelnetClient client;
-    explicit Session(const RouterSim& sim, const QString& password = QStringLiteral("admin"), int silenceMs = 150)
+    explicit Session(const RouterSim& sim, const QString& password = QStringLiteral("admin"),
+                     int silenceMs = 150)
         : client(fastTimings(silenceMs))
     {
         setSampleCommands(ex, QStringLiteral("xdslctl"), false);
@@ -52,7 +54,10 @@ struct CodeCase {
     int silenceMs = 150;
 };
 
-void PrintTo(const CodeCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const CodeCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WorkerResultCode : public ::testing::TestWithParam<CodeCase> {};
 
@@ -70,13 +75,29 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, WorkerResultCode,
     ::testing::Values(
         CodeCase{"Ok", {QStringLiteral("--line"), QStringLiteral("vdsl2")}, "admin", rcOk},
-        CodeCase{"WrongPassword", {QStringLiteral("--password"), QStringLiteral("right")}, "wrong", rcWrongPassword},
-        CodeCase{"NoShowtime", {QStringLiteral("--fault"), QStringLiteral("no-showtime")}, "admin", rcNoShowtime},
-        CodeCase{"ShortStats", {QStringLiteral("--fault"), QStringLiteral("short-stats")}, "admin", rcNoStats},
+        CodeCase{"WrongPassword",
+                 {QStringLiteral("--password"), QStringLiteral("right")},
+                 "wrong",
+                 rcWrongPassword},
+        CodeCase{
+            "NoShowtime", {QStringLiteral("--fault"), QStringLiteral("no-showtime")}, "admin", rcNoShowtime},
+        CodeCase{
+            "ShortStats", {QStringLiteral("--fault"), QStringLiteral("short-stats")}, "admin", rcNoStats},
         CodeCase{"Stall", {QStringLiteral("--fault"), QStringLiteral("stall")}, "admin", rcNoStats},
         CodeCase{"Flood", {QStringLiteral("--fault"), QStringLiteral("flood")}, "admin", rcNoStats},
         CodeCase{"DropMidReply", {QStringLiteral("--fault"), QStringLiteral("drop")}, "admin", rcNoStats},
         CodeCase{"Refuse", {QStringLiteral("--fault"), QStringLiteral("refuse")}, "admin", rcNoResponse},
+        // Many routers say "Login incorrect" and hang up; one that hangs up
+        // without a word has not told us the password was wrong.
+        CodeCase{"HangupAfterLoginIncorrect",
+                 {QStringLiteral("--password"), QStringLiteral("right"), QStringLiteral("--fault"),
+                  QStringLiteral("hangup")},
+                 "wrong",
+                 rcWrongPassword},
+        CodeCase{"SilentHangupAfterPassword",
+                 {QStringLiteral("--fault"), QStringLiteral("drop-login")},
+                 "admin",
+                 rcNoResponse},
         // Pieces 300 ms apart still make one reply when the silence is longer.
         CodeCase{"Slow", {QStringLiteral("--fault"), QStringLiteral("slow")}, "admin", rcOk, 600}),
     [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
@@ -96,7 +117,8 @@ TEST(Worker, ConnectFailuresNeverSayConnected)
     client.targetPort = QStringLiteral("1");
     runWorker(ex, client);
     EXPECT_EQ(ex.resultCode, rcNoResponse);
-    EXPECT_TRUE(ex.connectResult.startsWith(QStringLiteral("Error connecting to telnet server 127.0.0.1:1 as user")));
+    EXPECT_TRUE(
+        ex.connectResult.startsWith(QStringLiteral("Error connecting to telnet server 127.0.0.1:1 as user")));
     EXPECT_TRUE(ex.done.load());
 }
 
@@ -152,20 +174,69 @@ TEST(Worker, SampleSendsItsCommandsInOrderAndFetchesOnceOnlyItemsOnce)
                            QStringLiteral("cat /proc/uptime")}));
 }
 
-TEST(Worker, FailedCommandKeepsPreviousTextsAndIsRetried)
+struct FailCase {
+    const char* word;
+    int code;
+    QString Exchange::*output;
+};
+
+void PrintTo(const FailCase& c, std::ostream* os)
 {
-    RouterSim sim({QStringLiteral("--line"), QStringLiteral("vdsl2")});
+    *os << c.word;
+}
+
+class FailedCommand : public ::testing::TestWithParam<FailCase> {};
+
+// The sample's commands in the order they are sent, with their replies.
+const std::pair<const char*, QString Exchange::*> kSampleOrder[] = {
+    {"--stats", &Exchange::statsOutput},   {"--Bits", &Exchange::bitsOutput},
+    {"--SNR", &Exchange::snrOutput},       {"--QLN", &Exchange::qlnOutput},
+    {"--Hlog", &Exchange::hlogOutput},     {"--pbParams", &Exchange::pbParamsOutput},
+    {"--vendor", &Exchange::vendorOutput}, {"/proc/uptime", &Exchange::uptimeOutput},
+};
+
+TEST_P(FailedCommand, KeepsPreviousTextsAndIsRetriedNextSample)
+{
+    const FailCase& c = GetParam();
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("fail:") + QString::fromLatin1(c.word)});
     ASSERT_TRUE(sim.ok());
     Session s(sim);
-    s.ex.qlnOutput = QStringLiteral("earlier");
-    s.ex.wantQLN = true;
-    // The stats reply fails (router gone): nothing after it is sent.
-    s.client.targetPort = QStringLiteral("1");
-    s.ex.loginPort = s.client.targetPort;
-    EXPECT_EQ(s.run(), rcNoResponse);
-    EXPECT_EQ(s.ex.qlnOutput, QStringLiteral("earlier"));
-    EXPECT_FALSE(s.ex.qlnDone);
+    s.ex.wantBits = s.ex.wantSNR = s.ex.wantQLN = s.ex.wantHlog = true;
+    for (const auto& [word, output] : kSampleOrder) {
+        s.ex.*output = QStringLiteral("earlier");
+    }
+    EXPECT_EQ(s.run(), c.code);
+    // Replies before the failed command are new; it and all after it are
+    // not sent and keep their texts.
+    bool reached = false;
+    for (const auto& [word, output] : kSampleOrder) {
+        reached = reached || output == c.output;
+        EXPECT_EQ(s.ex.*output == QStringLiteral("earlier"), reached) << word;
+    }
+    const QStringList first = sim.commands();
+    ASSERT_TRUE(first.last().endsWith(QString::fromLatin1(c.word)));
+
+    // Once-only commands are not marked done, so the next sample asks again.
+    EXPECT_EQ(s.run(), c.code);
+    EXPECT_EQ(sim.commands().mid(first.size()).last(), first.last());
 }
+
+INSTANTIATE_TEST_SUITE_P(EachCommand, FailedCommand,
+                         ::testing::Values(FailCase{"--Bits", rcNoBits, &Exchange::bitsOutput},
+                                           FailCase{"--SNR", rcNoSNR, &Exchange::snrOutput},
+                                           FailCase{"--QLN", rcNoQLN, &Exchange::qlnOutput},
+                                           FailCase{"--Hlog", rcNoHlog, &Exchange::hlogOutput},
+                                           FailCase{"--pbParams", rcNoPbParams, &Exchange::pbParamsOutput},
+                                           FailCase{"--vendor", rcNoVendor, &Exchange::vendorOutput},
+                                           FailCase{"/proc/uptime", rcNoUptime, &Exchange::uptimeOutput}),
+                         [](const ::testing::TestParamInfo<FailCase>& i) {
+                             std::string name;
+                             for (const char* p = i.param.word; *p; ++p) {
+                                 if (std::isalnum(static_cast<unsigned char>(*p)))
+                                     name += *p;
+                             }
+                             return name;
+                         });
 
 TEST(Worker, ThomsonSampleIsStatsAndBitsOnly)
 {
@@ -230,8 +301,8 @@ TEST(Worker, SpecialLoginResponsesFollowTheLimit)
 
     ASSERT_EQ(s.run(), rcOk);
     EXPECT_EQ(sim.commands().mid(9),
-              (QStringList{QStringLiteral("r3"), QStringLiteral("r4"), QStringLiteral("r5"), QStringLiteral("r6"),
-                           QStringLiteral("end")}));
+              (QStringList{QStringLiteral("r3"), QStringLiteral("r4"), QStringLiteral("r5"),
+                           QStringLiteral("r6"), QStringLiteral("end")}));
 
     // An empty response ends the list whatever the limit.
     s.ex.specialResponses[2].clear();
@@ -250,8 +321,14 @@ TEST(Worker, SpecialLoginWithoutShellPromptFails)
     s.client.alwaysSendLogin = true;
     s.client.loginPrompt = QStringLiteral("Username:");
     s.client.passwordPrompt = QStringLiteral("Password:");
-    s.ex.specialResponses = {QStringLiteral("enable"), QStringLiteral("admin"), QStringLiteral("shell"),
-                             QStringLiteral("admin"), QStringLiteral("admin"), {}, {}, {}};
+    s.ex.specialResponses = {QStringLiteral("enable"),
+                             QStringLiteral("admin"),
+                             QStringLiteral("shell"),
+                             QStringLiteral("admin"),
+                             QStringLiteral("admin"),
+                             {},
+                             {},
+                             {}};
     s.ex.maxResponseNo = 10;
     EXPECT_EQ(s.run(), rcOk) << s.ex.loginResponse.toStdString();
     EXPECT_TRUE(s.ex.previousResponse.contains(QLatin1Char('#')));
