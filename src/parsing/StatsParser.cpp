@@ -376,8 +376,8 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
                 f.bitswap = true;
             } else if (line.startsWith(u"Bitswap")) {
                 extractNumbers(line, false, false, s);
-                out.swaps = applyCounterRule(s.prevSwapsDown, s.prevSwapsUp, s.firstNumber, s.secondNumber, factor,
-                                             o.afterGap, now);
+                out.swaps = applyCounterRule(s.prevSwapsDown, s.prevSwapsUp, s.firstNumber, s.secondNumber,
+                                             factor, o.afterGap, now);
                 f.bitswap = true;
             }
         }
