@@ -72,9 +72,13 @@ void BitChartModel::showData(int lastTone, DateTime now)
 {
     lastTone_ = clampTone(lastTone);
     dataTime_ = now;
+    requestRepaint();
 }
 
-bool BitChartModel::setStartTime(DateTime time) { return store(startTime_, time); }
+bool BitChartModel::setStartTime(DateTime time)
+{
+    return repaintIf(store(startTime_, time));
+}
 
 void BitChartModel::updateMaxTone()
 {
@@ -84,9 +88,9 @@ void BitChartModel::updateMaxTone()
 
 bool BitChartModel::setSize(QSize size)
 {
-    size_ = size;
+    const bool changed = store(size_, size);
     updateMaxTone();
-    return true;
+    return repaintIf(changed);
 }
 
 bool BitChartModel::setXOffset(int v)
@@ -94,7 +98,7 @@ bool BitChartModel::setXOffset(int v)
     if (2 * static_cast<std::int64_t>(v) >= size_.width()) {
         return false;
     }
-    return store(xOffset_, v);
+    return repaintIf(store(xOffset_, v));
 }
 
 bool BitChartModel::setYOffset(int v)
@@ -102,16 +106,28 @@ bool BitChartModel::setYOffset(int v)
     if (2 * static_cast<std::int64_t>(v) >= size_.height()) {
         return false;
     }
-    return store(yOffset_, v);
+    return repaintIf(store(yOffset_, v));
 }
 
-bool BitChartModel::setYMin(int v) { return v < yMax_ && store(yMin_, v); }
+bool BitChartModel::setYMin(int v)
+{
+    return repaintIf(v < yMax_ && store(yMin_, v));
+}
 
-bool BitChartModel::setYMax(int v) { return v > yMin_ && store(yMax_, v); }
+bool BitChartModel::setYMax(int v)
+{
+    return repaintIf(v > yMin_ && store(yMax_, v));
+}
 
-bool BitChartModel::setYIncrement(int v) { return store(yIncrement_, v); }
+bool BitChartModel::setYIncrement(int v)
+{
+    return repaintIf(store(yIncrement_, v));
+}
 
-bool BitChartModel::setToneIncrement(int v) { return store(toneIncrement_, v); }
+bool BitChartModel::setToneIncrement(int v)
+{
+    return repaintIf(store(toneIncrement_, v));
+}
 
 bool BitChartModel::setFirstTone(int v)
 {
@@ -119,6 +135,7 @@ bool BitChartModel::setFirstTone(int v)
         return false;
     }
     updateMaxTone();
+    requestRepaint();
     return true;
 }
 

@@ -18,7 +18,7 @@
 
 namespace lumaret {
 
-class BitChartModel {
+class BitChartModel : public ChartModelNotifier {
 public:
     // Width in pixels of a text at font size 8; sizes the left margin when
     // the bits axis grows.
@@ -31,7 +31,8 @@ public:
     static int defaultMeasure(const QString& text);
     void setTextMeasure(TextMeasure measure);
 
-    // Values. None of these repaint; showData commits a complete set.
+    // Values. None of these repaint; showData commits a complete set and
+    // repaints.
     void setBits(int tone, int value);
     int getBits(int tone) const { return values_[static_cast<std::size_t>(clampTone(tone))]; }
     int getBitswaps(int tone) const { return getBits(tone); }
@@ -48,7 +49,8 @@ public:
     DateTime dataTime() const { return dataTime_; }
     DateTime startTime() const { return startTime_; }
 
-    // Control size; the margin rules and MaxTone depend on it.
+    // Control size; the margin rules and MaxTone depend on it. A new size
+    // repaints.
     bool setSize(QSize size);
     QSize size() const { return size_; }
 
@@ -59,21 +61,21 @@ public:
     bool setYIncrement(int v);
     bool setToneIncrement(int v);
     bool setFirstTone(int v);
-    bool setUpColour(Colour c) { return store(upColour_, c); }
-    bool setDownColour(Colour c) { return store(downColour_, c); }
-    bool setOtherColour(Colour c) { return store(otherColour_, c); }
-    bool setSnrColour(Colour c) { return store(snrColour_, c); }
-    bool setBitchartColour(Colour c) { return store(bitchartColour_, c); }
-    bool setExpanded(bool v) { return store(expanded_, v); }
-    bool setDoBitloading(bool v) { return store(doBitloading_, v); }
-    bool setDoSNRpertone(bool v) { return store(doSNRpertone_, v); }
-    bool setBitswap(bool v) { return store(bitswap_, v); }
-    bool setVersionString(const QString& v) { return store(versionString_, v); }
+    bool setUpColour(Colour c) { return repaintIf(store(upColour_, c)); }
+    bool setDownColour(Colour c) { return repaintIf(store(downColour_, c)); }
+    bool setOtherColour(Colour c) { return repaintIf(store(otherColour_, c)); }
+    bool setSnrColour(Colour c) { return repaintIf(store(snrColour_, c)); }
+    bool setBitchartColour(Colour c) { return repaintIf(store(bitchartColour_, c)); }
+    bool setExpanded(bool v) { return repaintIf(store(expanded_, v)); }
+    bool setDoBitloading(bool v) { return repaintIf(store(doBitloading_, v)); }
+    bool setDoSNRpertone(bool v) { return repaintIf(store(doSNRpertone_, v)); }
+    bool setBitswap(bool v) { return repaintIf(store(bitswap_, v)); }
+    bool setVersionString(const QString& v) { return repaintIf(store(versionString_, v)); }
     // Brush and pen are copied without a repaint.
     bool setBrushColour(Colour c);
     bool setPen(ChartPen pen);
     // Background behind texts (the platform's window colour).
-    bool setWindowColour(Colour c) { return store(windowColour_, c); }
+    bool setWindowColour(Colour c) { return repaintIf(store(windowColour_, c)); }
 
     int xOffset() const { return xOffset_; }
     int yOffset() const { return yOffset_; }

@@ -10,20 +10,24 @@ BitChartWidget::BitChartWidget(QWidget* parent, const Clock* clock)
     : ChartWidget(parent, clock), model_(this->clock().now())
 {
     setMouseTracking(true);
+    model_.setRepaintHandler([this] { update(); });
 }
 
 void BitChartWidget::showData(int lastTone)
 {
     model_.showData(lastTone, clock().now());
-    update();
 }
 
 bool BitChartWidget::saveImageAs(const QString& fileName, bool expanded)
 {
-    const bool saved = model_.expanded();
+    // The snapshot borrows the view and gives it back; the screen never
+    // changes, so it must not repaint (the view values of the snapshot stay
+    // until the next paint).
+    const auto hold = model_.holdRepaints();
+    const bool shown = model_.expanded();
     model_.setExpanded(expanded);
     const bool ok = saveImage(fileName);
-    model_.setExpanded(saved);
+    model_.setExpanded(shown);
     return ok;
 }
 
@@ -33,7 +37,6 @@ void BitChartWidget::resizeEvent(QResizeEvent* event)
 {
     ChartWidget::resizeEvent(event);
     model_.setSize(event->size());
-    update();
 }
 
 

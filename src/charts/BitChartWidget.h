@@ -1,7 +1,8 @@
 #pragma once
 // The per-tone bar chart control: a BitChartModel drawn by paintBitChart. The
-// setters repaint only when the model reports a change; the mouse signals are
-// for the main window's tone read-out and dragging.
+// model tells the widget when its picture changed, so the setters here and
+// those of model() repaint alike; the mouse signals are for the main window's
+// tone read-out and dragging.
 
 #include "charts/BitChartModel.h"
 #include "charts/ChartWidget.h"
@@ -17,7 +18,6 @@ public:
     explicit BitChartWidget(QWidget* parent = nullptr, const Clock* clock = nullptr);
 
     const BitChartModel& model() const { return model_; }
-    // For tests and the layout code that need the model's own rules.
     BitChartModel& model() { return model_; }
 
     void setBits(int tone, int value) { model_.setBits(tone, value); }
@@ -28,28 +28,28 @@ public:
     void setUpBand(int index, int tone) { model_.setUpBand(index, tone); }
     void setDownBand(int index, int tone) { model_.setDownBand(index, tone); }
     void showData(int lastTone);
-    void setStartTime(DateTime time) { repaintIf(model_.setStartTime(time)); }
+    void setStartTime(DateTime time) { model_.setStartTime(time); }
 
-    void setXOffset(int v) { repaintIf(model_.setXOffset(v)); }
-    void setYOffset(int v) { repaintIf(model_.setYOffset(v)); }
-    void setYMin(int v) { repaintIf(model_.setYMin(v)); }
-    void setYMax(int v) { repaintIf(model_.setYMax(v)); }
-    void setYIncrement(int v) { repaintIf(model_.setYIncrement(v)); }
-    void setToneIncrement(int v) { repaintIf(model_.setToneIncrement(v)); }
-    void setFirstTone(int v) { repaintIf(model_.setFirstTone(v)); }
-    void setUpColour(Colour c) { repaintIf(model_.setUpColour(c)); }
-    void setDownColour(Colour c) { repaintIf(model_.setDownColour(c)); }
-    void setOtherColour(Colour c) { repaintIf(model_.setOtherColour(c)); }
-    void setSnrColour(Colour c) { repaintIf(model_.setSnrColour(c)); }
-    void setBitchartColour(Colour c) { repaintIf(model_.setBitchartColour(c)); }
-    void setExpanded(bool v) { repaintIf(model_.setExpanded(v)); }
-    void setDoBitloading(bool v) { repaintIf(model_.setDoBitloading(v)); }
-    void setDoSNRpertone(bool v) { repaintIf(model_.setDoSNRpertone(v)); }
-    void setBitswap(bool v) { repaintIf(model_.setBitswap(v)); }
-    void setVersionString(const QString& v) { repaintIf(model_.setVersionString(v)); }
+    void setXOffset(int v) { model_.setXOffset(v); }
+    void setYOffset(int v) { model_.setYOffset(v); }
+    void setYMin(int v) { model_.setYMin(v); }
+    void setYMax(int v) { model_.setYMax(v); }
+    void setYIncrement(int v) { model_.setYIncrement(v); }
+    void setToneIncrement(int v) { model_.setToneIncrement(v); }
+    void setFirstTone(int v) { model_.setFirstTone(v); }
+    void setUpColour(Colour c) { model_.setUpColour(c); }
+    void setDownColour(Colour c) { model_.setDownColour(c); }
+    void setOtherColour(Colour c) { model_.setOtherColour(c); }
+    void setSnrColour(Colour c) { model_.setSnrColour(c); }
+    void setBitchartColour(Colour c) { model_.setBitchartColour(c); }
+    void setExpanded(bool v) { model_.setExpanded(v); }
+    void setDoBitloading(bool v) { model_.setDoBitloading(v); }
+    void setDoSNRpertone(bool v) { model_.setDoSNRpertone(v); }
+    void setBitswap(bool v) { model_.setBitswap(v); }
+    void setVersionString(const QString& v) { model_.setVersionString(v); }
     void setBrushColour(Colour c) { model_.setBrushColour(c); }
     void setPen(ChartPen pen) { model_.setPen(pen); }
-    void setWindowColour(Colour c) { repaintIf(model_.setWindowColour(c)); }
+    void setWindowColour(Colour c) { model_.setWindowColour(c); }
 
     int xOffset() const { return model_.xOffset(); }
     int firstTone() const { return model_.firstTone(); }

@@ -1,11 +1,14 @@
 #pragma once
 // What every chart shares: the tone range of the per-tone charts and their
 // band tables, the chart's own pen, the pixel bounds that keep wild values
-// drawable and the colour behind texts.
+// drawable, the colour behind texts, and how a model tells its widget that
+// the picture is out of date.
 
 #include "core/Colour.h"
 
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace lumaret {
 
@@ -52,5 +55,49 @@ struct ChartPen {
 // Background behind axis labels and the default area colour around the plot:
 // the platform's window colour, white without a GUI application.
 Colour systemWindowColour();
+
+// Base of every chart model. Setters store and return whether anything
+// changed; a change the picture shows also tells the widget, which repaints.
+// So a chart repaints alike whether the window goes through the widget or
+// through the model it hands out.
+class ChartModelNotifier {
+public:
+    void setRepaintHandler(std::function<void()> handler) { repaint_ = std::move(handler); }
+
+    // While the returned hold lives, changes ask for no repaint: a snapshot
+    // borrows a setting and gives it back, and the screen never changes.
+    class RepaintHold {
+    public:
+        explicit RepaintHold(ChartModelNotifier& n) : n_(n), was_(std::exchange(n.held_, true)) {}
+        ~RepaintHold() { n_.held_ = was_; }
+        RepaintHold(const RepaintHold&) = delete;
+        RepaintHold& operator=(const RepaintHold&) = delete;
+
+    private:
+        ChartModelNotifier& n_;
+        bool was_;
+    };
+    [[nodiscard]] RepaintHold holdRepaints() { return RepaintHold(*this); }
+
+protected:
+    void requestRepaint() const
+    {
+        if (repaint_ && !held_) {
+            repaint_();
+        }
+    }
+    // Passes a setter's "changed" through, asking for a repaint when true.
+    bool repaintIf(bool changed) const
+    {
+        if (changed) {
+            requestRepaint();
+        }
+        return changed;
+    }
+
+private:
+    std::function<void()> repaint_;
+    bool held_ = false;
+};
 
 } // namespace lumaret

@@ -44,12 +44,6 @@ Q_SIGNALS:
 
 protected:
     const Clock& clock() const { return *clock_; }
-    void repaintIf(bool changed)
-    {
-        if (changed) {
-            update();
-        }
-    }
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -36,13 +36,6 @@ LineChartModel::LineChartModel(const Clock* clock)
 {
 }
 
-void LineChartModel::requestRepaint() const
-{
-    if (repaint_) {
-        repaint_();
-    }
-}
-
 const LineChartPoint& LineChartModel::point(int index) const
 {
     return points_[static_cast<std::size_t>(std::clamp(index, 0, capacity() - 1))];
@@ -231,24 +224,46 @@ bool LineChartModel::setYOffset(int value)
     return true;
 }
 
-bool LineChartModel::changeAndRepaint(bool changed) const
+bool LineChartModel::setUseClipping(bool value)
 {
-    if (changed) {
-        requestRepaint();
-    }
-    return changed;
+    return repaintIf(assign(useClipping_, value));
 }
-
-bool LineChartModel::setUseClipping(bool value) { return changeAndRepaint(assign(useClipping_, value)); }
-bool LineChartModel::setLogYScale(bool value) { return changeAndRepaint(assign(logYScale_, value)); }
-bool LineChartModel::setShowLegend(bool value) { return changeAndRepaint(assign(showLegend_, value)); }
-bool LineChartModel::setShowMaxUp(bool value) { return changeAndRepaint(assign(showMaxUp_, value)); }
-bool LineChartModel::setShowMaxDown(bool value) { return changeAndRepaint(assign(showMaxDown_, value)); }
-bool LineChartModel::setGraphThickness(int value) { return changeAndRepaint(assign(graphThickness_, value)); }
-bool LineChartModel::setUpColour(Colour value) { return changeAndRepaint(assign(upColour_, value)); }
-bool LineChartModel::setDownColour(Colour value) { return changeAndRepaint(assign(downColour_, value)); }
-bool LineChartModel::setLineChartColour(Colour value) { return changeAndRepaint(assign(lineChartColour_, value)); }
-bool LineChartModel::setVersionString(const QString& value) { return changeAndRepaint(assign(versionString_, value)); }
+bool LineChartModel::setLogYScale(bool value)
+{
+    return repaintIf(assign(logYScale_, value));
+}
+bool LineChartModel::setShowLegend(bool value)
+{
+    return repaintIf(assign(showLegend_, value));
+}
+bool LineChartModel::setShowMaxUp(bool value)
+{
+    return repaintIf(assign(showMaxUp_, value));
+}
+bool LineChartModel::setShowMaxDown(bool value)
+{
+    return repaintIf(assign(showMaxDown_, value));
+}
+bool LineChartModel::setGraphThickness(int value)
+{
+    return repaintIf(assign(graphThickness_, value));
+}
+bool LineChartModel::setUpColour(Colour value)
+{
+    return repaintIf(assign(upColour_, value));
+}
+bool LineChartModel::setDownColour(Colour value)
+{
+    return repaintIf(assign(downColour_, value));
+}
+bool LineChartModel::setLineChartColour(Colour value)
+{
+    return repaintIf(assign(lineChartColour_, value));
+}
+bool LineChartModel::setVersionString(const QString& value)
+{
+    return repaintIf(assign(versionString_, value));
+}
 
 bool LineChartModel::setChartType(LineChartType value)
 {

@@ -6,6 +6,7 @@
 //
 // Owned and used by the user-interface thread only.
 
+#include "charts/ChartTypes.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 
@@ -31,7 +32,7 @@ struct LineChartPoint {
     bool afterGap = false;
 };
 
-class LineChartModel {
+class LineChartModel : public ChartModelNotifier {
 public:
     static constexpr int kGrowthStep = 1000;
     static constexpr int kFreeSlots = 50;
@@ -39,9 +40,6 @@ public:
     // clock may be null: the system clock is used then. It must outlive the
     // model.
     explicit LineChartModel(const Clock* clock = nullptr);
-
-    // Called whenever the picture must be redrawn.
-    void setRepaintHandler(std::function<void()> handler) { repaint_ = std::move(handler); }
 
     // Appends one sample; true when the larger value exceeds ClipValue.
     bool addPoint(bool afterGap, DateTime time, float up, float down);
@@ -136,11 +134,8 @@ private:
     bool applyRangeRules(float up, float down);
     void grow();
     void noteMaxTimeOrder(int index);
-    void requestRepaint() const;
-    bool changeAndRepaint(bool changed) const;
 
     const Clock* clock_;
-    std::function<void()> repaint_;
     std::vector<LineChartPoint> points_;
     std::vector<LineChartPoint> maxPoints_;
     int pointCount_ = 0;

@@ -44,6 +44,7 @@ void LinediagChartModel::showData(int lastTone)
 {
     lastTone_ = clampTone(lastTone);
     hasData_ = true;
+    requestRepaint();
 }
 
 bool LinediagChartModel::isValid(float v) const
@@ -96,8 +97,7 @@ int LinediagChartModel::tonesPerDivision() const
 
 bool LinediagChartModel::setSize(QSize size)
 {
-    size_ = size;
-    return true;
+    return repaintIf(store(size_, size));
 }
 
 bool LinediagChartModel::setGraphType(GraphType t)
@@ -108,6 +108,7 @@ bool LinediagChartModel::setGraphType(GraphType t)
     const GraphRange r = graphRange(t);
     yMin_ = r.yMin;
     yMax_ = r.yMax;
+    requestRepaint();
     return true;
 }
 
@@ -116,7 +117,7 @@ bool LinediagChartModel::setXOffset(int v)
     if (2 * static_cast<std::int64_t>(v) >= size_.width()) {
         return false;
     }
-    return store(xOffset_, v);
+    return repaintIf(store(xOffset_, v));
 }
 
 bool LinediagChartModel::setYOffset(int v)
@@ -124,14 +125,23 @@ bool LinediagChartModel::setYOffset(int v)
     if (2 * static_cast<std::int64_t>(v) >= size_.height()) {
         return false;
     }
-    return store(yOffset_, v);
+    return repaintIf(store(yOffset_, v));
 }
 
-bool LinediagChartModel::setYMin(int v) { return v < yMax_ && store(yMin_, v); }
+bool LinediagChartModel::setYMin(int v)
+{
+    return repaintIf(v < yMax_ && store(yMin_, v));
+}
 
-bool LinediagChartModel::setYMax(int v) { return v > yMin_ && store(yMax_, v); }
+bool LinediagChartModel::setYMax(int v)
+{
+    return repaintIf(v > yMin_ && store(yMax_, v));
+}
 
-bool LinediagChartModel::setBrushColour(Colour c) { return store(brushColour_, c); }
+bool LinediagChartModel::setBrushColour(Colour c)
+{
+    return repaintIf(store(brushColour_, c));
+}
 
 bool LinediagChartModel::setPen(ChartPen pen)
 {

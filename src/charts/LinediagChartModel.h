@@ -1,6 +1,7 @@
 #pragma once
 // Data and property rules of the per-tone curve chart (SNR per tone, QLN,
-// Hlog). Setters return true when the widget has to repaint.
+// Hlog). Setters return true when the stored value changed; those the
+// picture shows then ask for a repaint.
 
 #include "charts/ChartTypes.h"
 #include "core/Colour.h"
@@ -14,9 +15,9 @@ namespace lumaret {
 enum class GraphType { gtQLN, gtHLog, gtSNR, gtBitswap };
 enum class DSLAMType { dslNone, dslHuawei, dslECI };
 
-class LinediagChartModel {
+class LinediagChartModel : public ChartModelNotifier {
 public:
-    // Values. No repaint; showData commits a complete set.
+    // Values. No repaint; showData commits a complete set and repaints.
     void setValue(int tone, float value);
     float value(int tone) const { return values_[static_cast<std::size_t>(clampTone(tone))]; }
     void setUpBand(int index, int tone) { ToneBands::setEntry(bands_.up, index, tone); }
@@ -43,21 +44,21 @@ public:
     bool setYOffset(int v);
     bool setYMin(int v);
     bool setYMax(int v);
-    bool setToneIncrement(int v) { return store(toneIncrement_, v); }
-    bool setFirstTone(int v) { return store(firstTone_, clampTone(v)); }
-    bool setLastTone(int v) { return store(lastTone_, clampTone(v)); }
-    bool setUpColour(Colour c) { return store(upColour_, c); }
-    bool setDownColour(Colour c) { return store(downColour_, c); }
-    bool setOtherColour(Colour c) { return store(otherColour_, c); }
-    bool setLinediagchartColour(Colour c) { return store(linediagchartColour_, c); }
-    bool setGraphThickness(int v) { return store(graphThickness_, v); }
-    bool setExpanded(bool v) { return store(expanded_, v); }
-    bool setDSLAMType(DSLAMType t) { return store(dslamType_, t); }
-    bool setVersionString(const QString& v) { return store(versionString_, v); }
+    bool setToneIncrement(int v) { return repaintIf(store(toneIncrement_, v)); }
+    bool setFirstTone(int v) { return repaintIf(store(firstTone_, clampTone(v))); }
+    bool setLastTone(int v) { return repaintIf(store(lastTone_, clampTone(v))); }
+    bool setUpColour(Colour c) { return repaintIf(store(upColour_, c)); }
+    bool setDownColour(Colour c) { return repaintIf(store(downColour_, c)); }
+    bool setOtherColour(Colour c) { return repaintIf(store(otherColour_, c)); }
+    bool setLinediagchartColour(Colour c) { return repaintIf(store(linediagchartColour_, c)); }
+    bool setGraphThickness(int v) { return repaintIf(store(graphThickness_, v)); }
+    bool setExpanded(bool v) { return repaintIf(store(expanded_, v)); }
+    bool setDSLAMType(DSLAMType t) { return repaintIf(store(dslamType_, t)); }
+    bool setVersionString(const QString& v) { return repaintIf(store(versionString_, v)); }
     // The brush repaints, the pen does not.
     bool setBrushColour(Colour c);
     bool setPen(ChartPen pen);
-    bool setWindowColour(Colour c) { return store(windowColour_, c); }
+    bool setWindowColour(Colour c) { return repaintIf(store(windowColour_, c)); }
 
     GraphType graphType() const { return graphType_; }
     int xOffset() const { return xOffset_; }

@@ -10,12 +10,7 @@ LinediagChartWidget::LinediagChartWidget(QWidget* parent, const Clock* clock)
     : ChartWidget(parent, clock)
 {
     setMouseTracking(true);
-}
-
-void LinediagChartWidget::showData(int lastTone)
-{
-    model_.showData(lastTone);
-    update();
+    model_.setRepaintHandler([this] { update(); });
 }
 
 void LinediagChartWidget::paintChart(Canvas& canvas, QSize size)
@@ -27,7 +22,6 @@ void LinediagChartWidget::resizeEvent(QResizeEvent* event)
 {
     ChartWidget::resizeEvent(event);
     model_.setSize(event->size());
-    update();
 }
 
 

@@ -1,6 +1,7 @@
 #pragma once
 // The per-tone curve chart control: a LinediagChartModel drawn by
-// paintLinediagChart, repainting only when the model reports a change.
+// paintLinediagChart. The model tells the widget when its picture changed, so
+// the setters here and those of model() repaint alike.
 
 #include "charts/ChartWidget.h"
 #include "charts/LinediagChartModel.h"
@@ -22,27 +23,27 @@ public:
     float value(int tone) const { return model_.value(tone); }
     void setUpBand(int index, int tone) { model_.setUpBand(index, tone); }
     void setDownBand(int index, int tone) { model_.setDownBand(index, tone); }
-    void showData(int lastTone);
+    void showData(int lastTone) { model_.showData(lastTone); }
 
-    void setGraphType(GraphType t) { repaintIf(model_.setGraphType(t)); }
-    void setXOffset(int v) { repaintIf(model_.setXOffset(v)); }
-    void setYOffset(int v) { repaintIf(model_.setYOffset(v)); }
-    void setYMin(int v) { repaintIf(model_.setYMin(v)); }
-    void setYMax(int v) { repaintIf(model_.setYMax(v)); }
-    void setToneIncrement(int v) { repaintIf(model_.setToneIncrement(v)); }
-    void setFirstTone(int v) { repaintIf(model_.setFirstTone(v)); }
-    void setLastTone(int v) { repaintIf(model_.setLastTone(v)); }
-    void setUpColour(Colour c) { repaintIf(model_.setUpColour(c)); }
-    void setDownColour(Colour c) { repaintIf(model_.setDownColour(c)); }
-    void setOtherColour(Colour c) { repaintIf(model_.setOtherColour(c)); }
-    void setLinediagchartColour(Colour c) { repaintIf(model_.setLinediagchartColour(c)); }
-    void setGraphThickness(int v) { repaintIf(model_.setGraphThickness(v)); }
-    void setExpanded(bool v) { repaintIf(model_.setExpanded(v)); }
-    void setDSLAMType(DSLAMType t) { repaintIf(model_.setDSLAMType(t)); }
-    void setVersionString(const QString& v) { repaintIf(model_.setVersionString(v)); }
-    void setBrushColour(Colour c) { repaintIf(model_.setBrushColour(c)); }
+    void setGraphType(GraphType t) { model_.setGraphType(t); }
+    void setXOffset(int v) { model_.setXOffset(v); }
+    void setYOffset(int v) { model_.setYOffset(v); }
+    void setYMin(int v) { model_.setYMin(v); }
+    void setYMax(int v) { model_.setYMax(v); }
+    void setToneIncrement(int v) { model_.setToneIncrement(v); }
+    void setFirstTone(int v) { model_.setFirstTone(v); }
+    void setLastTone(int v) { model_.setLastTone(v); }
+    void setUpColour(Colour c) { model_.setUpColour(c); }
+    void setDownColour(Colour c) { model_.setDownColour(c); }
+    void setOtherColour(Colour c) { model_.setOtherColour(c); }
+    void setLinediagchartColour(Colour c) { model_.setLinediagchartColour(c); }
+    void setGraphThickness(int v) { model_.setGraphThickness(v); }
+    void setExpanded(bool v) { model_.setExpanded(v); }
+    void setDSLAMType(DSLAMType t) { model_.setDSLAMType(t); }
+    void setVersionString(const QString& v) { model_.setVersionString(v); }
+    void setBrushColour(Colour c) { model_.setBrushColour(c); }
     void setPen(ChartPen pen) { model_.setPen(pen); }
-    void setWindowColour(Colour c) { repaintIf(model_.setWindowColour(c)); }
+    void setWindowColour(Colour c) { model_.setWindowColour(c); }
 
     int firstTone() const { return model_.firstTone(); }
     int lastTone() const { return model_.lastTone(); }

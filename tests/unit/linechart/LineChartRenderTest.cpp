@@ -1,15 +1,18 @@
 #include "charts/LineChartInstances.h"
 #include "charts/LineChartPainter.h"
 #include "charts/LineChartWidget.h"
+#include "support/PaintCounter.h"
 #include "support/RecordingCanvas.h"
 
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+using lumaret::test::PaintCounter;
 using lumaret::test::RecordingCanvas;
 
 namespace {
@@ -101,6 +104,33 @@ TEST(LineChartRender, NeverShownChartStillSaves)
     const QImage image(file, "PNG");
     EXPECT_EQ(image.size(), ChartWidget::kDefaultSize);
     EXPECT_FALSE(widget.saveImage(dir.filePath(QStringLiteral("missing/dir/x.png"))));
+}
+
+// The widget repaints whenever its model reports a change the picture shows,
+// like the per-tone charts; a max record waits for its sample and a brush
+// assigned in place waits for the next repaint.
+TEST(LineChartWidget, ModelChangesRepaint)
+{
+    ManualClock clock(kStart);
+    LineChartWidget widget(nullptr, &clock);
+    widget.resize(400, 300);
+    struct Case {
+        const char* what;
+        std::function<void(LineChartModel&)> change;
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"legend off", [](LineChartModel& m) { m.setShowLegend(false); }, true},
+        {"legend unchanged", [](LineChartModel& m) { m.setShowLegend(false); }, false},
+        {"max record", [](LineChartModel& m) { m.addMaxPoint(false, kStart, 1.0F, 2.0F); }, false},
+        {"sample", [](LineChartModel& m) { m.addPoint(false, kStart, 1.0F, 2.0F); }, true},
+        {"brush assigned in place", [](LineChartModel& m) { m.assignBrushColour(0x123456); }, false},
+        {"page start", [](LineChartModel& m) { m.setPageStart(kStart - kOneHour); }, true},
+    };
+    PaintCounter counter(widget);
+    for (const Case& c : cases) {
+        EXPECT_EQ(counter.paintsAfter([&] { c.change(widget.model()); }) > 0, c.repaints) << c.what;
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "charts/BitChartWidget.h"
 #include "charts/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
+#include "support/PaintCounter.h"
 
 #include <QFont>
 #include <QFontMetrics>
@@ -9,9 +10,11 @@
 #include <QLocale>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+using lumaret::test::PaintCounter;
 
 namespace {
 
@@ -209,6 +212,76 @@ TEST_F(ToneChartPng, UnshownChartStillWritesAPicture)
     ASSERT_TRUE(chart.saveImage(file));
     EXPECT_EQ(QImage(file).size(), ChartWidget::kDefaultSize);
     EXPECT_FALSE(chart.saveImage(dir.filePath(QStringLiteral("missing/dir/hlog.png"))));
+}
+
+// A change the picture shows repaints the chart whether the window makes it
+// through the widget or through the model the widget hands out; values
+// waiting for showData, the brush and the pen do not.
+TEST(ToneChartWidgets, ChangesRepaintThroughWidgetAndModelAlike)
+{
+    ManualClock clock(45000.5);
+    QTemporaryDir dir;
+    BitChartWidget bits(nullptr, &clock);
+    bits.resize(400, 200);
+    struct BitCase {
+        const char* what;
+        std::function<void(BitChartWidget&)> change;
+        bool repaints;
+    };
+    const BitCase bitCases[] = {
+        {"model x offset", [](BitChartWidget& c) { c.model().setXOffset(60); }, true},
+        {"model x offset unchanged", [](BitChartWidget& c) { c.model().setXOffset(60); }, false},
+        {"model bitloading", [](BitChartWidget& c) { c.model().setDoBitloading(true); }, true},
+        {"model y increment", [](BitChartWidget& c) { c.model().setYIncrement(4); }, true},
+        {"model first tone", [](BitChartWidget& c) { c.model().setFirstTone(30); }, true},
+        {"model start time", [](BitChartWidget& c) { c.model().setStartTime(45000.25); }, true},
+        {"model show data", [](BitChartWidget& c) { c.model().showData(511, 45000.6); }, true},
+        {"model bits", [](BitChartWidget& c) { c.model().setBits(5, 3); }, false},
+        {"model band", [](BitChartWidget& c) { c.model().setUpBand(1, 31); }, false},
+        {"model brush", [](BitChartWidget& c) { c.model().setBrushColour(0x123456); }, false},
+        {"model pen",
+         [](BitChartWidget& c) {
+             c.model().setPen({0x123456, 2});
+         },
+         false},
+        {"widget y max", [](BitChartWidget& c) { c.setYMax(30); }, true},
+        {"widget show data", [](BitChartWidget& c) { c.showData(255); }, true},
+        {"snapshot in the other view",
+         [&dir](BitChartWidget& c) { c.saveImageAs(dir.filePath(QStringLiteral("b.png")), !c.expanded()); },
+         false},
+    };
+    {
+        PaintCounter counter(bits);
+        for (const BitCase& c : bitCases) {
+            EXPECT_EQ(counter.paintsAfter([&] { c.change(bits); }) > 0, c.repaints) << c.what;
+        }
+    }
+
+    LinediagChartWidget curve(nullptr, &clock);
+    curve.resize(400, 200);
+    struct CurveCase {
+        const char* what;
+        std::function<void(LinediagChartWidget&)> change;
+        bool repaints;
+    };
+    const CurveCase curveCases[] = {
+        {"model graph type", [](LinediagChartWidget& c) { c.model().setGraphType(GraphType::gtSNR); }, true},
+        {"model y max", [](LinediagChartWidget& c) { c.model().setYMax(80); }, true},
+        {"model expanded", [](LinediagChartWidget& c) { c.model().setExpanded(true); }, true},
+        {"model brush", [](LinediagChartWidget& c) { c.model().setBrushColour(0x123456); }, true},
+        {"model show data", [](LinediagChartWidget& c) { c.model().showData(511); }, true},
+        {"model value", [](LinediagChartWidget& c) { c.model().setValue(3, 1.0f); }, false},
+        {"model pen",
+         [](LinediagChartWidget& c) {
+             c.model().setPen({0x123456, 2});
+         },
+         false},
+        {"widget last tone", [](LinediagChartWidget& c) { c.setLastTone(4095); }, true},
+    };
+    PaintCounter counter(curve);
+    for (const CurveCase& c : curveCases) {
+        EXPECT_EQ(counter.paintsAfter([&] { c.change(curve); }) > 0, c.repaints) << c.what;
+    }
 }
 
 TEST(ToneChartInstances, StartUpSettings)
