@@ -76,12 +76,16 @@ std::uint32_t toUptimeSeconds(double seconds)
     return r >= kMax ? std::numeric_limits<std::uint32_t>::max() : static_cast<std::uint32_t>(r);
 }
 
+namespace {
+// From here on a double no longer holds every integer.
+constexpr double kExact = 9007199254740992.0; // 2^53
+} // namespace
+
 std::uint32_t toCounter(double v)
 {
     if (std::isnan(v)) {
         return 0;
     }
-    constexpr double kExact = 9007199254740992.0; // 2^53
     const double r = std::nearbyint(v);
     if (r >= kExact) {
         return std::numeric_limits<std::uint32_t>::max();
@@ -141,7 +145,9 @@ std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_
 {
     const bool reference = prevDown > 0 || prevUp > 0;
     auto step = [](std::uint32_t& prev, double reading) -> double {
-        if (!(reading >= 0)) {
+        // Below 0 the line held no second number; from 2^53 on the digits are
+        // no count at all. Either way there is nothing to compare.
+        if (!(reading >= 0 && reading < kExact)) {
             return 0;
         }
         const std::uint32_t cur = toCounter(reading);

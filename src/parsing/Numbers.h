@@ -51,9 +51,9 @@ QString fixed1Text(double v, const QLocale& locale);
 double rateFactor(DateTime last, DateTime now);
 
 // The counter rule on one pair of readings: a falling counter keeps the
-// previous value, and so does a missing one (below 0); a point only when one
-// of the previous counters is above 0. Afterwards prevDown/prevUp hold the
-// counters the error record takes.
+// previous value, and so does a missing one (below 0) or one past 2^53; a
+// point only when one of the previous counters is above 0. Afterwards
+// prevDown/prevUp hold the counters the error record takes.
 std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_t& prevUp, double down,
                                            double up, double factor, bool afterGap, DateTime time);
 

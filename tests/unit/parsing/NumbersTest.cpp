@@ -132,6 +132,7 @@ TEST(CounterRule, RatesFromRisingCountersOnly)
         {"fall by less than half the range is a resync", 3000000000u, 9, 1000000000, 9, 1, true, 0, 0,
          3000000000u, 9},
         {"missing number above 2^31 is no wrap", 1, 3000000000u, 2, -1, 1, true, 1, 0, 2, 3000000000u},
+        {"digits past 2^53 are no count", 1000, 0, 1e30, 0, 1, true, 0, 0, 1000, 0},
         {"reference taken whatever its size", 0, 0, 4000000000.0, 0, 1, false, 0, 0, 4000000000u, 0},
     };
     for (const auto& c : cases) {
