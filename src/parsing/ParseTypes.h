@@ -146,7 +146,7 @@ struct ParserState {
     int lineType = kLineTypeUnknown;
     StatsTable statsTable = initialStatsTable();
 
-    // 0 means no reference: the next sample only takes one.
+    // A pair at 0 is no reference: the next sample only sets one, without a rate.
     std::uint32_t prevCrcDown = 0, prevCrcUp = 0;
     std::uint32_t prevFecDown = 0, prevFecUp = 0;
     std::uint32_t prevSwapsDown = 0, prevSwapsUp = 0;
