@@ -20,7 +20,7 @@ struct Scale {
     int yMax;
     int yIncrement;
     int pps;     // pixels per YIncrement
-    double snr;  // pixels per dB of the SNR curve
+    double snr;  // pixels per dB of the SNR curve, as its axis is labelled
 };
 
 Scale makeScale(const BitChartModel& m, const Frame& f)
@@ -30,7 +30,8 @@ Scale makeScale(const BitChartModel& m, const Frame& f)
     s.yIncrement = m.yIncrement() > 0 ? m.yIncrement() : std::max(1, s.yMax / 10);
     const std::int64_t pps = static_cast<std::int64_t>(f.bottom - 5) * s.yIncrement / s.yMax;
     s.pps = static_cast<int>(std::clamp<std::int64_t>(pps, 1, 1000000));
-    s.snr = s.yIncrement * static_cast<double>(s.pps) / 12.0;
+    // The right-hand axis labels every PPS pixels with 3 x YIncrement dB.
+    s.snr = static_cast<double>(s.pps) / (3.0 * s.yIncrement);
     return s;
 }
 

@@ -59,7 +59,11 @@ std::optional<LineChartPoint> LineChartModel::lastMaxPoint() const
     if (pointCount_ == 0 || pointCount_ > maxPointCapacity()) {
         return std::nullopt;
     }
-    return maxPoints_[static_cast<std::size_t>(pointCount_ - 1)];
+    const LineChartPoint& p = maxPoints_[static_cast<std::size_t>(pointCount_ - 1)];
+    if (!p.present) {
+        return std::nullopt;
+    }
+    return p;
 }
 
 std::size_t LineChartModel::memoryBytes() const
@@ -114,7 +118,7 @@ bool LineChartModel::addPoint(bool afterGap, DateTime time, float up, float down
     } else if (!std::isfinite(time)) {
         timesOrdered_ = false;
     }
-    points_[static_cast<std::size_t>(pointCount_)] = LineChartPoint{time, up, down, afterGap};
+    points_[static_cast<std::size_t>(pointCount_)] = LineChartPoint{time, up, down, afterGap, true};
     noteMaxTimeOrder(pointCount_);
     ++pointCount_;
 
@@ -141,15 +145,20 @@ bool LineChartModel::addPoint(bool afterGap, DateTime time, float up, float down
 void LineChartModel::noteMaxTimeOrder(int index)
 {
     // The max record of a sample is final once the sample itself is stored,
-    // so the order can be checked here once and for all.
+    // so the order can be checked here once and for all. A sample without
+    // one leaves nothing to order.
     if (index >= maxPointCapacity()) {
         return;
     }
-    const DateTime t = maxPoints_[static_cast<std::size_t>(index)].time;
-    const bool ordered = index == 0 ? std::isfinite(t) : t >= maxPoints_[static_cast<std::size_t>(index - 1)].time;
+    const LineChartPoint& p = maxPoints_[static_cast<std::size_t>(index)];
+    if (!p.present) {
+        return;
+    }
+    const bool ordered = lastMaxTime_ ? p.time >= *lastMaxTime_ : std::isfinite(p.time);
     if (!ordered) {
         maxTimesOrdered_ = false;
     }
+    lastMaxTime_ = p.time;
 }
 
 bool LineChartModel::addMaxPoint(bool afterGap, DateTime time, float maxUp, float maxDown)
@@ -159,7 +168,7 @@ bool LineChartModel::addMaxPoint(bool afterGap, DateTime time, float maxUp, floa
     if (pointCount_ >= maxPointCapacity()) {
         maxPoints_.resize(points_.size());
     }
-    maxPoints_[static_cast<std::size_t>(pointCount_)] = LineChartPoint{time, maxUp, maxDown, afterGap};
+    maxPoints_[static_cast<std::size_t>(pointCount_)] = LineChartPoint{time, maxUp, maxDown, afterGap, true};
     return applyRangeRules(maxUp, maxDown);
 }
 
@@ -173,6 +182,7 @@ void LineChartModel::clearPoints()
         highestValue_ = 0.0F;
         timesOrdered_ = true;
         maxTimesOrdered_ = true;
+        lastMaxTime_.reset();
         requestRepaint();
     }
 }
@@ -271,12 +281,9 @@ bool LineChartModel::setChartType(LineChartType value)
         return false;
     }
     // A chart turned into a speed chart must pair a max record with every
-    // sample slot from now on.
+    // sample slot from now on; the samples it already holds have none.
     if (chartType_ == ltSpeed && maxPoints_.size() < points_.size()) {
         maxPoints_.resize(points_.size());
-        if (pointCount_ > 0) {
-            maxTimesOrdered_ = false;
-        }
     }
     requestRepaint();
     return true;

@@ -30,6 +30,9 @@ struct LineChartPoint {
     // The segment ending at this sample is drawn dotted (data line) or left
     // out (max attainable line): recording broke off before it.
     bool afterGap = false;
+    // Set in every slot a sample or max record was stored in. A max slot left
+    // unset belongs to a sample that came without max attainable rates.
+    bool present = false;
 };
 
 class LineChartModel : public ChartModelNotifier {
@@ -58,13 +61,14 @@ public:
     // zero slot instead of foreign memory.
     const LineChartPoint& point(int index) const;
     const LineChartPoint& maxPoint(int index) const;
-    // The newest sample and its max attainable record; empty on an empty chart.
+    // The newest sample and its max attainable record; empty on an empty
+    // chart, and the max record also when the newest sample came without one.
     std::optional<LineChartPoint> lastPoint() const;
     std::optional<LineChartPoint> lastMaxPoint() const;
     // False once a sample arrived earlier than the one before it (clock
     // stepped back): the painter then cannot use a binary search.
     bool timesNonDecreasing() const { return timesOrdered_; }
-    // The same for the max attainable records of the samples held.
+    // The same for the max attainable records the samples held came with.
     bool maxTimesNonDecreasing() const { return maxTimesOrdered_; }
     // Bytes held by both sample lists.
     std::size_t memoryBytes() const;
@@ -141,6 +145,7 @@ private:
     int pointCount_ = 0;
     bool timesOrdered_ = true;
     bool maxTimesOrdered_ = true;
+    std::optional<DateTime> lastMaxTime_;
     float highestValue_ = 0.0F;
     DateTime pageStart_ = 0.0;
     int hoursPerPage_ = 2;

@@ -71,9 +71,10 @@ int yOf(const Frame& f, float value)
 {
     const double v = value;
     if (f.logScale) {
-        // No logarithm below 1 for zero, none at all below zero: such a
-        // reading sits on the bottom line rather than breaking the picture.
-        if (!std::isfinite(v) || v <= 0.0) {
+        // The axis starts at 1: a reading below it (zero, a fraction, a
+        // negative with no logarithm at all) sits on the bottom line rather
+        // than under the plot or breaking the picture.
+        if (!std::isfinite(v) || v < 1.0) {
             return f.bottom - 1;
         }
         return f.bottom - 1 - nearest(std::log10(v) * f.ppd);
@@ -238,20 +239,28 @@ void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, 
 {
     const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
     const int count = std::min(m.pointCount(), m.maxPointCapacity());
-    if (first >= count) {
-        return;
-    }
     const int limit = invisibleFromX(m, f);
     const bool ordered = m.maxTimesNonDecreasing();
     c.setPen(colour, m.graphThickness(), PenStyle::Dotted);
-    const LineChartPoint& start = m.maxPoint(first);
-    c.moveTo(xOf(f, start.time), yOf(f, value(start)));
-    for (int i = first + 1; i < count; ++i) {
+    // A sample that came without max rates has no point on this line; the
+    // line breaks there and the next record that has them starts it again.
+    bool joined = false;
+    for (int i = first; i < count; ++i) {
         const LineChartPoint& p = m.maxPoint(i);
+        if (!p.present) {
+            joined = false;
+            continue;
+        }
         const int x = xOf(f, p.time);
-        // A gap leaves the max attainable line open: there was no reading.
-        c.setPenStyle(p.afterGap ? PenStyle::Invisible : PenStyle::Dotted);
-        c.lineTo(x, yOf(f, value(p)));
+        const int y = yOf(f, value(p));
+        if (joined) {
+            // A gap leaves the max attainable line open: there was no reading.
+            c.setPenStyle(p.afterGap ? PenStyle::Invisible : PenStyle::Dotted);
+            c.lineTo(x, y);
+        } else {
+            c.moveTo(x, y);
+            joined = true;
+        }
         if (ordered && x > limit) {
             break;
         }

@@ -203,6 +203,25 @@ TEST_F(LineChartModelTest, MaxPointPairsWithTheNextSample)
     EXPECT_EQ(model.lastPoint()->down, 20000.0F);
 }
 
+// A sample without max rates has no max record to be out of order: the
+// painter may still take its shortcuts through the max line.
+TEST_F(LineChartModelTest, SamplesWithoutMaxRecordsKeepTheMaxOrder)
+{
+    model.setChartType(ltSpeed);
+    model.addMaxPoint(false, kStart, 1.0F, 2.0F);
+    model.addPoint(false, kStart, 1.0F, 1.0F);
+    model.addPoint(false, kStart + kOneMinute, 1.0F, 1.0F);
+    EXPECT_FALSE(model.lastMaxPoint().has_value());
+    model.addMaxPoint(false, kStart + 2 * kOneMinute, 1.0F, 2.0F);
+    model.addPoint(false, kStart + 2 * kOneMinute, 1.0F, 1.0F);
+    EXPECT_TRUE(model.maxTimesNonDecreasing());
+    EXPECT_TRUE(model.lastMaxPoint().has_value());
+    model.addPoint(false, kStart + 3 * kOneMinute, 1.0F, 1.0F);
+    model.addMaxPoint(false, kStart + kOneMinute, 1.0F, 2.0F);
+    model.addPoint(false, kStart + 4 * kOneMinute, 1.0F, 1.0F);
+    EXPECT_FALSE(model.maxTimesNonDecreasing()) << "older than the last max record held";
+}
+
 TEST_F(LineChartModelTest, ClearPoints)
 {
     struct Case {

@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <limits>
+#include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 using namespace lumaret;
@@ -185,20 +187,74 @@ TEST_F(LineChartPainterTest, LogarithmicLabels)
     EXPECT_LT(labels.back().y1, 0) << "the 30000 falls outside the picture";
 }
 
-TEST_F(LineChartPainterTest, LogarithmicAxisPutsNonPositiveValuesOnTheBottomLine)
+// Where a value lands on the linear axis once the labels step by more than
+// one: PPS pixels per label step above the bottom label.
+TEST_F(LineChartPainterTest, LinearMappingWithLabelSteps)
 {
-    model.setLogYScale(true);
-    model.addPoint(false, at(10, 0, 0), -5.0F, 0.0F);
-    model.addPoint(false, at(10, 30, 0), 100.0F, std::numeric_limits<float>::quiet_NaN());
-    paint();
-    const std::vector<Rec> up = linesIn(kUp);
-    const std::vector<Rec> down = linesIn(kDown);
-    ASSERT_EQ(up.size(), 1U);
-    ASSERT_EQ(down.size(), 1U);
-    EXPECT_EQ(up[0].y1, 309);
-    EXPECT_EQ(down[0].y1, 309);
-    EXPECT_EQ(down[0].y2, 309);
-    EXPECT_LT(up[0].y2, 309);
+    struct Case {
+        const char* name;
+        float maxY, minY, value;
+        int y;
+    };
+    // 300 pixels for ten steps: 30 pixels per step, the bottom line at 309.
+    const Case cases[] = {
+        {"step 2", 10.5F, 0.0F, 3.0F, 309 - 45},
+        {"step 2 from -2", 10.5F, -2.0F, 3.0F, 309 - 75},
+        {"step 20", 137.4F, 0.0F, 50.0F, 309 - 75},
+        {"step 20, half a pixel rounds to even", 137.4F, 0.0F, 137.0F, 309 - 206},
+        {"step 600", 5001.0F, 0.0F, 1234.0F, 309 - 62},
+        {"step 5000", 50000.0F, 0.0F, 12345.0F, 309 - 74},
+    };
+    for (const Case& c : cases) {
+        LineChartModel m(&clock);
+        m.setUpColour(kUp);
+        m.setDownColour(kDown);
+        m.setShowLegend(false);
+        m.setMaxYValue(c.maxY);
+        m.setMinYValue(c.minY);
+        m.addPoint(false, at(10, 0, 0), c.value, c.value);
+        m.addPoint(false, at(10, 30, 0), c.value, c.value);
+        canvas.clear();
+        paintLineChart(m, canvas, {700, 370});
+        const std::vector<Rec> up = linesIn(kUp);
+        ASSERT_EQ(up.size(), 1U) << c.name;
+        EXPECT_EQ(up[0].y1, c.y) << c.name;
+        EXPECT_EQ(up[0].y2, c.y) << c.name;
+    }
+}
+
+// Four decades (HighestValue 3500) in 305 pixels: 76 per decade above the
+// bottom line at 309. Nothing below 1 has a place on the axis; it sits on the
+// bottom line.
+TEST_F(LineChartPainterTest, LogarithmicMapping)
+{
+    struct Case {
+        float value;
+        int y;
+    };
+    const Case cases[] = {
+        {1.0F, 309},          {3.0F, 309 - 36},
+        {10.0F, 309 - 76},    {100.0F, 309 - 152},
+        {3500.0F, 309 - 269}, {0.5F, 309},
+        {0.001F, 309},        {0.0F, 309},
+        {-5.0F, 309},         {std::numeric_limits<float>::quiet_NaN(), 309},
+    };
+    for (const Case& c : cases) {
+        LineChartModel m(&clock);
+        m.setUpColour(kUp);
+        m.setDownColour(kDown);
+        m.setShowLegend(false);
+        m.setLogYScale(true);
+        m.addPoint(false, at(10, 0, 0), c.value, 3500.0F);
+        m.addPoint(false, at(10, 30, 0), c.value, 3500.0F);
+        canvas.clear();
+        paintLineChart(m, canvas, {700, 370});
+        const std::vector<Rec> up = linesIn(kUp);
+        ASSERT_EQ(up.size(), 1U) << c.value;
+        EXPECT_EQ(up[0].y1, c.y) << c.value;
+        EXPECT_EQ(up[0].y2, c.y) << c.value;
+        EXPECT_EQ(linesIn(kDown).at(0).y1, 309 - 269) << c.value;
+    }
 }
 
 // Breaks show as dotted segments on the data lines and as holes in the max
@@ -250,6 +306,70 @@ TEST_F(LineChartPainterTest, GapsAndMaxAttainableLines)
         EXPECT_EQ(up[0].x2, x0 + 5 + static_cast<int>(std::nearbyint((lastTick - x0 - 5) / 6.0))) << c.name;
         EXPECT_EQ(up[0].y1, 309 - 2 * 30) << c.name;
     }
+}
+
+// A sample that came without its max attainable rates leaves a hole in the
+// max line on both sides of it; the line goes on from the next sample that
+// has them.
+TEST_F(LineChartPainterTest, MissingMaxRecordsBreakTheMaxLine)
+{
+    struct Case {
+        const char* name;
+        std::set<int> missing;
+        std::vector<std::pair<int, int>> segments;
+    };
+    const Case cases[] = {
+        {"none missing", {}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+        {"one in the middle", {2}, {{0, 1}, {3, 4}, {4, 5}}},
+        {"two in a row", {2, 3}, {{0, 1}, {4, 5}}},
+        {"the first", {0}, {{1, 2}, {2, 3}, {3, 4}, {4, 5}}},
+        {"the newest", {5}, {{0, 1}, {1, 2}, {2, 3}, {3, 4}}},
+        {"all", {0, 1, 2, 3, 4, 5}, {}},
+    };
+    for (const Case& c : cases) {
+        LineChartModel m(&clock);
+        m.setChartType(ltSpeed);
+        m.setUpColour(kUp);
+        m.setDownColour(kDown);
+        m.setShowLegend(false);
+        m.setShowMaxDown(false);
+        for (int i = 0; i < 6; ++i) {
+            const DateTime t = at(10, 0, 0) + i * 10 * kOneMinute;
+            if (c.missing.count(i) == 0) {
+                m.addMaxPoint(false, t, 30.0F + i, 40.0F);
+            }
+            m.addPoint(false, t, 10.0F + i, 20.0F);
+        }
+        canvas.clear();
+        paintLineChart(m, canvas, {700, 370});
+        const std::vector<Rec> up = linesIn(kUp);
+        ASSERT_GE(up.size(), 5U) << c.name;
+        // The data line runs through every sample; the max records share
+        // their samples' times and so their X.
+        std::vector<int> xs{up[0].x1};
+        for (std::size_t i = 0; i < 5; ++i) {
+            xs.push_back(up[i].x2);
+        }
+        std::vector<std::pair<int, int>> drawn;
+        for (std::size_t i = 5; i < up.size(); ++i) {
+            EXPECT_NE(up[i].penStyle, PenStyle::Solid) << c.name;
+            const auto from = std::find(xs.begin(), xs.end(), up[i].x1);
+            const auto to = std::find(xs.begin(), xs.end(), up[i].x2);
+            ASSERT_TRUE(from != xs.end() && to != xs.end())
+                << c.name << ": " << up[i].x1 << " -> " << up[i].x2;
+            if (up[i].penStyle == PenStyle::Dotted) {
+                drawn.emplace_back(static_cast<int>(from - xs.begin()), static_cast<int>(to - xs.begin()));
+            }
+        }
+        EXPECT_EQ(drawn, c.segments) << c.name;
+    }
+    // The newest sample came without max rates: there is none to repeat.
+    LineChartModel m(&clock);
+    m.setChartType(ltSpeed);
+    m.addMaxPoint(false, at(10, 0, 0), 30.0F, 40.0F);
+    m.addPoint(false, at(10, 0, 0), 10.0F, 20.0F);
+    m.addPoint(false, at(10, 1, 0), 10.0F, 20.0F);
+    EXPECT_FALSE(m.lastMaxPoint().has_value());
 }
 
 TEST_F(LineChartPainterTest, NoLineWithoutTwoVisibleSamples)

@@ -223,6 +223,59 @@ TEST_F(BitChartPaint, SnrCurveAloneInCompressedView)
     EXPECT_EQ(title->orientation, 90);
 }
 
+// The SNR curve is read against the right-hand axis: a tone whose SNR equals
+// a label's value lies on that label's line, in either view and whatever the
+// bits step (the axis gives 3 dB per bit).
+TEST_F(BitChartPaint, SnrCurveMatchesItsAxis)
+{
+    struct Case {
+        bool expanded;
+        int yMax, yIncrement;
+        int labelsFromTop;
+    };
+    const Case cases[] = {
+        {false, 20, 2, 5}, {true, 20, 2, 3}, {true, 40, 4, 2}, {false, 30, 5, 4}, {true, 200, 20, 3},
+    };
+    const int right = kW - kX0;
+    for (const Case& c : cases) {
+        BitChartModel model(45000.5);
+        model.setTextMeasure(sixPerChar);
+        model.setSize({kW, kH});
+        model.setSnrColour(kSnrPurple);
+        model.setDoSNRpertone(true);
+        model.setExpanded(c.expanded);
+        model.setYMax(c.yMax);
+        model.setYIncrement(c.yIncrement);
+        const int snr = 3 * (c.yMax - c.labelsFromTop * c.yIncrement);
+        for (int k = 0; k <= 511; ++k) {
+            model.setSnr(k, static_cast<float>(snr));
+        }
+        model.showData(511, 45000.6);
+        RecordingCanvas rc;
+        paintBitChart(rc, {kW, kH}, model);
+
+        const Record* label = nullptr;
+        for (const auto& r : rc.texts()) {
+            if (r.x1 == right + 4 && r.text == QString::number(snr)) {
+                label = &r;
+            }
+        }
+        ASSERT_NE(label, nullptr) << c.yMax << '/' << c.yIncrement;
+        const int axisY = label->y1 + 6;
+        const auto curve = plotLines(rc);
+        ASSERT_FALSE(curve.empty());
+        for (const auto& r : curve) {
+            EXPECT_EQ(r.y2, axisY) << c.expanded << ' ' << c.yMax << '/' << c.yIncrement << " x " << r.x2;
+        }
+        if (c.expanded) {
+            // Three pixels per tone, from tone 0 at the axis to tone 1.
+            EXPECT_EQ(curve.front().x1, kX0);
+            EXPECT_EQ(curve.front().x2, kX0 + 3);
+            EXPECT_EQ(curve.front().y1, axisY);
+        }
+    }
+}
+
 TEST_F(BitChartPaint, StartTimeShownOnlyOnBitswapChartWhenSet)
 {
     struct Case {
