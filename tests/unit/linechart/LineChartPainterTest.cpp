@@ -30,6 +30,24 @@ DateTime at(int h, int m, int s)
     return kDay + (h * 3600 + m * 60 + s) / kSecondsPerDay;
 }
 
+// The left margin by its rule: room for the text of ten times the widest
+// value (HighestValue once a sample came, the top of the range before),
+// 6 pixels a character on the recording canvas, plus 20.
+int marginFor(double widest)
+{
+    const auto digits = QString::number(static_cast<long long>(std::nearbyint(10.0 * widest))).size();
+    return RecordingCanvas::kCharWidth * static_cast<int>(digits) + 20;
+}
+
+// X of a moment on a page of the given length drawn with that margin: 12 tick
+// spacings from x0 + 5 to the last tick, which stands for the page's end.
+int xAt(int x0, DateTime t, DateTime pageStart, int hours, int width = 700)
+{
+    const int span = 12 * ((width - x0 - 15) / 12);
+    const auto f = static_cast<float>((t - pageStart) / (hours * kOneHour));
+    return x0 + 5 + static_cast<int>(std::nearbyint(span * static_cast<double>(f)));
+}
+
 // A 700 x 370 chart: the plot's bottom edge is at 310, so the Y scale has
 // 300 pixels to spread over.
 class LineChartPainterTest : public ::testing::Test {
@@ -47,12 +65,13 @@ protected:
         paintLineChart(model, canvas, size);
     }
 
-    // Horizontal size-8 labels left of the plot, bottom to top.
-    std::vector<Rec> yLabels() const
+    // Horizontal size-8 labels ending 5 pixels left of the plot at x0,
+    // bottom to top.
+    std::vector<Rec> yLabels(int x0) const
     {
         std::vector<Rec> out;
         for (const Rec& r : canvas.texts()) {
-            if (r.orientation == 0 && r.fontSize == 8 && r.x1 + 6 * r.text.size() + 5 == model.xOffset()) {
+            if (r.orientation == 0 && r.fontSize == 8 && r.x1 + 6 * r.text.size() + 5 == x0) {
                 out.push_back(r);
             }
         }
@@ -138,7 +157,8 @@ TEST_F(LineChartPainterTest, LinearYSteps)
         model.setMaxYValue(c.maxY);
         paint();
         EXPECT_EQ(model.maxYValue(), std::max(10.0F, c.maxY)) << c.name << ": the settled top stays";
-        const std::vector<Rec> labels = yLabels();
+        const int x0 = marginFor(c.maxY);
+        const std::vector<Rec> labels = yLabels(x0);
         ASSERT_EQ(labels.size(), c.labels.size()) << c.name;
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const int y = 309 - static_cast<int>(i) * c.pps;
@@ -148,7 +168,7 @@ TEST_F(LineChartPainterTest, LinearYSteps)
         // Each label sits on a dotted grid line across the plot.
         int grid = 0;
         for (const Rec& r : canvas.lines()) {
-            grid += r.penStyle == PenStyle::Dotted && r.y1 == r.y2 && r.x2 == 699 && r.x1 == model.xOffset() + 4;
+            grid += r.penStyle == PenStyle::Dotted && r.y1 == r.y2 && r.x2 == 699 && r.x1 == x0 + 4;
         }
         EXPECT_EQ(grid, static_cast<int>(c.labels.size())) << c.name;
     }
@@ -160,7 +180,7 @@ TEST_F(LineChartPainterTest, NegativeMinimumLabelsTheBottomLine)
     model.addPoint(false, at(10, 30, 0), -2.0F, 3.0F);
     EXPECT_EQ(model.minYValue(), -2.0F);
     paint();
-    const std::vector<Rec> labels = yLabels();
+    const std::vector<Rec> labels = yLabels(marginFor(3.0));
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front().text, QStringLiteral("-2"));
     EXPECT_EQ(labels.front().y1, 309 - 5);
@@ -175,7 +195,7 @@ TEST_F(LineChartPainterTest, LogarithmicLabels)
     model.setLogYScale(true);
     model.addPoint(false, at(10, 0, 0), 3500.0F, 1.0F);
     paint();
-    const std::vector<Rec> labels = yLabels();
+    const std::vector<Rec> labels = yLabels(marginFor(3500.0));
     const std::vector<QString> expected = {"1", "3", "10", "30", "100", "300", "1000", "3000", "10000", "30000"};
     ASSERT_EQ(labels.size(), expected.size());
     // Four decades in 305 pixels: 76 per decade, the "3" line 36 above.
@@ -300,11 +320,84 @@ TEST_F(LineChartPainterTest, GapsAndMaxAttainableLines)
             EXPECT_EQ(up[i].penWidth, 2) << c.name;
         }
         // 20 minutes of a 2-hour page: one sixth of the way to the last tick.
-        const int x0 = m.xOffset();
+        // The widest value is the max record's 9.
+        const int x0 = marginFor(9.0);
         const int lastTick = x0 + 5 + 12 * ((700 - x0 - 15) / 12);
         EXPECT_EQ(up[0].x1, x0 + 5) << c.name;
         EXPECT_EQ(up[0].x2, x0 + 5 + static_cast<int>(std::nearbyint((lastTick - x0 - 5) / 6.0))) << c.name;
         EXPECT_EQ(up[0].y1, 309 - 2 * 30) << c.name;
+    }
+}
+
+// Each max attainable record is drawn at its own time and value and belongs
+// to the sample of the same index: after a scroll the max lines start at the
+// first sample on the page, upstream and downstream alike.
+TEST_F(LineChartPainterTest, MaxLinesPairWithTheirSamples)
+{
+    LineChartModel m(&clock);
+    m.setChartType(ltSpeed);
+    m.setUpColour(kUp);
+    m.setDownColour(kDown);
+    m.setShowLegend(false);
+    // 300 per label step, 30 pixels a step: a value v lies v / 10 above 309.
+    m.setMaxYValue(3000.0F);
+    struct Sample {
+        DateTime time, maxTime;
+        float up, down, maxUp, maxDown;
+    };
+    std::vector<Sample> samples;
+    for (int i = 0; i < 8; ++i) {
+        const DateTime t = at(10, 0, 0) + i * 20 * kOneMinute;
+        samples.push_back(
+            {t, t + 2 * kOneMinute, 100.0F + 10 * i, 1000.0F + 100 * i, 300.0F + 20 * i, 2000.0F + 100 * i});
+    }
+    for (const Sample& s : samples) {
+        m.addMaxPoint(false, s.maxTime, s.maxUp, s.maxDown);
+        m.addPoint(false, s.time, s.up, s.down);
+    }
+    const DateTime pageStart = at(10, 40, 0); // samples 2 onwards are on the page
+    m.setPageStart(pageStart);
+    canvas.clear();
+    paintLineChart(m, canvas, {700, 370});
+
+    const int x0 = marginFor(2700.0);
+    EXPECT_EQ(m.xOffset(), x0);
+    const auto yOf = [](float v) { return 309 - static_cast<int>(std::nearbyint(v / 10.0)); };
+    // The points a line passes through, in drawing order.
+    const auto path = [this](Colour colour, PenStyle style) {
+        std::vector<std::pair<int, int>> out;
+        for (const Rec& r : linesIn(colour)) {
+            if (r.penStyle == style) {
+                if (out.empty()) {
+                    out.emplace_back(r.x1, r.y1);
+                }
+                out.emplace_back(r.x2, r.y2);
+            }
+        }
+        return out;
+    };
+    struct Line {
+        const char* name;
+        Colour colour;
+        PenStyle style;
+        bool max;
+        bool up;
+    };
+    const Line lines[] = {
+        {"up", kUp, PenStyle::Solid, false, true},
+        {"up max", kUp, PenStyle::Dotted, true, true},
+        {"down", kDown, PenStyle::Solid, false, false},
+        {"down max", kDown, PenStyle::Dotted, true, false},
+    };
+    for (const Line& l : lines) {
+        std::vector<std::pair<int, int>> expected;
+        for (std::size_t i = 2; i < samples.size(); ++i) {
+            const Sample& s = samples[i];
+            const DateTime t = l.max ? s.maxTime : s.time;
+            const float v = l.max ? (l.up ? s.maxUp : s.maxDown) : (l.up ? s.up : s.down);
+            expected.emplace_back(xAt(x0, t, pageStart, 2), yOf(v));
+        }
+        EXPECT_EQ(path(l.colour, l.style), expected) << l.name;
     }
 }
 
@@ -451,8 +544,9 @@ TEST_F(LineChartPainterTest, TitleDateAndVersion)
     const QString date = QStringLiteral("|<-- ") + formatDate(at(10, 14, 31));
     const Rec* d = canvas.findText(date);
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->x1, model.xOffset());
-    // The margin follows the widest value seen: 10 x 10000 needs 6 digits.
+    // With no sample yet the margin fits ten times the top of the range:
+    // 100000, six digits.
+    EXPECT_EQ(d->x1, 6 * 6 + 20);
     EXPECT_EQ(model.xOffset(), 6 * 6 + 20);
 }
 

@@ -188,6 +188,108 @@ TEST_F(BitChartPaint, BarsTakeTheColourOfTheirBand)
     EXPECT_EQ(m.bandColour(4000), kBandOther);
 }
 
+// Bars start at FirstTone on the axis, each tone's own height at its own
+// column: three pixels per tone when expanded (only with DoBitloading), one
+// per tone on the bitswap chart, which draws its counts with or without it.
+TEST_F(BitChartPaint, BarsStartAtFirstToneInTheSteppedViews)
+{
+    struct Case {
+        const char* what;
+        bool bitswap;
+        bool doBitloading;
+        int firstTone;
+        int step; // pixels per tone; 0: no bars
+    };
+    const Case cases[] = {
+        {"expanded from 100", false, true, 100, 3},
+        {"expanded without bitloading", false, false, 100, 0},
+        {"bitswap from 0 without bitloading", true, false, 0, 1},
+        {"bitswap from 400 without bitloading", true, false, 400, 1},
+        {"bitswap from 400 with bitloading", true, true, 400, 1},
+    };
+    // 25 pixels per 2 bits: 12.5 per bit, to the nearest pixel.
+    const auto value = [](int tone) { return 1 + tone % 7; };
+    for (const Case& c : cases) {
+        BitChartModel model(45000.5);
+        model.setTextMeasure(sixPerChar);
+        model.setSize({kW, kH});
+        model.setBitswap(c.bitswap);
+        model.setExpanded(!c.bitswap);
+        model.setDoBitloading(c.doBitloading);
+        model.setFirstTone(c.firstTone);
+        for (int k = 0; k <= 4095; ++k) {
+            model.setBits(k, value(k));
+        }
+        model.showData(4095, 45000.6);
+        RecordingCanvas rc;
+        paintBitChart(rc, {kW, kH}, model);
+        std::vector<Record> drawn;
+        for (const auto& r : plotLines(rc)) {
+            if (r.x1 == r.x2 && r.y1 == kBottom - 2) {
+                drawn.push_back(r);
+            }
+        }
+        if (c.step == 0) {
+            EXPECT_TRUE(drawn.empty()) << c.what;
+            continue;
+        }
+        // Bars up to the right edge of the plot.
+        ASSERT_EQ(static_cast<int>(drawn.size()), (kW - kX0 + c.step - 1) / c.step) << c.what;
+        for (std::size_t i = 0; i < drawn.size(); ++i) {
+            const int tone = c.firstTone + static_cast<int>(i);
+            EXPECT_EQ(drawn[i].x1, kX0 + c.step * static_cast<int>(i)) << c.what << " tone " << tone;
+            EXPECT_EQ(drawn[i].y2, kBottom - 2 - static_cast<int>(std::nearbyint(value(tone) * 12.5)))
+                << c.what << " tone " << tone;
+        }
+    }
+}
+
+// The bits axis counts down from YMax at the top line in steps of
+// YIncrement, PPS pixels apart, right-aligned 4 pixels left of the plot.
+TEST(BitChartAxis, LeftLabelsStepDownFromYMax)
+{
+    struct Case {
+        int yMax, yIncrement;
+        int pps, top;
+    };
+    // The plot is 260 pixels high; 255 of them are shared out between steps.
+    const Case cases[] = {
+        {20, 2, 25, 260 - 250 - 1},
+        {40, 4, 25, 260 - 250 - 1},
+        {30, 5, 42, 260 - 252 - 1},
+        {300, 30, 25, 260 - 250 - 1},
+    };
+    for (const Case& c : cases) {
+        BitChartModel model(45000.5);
+        model.setTextMeasure(sixPerChar);
+        model.setSize({kW, kH});
+        model.setYMax(c.yMax);
+        model.setYIncrement(c.yIncrement);
+        // The margin a grown bits axis gets.
+        const int x0 = sixPerChar(QString::number(c.yMax)) + 30;
+        model.setXOffset(x0);
+        RecordingCanvas rc;
+        paintBitChart(rc, {kW, kH}, model);
+        QStringList texts;
+        std::vector<int> ys;
+        for (const auto& r : rc.texts()) {
+            if (r.orientation == 0 && r.x1 + sixPerChar(r.text) + 4 == x0) {
+                texts << r.text;
+                ys.push_back(r.y1);
+            }
+        }
+        QStringList expected;
+        for (int b = c.yMax; b >= 0; b -= c.yIncrement) {
+            expected << QString::number(b);
+        }
+        ASSERT_EQ(texts, expected) << c.yMax;
+        for (std::size_t i = 0; i < ys.size(); ++i) {
+            EXPECT_EQ(ys[i], c.top + c.pps * static_cast<int>(i) - 6)
+                << c.yMax << ' ' << expected[static_cast<int>(i)].toStdString();
+        }
+    }
+}
+
 TEST_F(BitChartPaint, SnrCurveAloneInCompressedView)
 {
     for (int k = 0; k <= 511; ++k) {

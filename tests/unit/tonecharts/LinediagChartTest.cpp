@@ -3,10 +3,11 @@
 #include "charts/LinediagChartModel.h"
 #include "charts/LinediagChartPainter.h"
 
-#include <gtest/gtest.h>
 #include <climits>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <set>
+#include <utility>
 
 using namespace lumaret;
 using namespace lumaret::test;
@@ -93,6 +94,72 @@ TEST_F(LinediagPaint, AdslCurveIsUpstreamBelowTone32AndStopsBeforeLastTone)
         EXPECT_EQ(r.y2, kBottom - 250 - 1 + 125);
     }
     EXPECT_EQ(curve.back().x2, kX0 + 510);
+}
+
+// Values and a last tone alone draw nothing: the curve waits for showData,
+// which commits a complete set.
+TEST_F(LinediagPaint, NoCurveBeforeShowData)
+{
+    m.setGraphType(GraphType::gtSNR);
+    fill(511, 30.0f);
+    m.setLastTone(511);
+    paint();
+    EXPECT_FALSE(m.hasData());
+    EXPECT_TRUE(plotLines(canvas).empty());
+    EXPECT_NE(canvas.findText(QStringLiteral("SNR per tone (dB)")), nullptr);
+    m.showData(511);
+    paint();
+    EXPECT_EQ(plotLines(canvas).size(), 510u);
+}
+
+// From FirstTone on, each tone's own value at its own X: the first tone
+// starts the curve at the axis and labels count from it.
+TEST_F(LinediagPaint, CurveStartsAtFirstTone)
+{
+    struct Case {
+        int lastTone;
+        bool expanded;
+        int firstTone;
+        int tonesPerDivision;
+    };
+    const Case cases[] = {
+        {511, false, 100, 50},
+        {511, true, 37, 20},
+        {4095, false, 1000, 250},
+    };
+    // Values 0..59 dB on the 0..60 axis: v dB lies v x 250 / 60 pixels above
+    // the bottom line at 259.
+    const auto value = [](int tone) { return static_cast<float>(tone % 60); };
+    for (const Case& c : cases) {
+        LinediagChartModel model;
+        model.setSize({kW, kH});
+        model.setGraphType(GraphType::gtSNR);
+        model.setExpanded(c.expanded);
+        model.setFirstTone(c.firstTone);
+        for (int k = 0; k <= c.lastTone; ++k) {
+            model.setValue(k, value(k));
+        }
+        model.showData(c.lastTone);
+        RecordingCanvas rc;
+        paintLinediagChart(rc, {kW, kH}, model, 45000.5);
+        const auto pointOf = [&](int tone) {
+            const int x =
+                kX0 + static_cast<int>(std::nearbyint((tone - c.firstTone) * 50.0 / c.tonesPerDivision));
+            const int y = kBottom - 1 - static_cast<int>(std::nearbyint(value(tone) * 250.0 / 60.0));
+            return std::pair{x, y};
+        };
+        const auto curve = plotLines(rc);
+        ASSERT_FALSE(curve.empty());
+        EXPECT_EQ(std::pair(curve.front().x1, curve.front().y1), pointOf(c.firstTone)) << c.firstTone;
+        for (std::size_t i = 0; i < curve.size(); ++i) {
+            const int tone = c.firstTone + 1 + static_cast<int>(i);
+            ASSERT_EQ(std::pair(curve[i].x2, curve[i].y2), pointOf(tone)) << c.firstTone << " tone " << tone;
+        }
+        const auto labels = textsAtY(rc, kBottom + 4);
+        ASSERT_FALSE(labels.empty());
+        EXPECT_EQ(labels.front().text, QString::number(c.firstTone));
+        EXPECT_EQ(labels[1].text, QString::number(c.firstTone + c.tonesPerDivision));
+    }
 }
 
 TEST_F(LinediagPaint, InvalidValuesBreakTheCurve)
