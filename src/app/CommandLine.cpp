@@ -27,7 +27,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     silence.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
     interval.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval});
+    QCommandLineOption snapshot(QStringLiteral("test-snapshot"), QString(), QStringLiteral("FILE"));
+    snapshot.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -66,6 +68,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
         return usage(QStringLiteral("bad test option value"));
     }
     cl.configDir = parser.value(configDir);
+    cl.testSnapshot = parser.value(snapshot);
     cl.headless = parser.isSet(headless);
     cl.demo = parser.isSet(demo);
 

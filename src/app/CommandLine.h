@@ -14,6 +14,7 @@ struct CommandLine {
     // Only tests use these; they are not in --help.
     int testSilenceMs = -1;
     int testIntervalSeconds = -1;
+    QString testSnapshot; // after the first sample: picture and layout report, then close
 
     enum class Outcome { Run, ExitOk, ExitUsage };
     Outcome outcome = Outcome::Run;

@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 
 #include "app/EventLogView.h"
+#include "app/FlowLayout.h"
+#include "app/PageControl.h"
 #include "app/IniFile.h"
 #include "app/SampleProcessor.h"
 #include "app/Version.h"
@@ -76,8 +78,10 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     auto* layout = new QVBoxLayout(central);
     buildTopStrip(central);
     buildPages();
+    layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
+    buildTray();
     setCentralWidget(central);
     resize(776, 538);
     setMinimumSize(500, 400);
@@ -140,6 +144,10 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     } else if (config_.startRecording) {
         QTimer::singleShot(3000, this, &MainWindow::timer5Timer);
     }
+    timer4_ = new QTimer(this);
+    timer4_->setInterval(1000);
+    connect(timer4_, &QTimer::timeout, this, &MainWindow::timer4Timer);
+    timer4_->start();
 }
 
 MainWindow::~MainWindow() = default;
@@ -165,6 +173,12 @@ void MainWindow::buildTopStrip(QWidget* central)
     stopButton_->setObjectName(QStringLiteral("Stopbutton"));
     pauseButton_->setEnabled(false);
     stopButton_->setEnabled(false);
+    auto* helpButton = new QPushButton(QStringLiteral("Help"));
+    helpButton->setObjectName(QStringLiteral("Helpbutton"));
+    helpButton->setToolTip(QStringLiteral("Help"));
+    // Opens the program's web site, which is a setting of its own; without
+    // one there is nothing to open.
+    helpButton->setEnabled(false);
     startDateTime_ = new QLabel(QStringLiteral("Not recording"));
     startDateTime_->setObjectName(QStringLiteral("StartDateTime"));
     failedLabel_ = new QLabel(QStringLiteral("Failed to login to router"));
@@ -175,11 +189,15 @@ void MainWindow::buildTopStrip(QWidget* central)
     activityLight_->setObjectName(QStringLiteral("Activitylight"));
     activityLight_->setStyleSheet(QStringLiteral("color: white; background: green; padding: 2px"));
     activityLight_->hide();
+    auto* autosaving = new QLabel;
+    autosaving->setObjectName(QStringLiteral("Autosaving"));
+    autosaving->setStyleSheet(QStringLiteral("color: red"));
+    autosaving->hide();
     exitButton_ = new QPushButton(QStringLiteral("Exit"));
     exitButton_->setObjectName(QStringLiteral("ExitButton"));
     exitButton_->setToolTip(QStringLiteral("Exit"));
-    for (QWidget* w : std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, startDateTime_,
-                                                      failedLabel_, activityLight_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, helpButton,
+                                                      startDateTime_, failedLabel_, autosaving, activityLight_}) {
         strip->addWidget(w);
     }
     strip->addStretch();
@@ -189,7 +207,7 @@ void MainWindow::buildTopStrip(QWidget* central)
     connect(startButton_, &QPushButton::clicked, this, [this] { cycle_->startButtonClick(); });
     connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(true); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(false); });
-    connect(exitButton_, &QPushButton::clicked, this, &QWidget::close);
+    connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });
 }
 
 QWidget* MainWindow::chartPage(QWidget* chart)
@@ -240,7 +258,7 @@ QWidget* MainWindow::bitswapPage()
 
 void MainWindow::buildPages()
 {
-    pageControl1_ = new QTabWidget;
+    pageControl1_ = new PageControl;
     pageControl1_->setObjectName(QStringLiteral("PageControl1"));
 
     static constexpr LineChartInstance kInstances[] = {
@@ -325,22 +343,18 @@ void MainWindow::buildPages()
 
 void MainWindow::buildStatusStrip(QWidget* central)
 {
-    auto* strip = new QHBoxLayout;
+    // Each field is as wide as its text; fields that do not fit on one row
+    // move to a second one rather than being cut.
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("StatusStrip"));
+    auto* flow = new FlowLayout(strip, 14);
     for (const char* name : {"SysUptime", "Uptime", "Downspeed", "Upspeed", "DownSNRMargin", "UpSNRMargin",
                              "Interleave", "ES"}) {
         auto* l = new QLabel;
         l->setObjectName(QString::fromLatin1(name));
-        strip->addWidget(l);
+        flow->addWidget(l);
     }
-    strip->addStretch();
-    static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
-
-    if (!config_.headless && QSystemTrayIcon::isSystemTrayAvailable()) {
-        tray_ = new QSystemTrayIcon(this);
-        tray_->setIcon(windowIcon());
-        tray_->setToolTip(trayHint_);
-        tray_->show();
-    }
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(strip);
 }
 
 QString MainWindow::statsText() const
@@ -554,6 +568,13 @@ void MainWindow::saveEventLog()
 void MainWindow::sampleFinished(int result)
 {
     ++samplesTaken_;
+    if (!config_.testSnapshot.isEmpty() && samplesTaken_ == 1) {
+        QTimer::singleShot(500, this, [this] {
+            writeTestSnapshot();
+            quitConfirmed_ = true;
+            close();
+        });
+    }
     if (!config_.headless) {
         return;
     }
@@ -571,15 +592,5 @@ void MainWindow::sampleFinished(int result)
     }
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    if (cycle_->postponeClose()) {
-        event->ignore();
-        return;
-    }
-    cycle_->stopTimer();
-    event->accept();
-    Q_EMIT finished(exitStatus_);
-}
 
 } // namespace lumaret

@@ -23,6 +23,8 @@ class QTabWidget;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
+class QMenu;
+class QAction;
 
 namespace lumaret {
 
@@ -31,6 +33,7 @@ class BitChartWidget;
 class LinediagChartWidget;
 class SampleProcessor;
 class EventLogView;
+class PageControl;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -39,8 +42,13 @@ struct AppConfig {
     bool startRecording = false;
     TelnetTimings timings;
     int testIntervalSeconds = -1;
+    // Tests only: after the first sample, the window's picture goes to this
+    // PNG file and its layout report to the same name + ".json"; then it closes.
+    QString testSnapshot;
     // Where message boxes go instead of the screen (tests).
     std::function<void(const QString&)> messageHook;
+    // Where Yes/No questions go instead of the screen (tests); true is Yes.
+    std::function<bool(const QString& title, const QString& text)> questionHook;
 };
 
 class MainWindow : public QMainWindow, public CycleHost {
@@ -107,6 +115,7 @@ Q_SIGNALS:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void buildTopStrip(QWidget* central);
@@ -116,8 +125,19 @@ private:
     QWidget* bitloadingPage();
     QWidget* bitswapPage();
     void readSettings();
+    // Rewrites lumaret.ini; run once, by the close.
+    void writeSettings();
     void checkConfig();
     void timer5Timer();
+
+    // Start-up and close (Lifecycle.cpp).
+    void buildTray();
+    void timer4Timer();
+    void trayIconClick();
+    // The exit button, or the tray menu's Quit (which needs no confirmation).
+    void exitButtonClick(bool fromQuitItem);
+    bool boxChecked(const char* name, bool fallback) const;
+    void writeTestSnapshot();
 
     AppConfig config_;
     const Clock& clock_;
@@ -133,7 +153,7 @@ private:
     QLabel* startDateTime_ = nullptr;
     QLabel* failedLabel_ = nullptr;
     QLabel* activityLight_ = nullptr;
-    QTabWidget* pageControl1_ = nullptr;
+    PageControl* pageControl1_ = nullptr;
     QTabWidget* pageControl3_ = nullptr;
     QTabWidget* pageControl4_ = nullptr;
     QTabWidget* pageControl5_ = nullptr;
@@ -147,6 +167,12 @@ private:
     LinediagChartWidget* qlnchart_ = nullptr;
     LinediagChartWidget* hlogchart_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
+    QMenu* trayMenu_ = nullptr;
+    QAction* minimiseItem_ = nullptr;
+    QTimer* timer4_ = nullptr;
+    // The user confirmed closing, or chose Quit in the tray menu.
+    bool quitConfirmed_ = false;
+    bool closed_ = false;
     QString trayHint_ = QStringLiteral("Not recording");
     int samplesTaken_ = 0;
     // Headless runs: 1 after a refused start or a pause on a login error.

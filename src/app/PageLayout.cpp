@@ -1,6 +1,7 @@
 // Which pages show, after the monitored items.
 
 #include "app/MainWindow.h"
+#include "app/PageControl.h"
 
 #include <QCheckBox>
 #include <QTabWidget>
@@ -17,7 +18,12 @@ void MainWindow::showPage(const char* name, bool visible)
         if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
             const int i = tabs->indexOf(page);
             if (i >= 0) {
-                tabs->setTabVisible(i, visible);
+                if (tabs->isTabVisible(i) != visible) {
+                    tabs->setTabVisible(i, visible);
+                    if (auto* control = qobject_cast<PageControl*>(tabs)) {
+                        control->syncHeader();
+                    }
+                }
                 return;
             }
         }

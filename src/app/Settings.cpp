@@ -78,4 +78,13 @@ void MainWindow::readSettings()
     cycle_->exchange().specialPort = p.sPortEdit->text().isEmpty() ? QStringLiteral("23") : p.sPortEdit->text();
 }
 
+void MainWindow::writeSettings()
+{
+    // Filled in with every key by the settings work; until then the file
+    // read at start is written back unchanged.
+    IniFile ini;
+    ini.load(iniPath());
+    ini.save(iniPath());
+}
+
 } // namespace lumaret

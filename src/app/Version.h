@@ -2,6 +2,20 @@
 #include <QString>
 
 namespace lumaret {
-inline QString versionText() { return QStringLiteral(LUMARET_VERSION); }
-inline QString windowCaption() { return QStringLiteral("lumaret v") + versionText(); }
+
+// The version as users know it, from a file version "major.minor.release
+// [.build]": major + minor / 10 + release / 100, in the shortest form and with
+// the system's decimal separator ("2.9.1.0" gives 2.91, "1.0.5.0" 1.05,
+// "3.0.0.0" 3).
+QString versionTextFrom(const QString& fileVersion);
+
+inline QString versionText()
+{
+    return versionTextFrom(QStringLiteral(LUMARET_VERSION));
+}
+inline QString windowCaption()
+{
+    return QStringLiteral("lumaret v") + versionText();
+}
+
 } // namespace lumaret

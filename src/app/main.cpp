@@ -31,6 +31,7 @@ int main(int argc, char** argv)
     config.maxSamples = cl.samples;
     config.startRecording = cl.startRecording;
     config.testIntervalSeconds = cl.testIntervalSeconds;
+    config.testSnapshot = cl.testSnapshot;
     if (cl.testSilenceMs > 0) {
         config.timings.silenceMs = cl.testSilenceMs;
     }

@@ -1,0 +1,142 @@
+// The main window's housekeeping: the tray icon and its menu, minimising,
+// the exit button and the ordered close.
+
+#include "app/MainWindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+namespace lumaret {
+
+bool MainWindow::boxChecked(const char* name, bool fallback) const
+{
+    const auto* box = findChild<QCheckBox*>(QString::fromLatin1(name));
+    return box ? box->isChecked() : fallback;
+}
+
+void MainWindow::buildTray()
+{
+    trayMenu_ = new QMenu(this);
+    minimiseItem_ = trayMenu_->addAction(QStringLiteral("&Minimise"));
+    minimiseItem_->setObjectName(QStringLiteral("MinimiseItem"));
+    QAction* restore = trayMenu_->addAction(QStringLiteral("&Restore"));
+    restore->setObjectName(QStringLiteral("RestoreItem"));
+    trayMenu_->addSeparator();
+    QAction* quit = trayMenu_->addAction(QStringLiteral("&Quit"));
+    quit->setObjectName(QStringLiteral("QuitItem"));
+    connect(minimiseItem_, &QAction::triggered, this,
+            [this] { setWindowState(windowState() | Qt::WindowMinimized); });
+    connect(restore, &QAction::triggered, this, &MainWindow::trayIconClick);
+    connect(quit, &QAction::triggered, this, [this] { exitButtonClick(true); });
+
+    if (config_.headless || !QSystemTrayIcon::isSystemTrayAvailable()) {
+        return;
+    }
+    tray_ = new QSystemTrayIcon(this);
+    tray_->setIcon(windowIcon());
+    tray_->setToolTip(trayHint_);
+    tray_->setContextMenu(trayMenu_);
+    connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
+            trayIconClick();
+        }
+    });
+    tray_->show();
+}
+
+void MainWindow::trayIconClick()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+    minimiseItem_->setEnabled(true);
+}
+
+void MainWindow::timer4Timer()
+{
+    if (!isMinimized()) {
+        minimiseItem_->setEnabled(true);
+        return;
+    }
+    minimiseItem_->setEnabled(false);
+    // Hidden, the window is reachable only through the tray icon: without a
+    // tray (some desktops have none) it stays on the taskbar.
+    if (tray_ && isVisible() && boxChecked("MinimisetotrayBox", false)) {
+        hide();
+    }
+}
+
+void MainWindow::changeEvent(QEvent* event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange && minimiseItem_) {
+        minimiseItem_->setEnabled(!isMinimized());
+    }
+}
+
+void MainWindow::exitButtonClick(bool fromQuitItem)
+{
+    if (fromQuitItem) {
+        quitConfirmed_ = true;
+        close();
+        return;
+    }
+    if (boxChecked("MinimiseoncloseBox", false)) {
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
+    close();
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    if (closed_) {
+        event->accept();
+        return;
+    }
+    // A headless run has nobody to ask and no window to minimise.
+    const bool interactive = !config_.headless;
+    if (interactive && !quitConfirmed_ && boxChecked("ConfirmCloseBox", true)) {
+        const QString title = QStringLiteral("Close program");
+        const QString text = QStringLiteral("Do you want to close the program?");
+        const bool yes = config_.questionHook
+                             ? config_.questionHook(title, text)
+                             : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+                                   QMessageBox::Yes;
+        if (!yes) {
+            quitConfirmed_ = false;
+            event->ignore();
+            return;
+        }
+        quitConfirmed_ = true;
+    }
+    if (interactive && boxChecked("MinimiseoncloseBox", false) && !quitConfirmed_) {
+        event->ignore();
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
+    // The running sample still uses the client and the exchange area; the
+    // cycle asks for the close again when it has ended.
+    if (cycle_->postponeClose()) {
+        event->ignore();
+        return;
+    }
+    closed_ = true;
+    cycle_->stopTimer();
+    timer4_->stop();
+    writeSettings();
+    if (tray_) {
+        tray_->hide();
+    }
+    event->accept();
+    Q_EMIT finished(exitStatus_);
+}
+
+} // namespace lumaret
