@@ -1,10 +1,12 @@
-// Paint time of the two heaviest per-tone pictures at full-HD size: a VDSL2
-// bit chart with every tone's bar and the SNR curve over it, and a VDSL2 QLN
-// curve. Each is rendered the way the widget paints (a fresh off-screen image,
-// then the chart), and reported against the 8 ms a 120 Hz frame allows.
+// Paint time of the two heaviest per-tone pictures filling a full-HD window: a
+// VDSL2 bit chart with every tone's bar and the SNR curve over it, and a VDSL2
+// QLN curve. Each is rendered the way the widget paints (into the picture it
+// keeps across paints, at the screen's pixel ratio: 100 % and 200 %, the
+// latter four times the pixels), and reported against the 8 ms a 120 Hz
+// frame allows.
 
 #include "charts/BitChartPainter.h"
-#include "charts/ChartWidget.h"
+#include "charts/ChartImage.h"
 #include "charts/LinediagChartPainter.h"
 
 #include <QApplication>
@@ -31,15 +33,16 @@ double threadCpuSeconds()
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
-template <typename Paint>
-void measure(benchmark::State& state, Paint&& paint)
+void measure(benchmark::State& state, const ChartPainter& paint)
 {
+    const qreal ratio = static_cast<qreal>(state.range(1)) / 100.0;
+    ChartPicture picture;
     double wall = 0.0;
     double cpu = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuSeconds();
-        QImage image = renderChart(kFullHd, paint);
+        const QImage& image = picture.render(kFullHd, ratio, paint);
         benchmark::DoNotOptimize(image.constBits());
         cpu += threadCpuSeconds() - cpuStart;
         wall += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,9 +97,17 @@ void qlnChart(benchmark::State& state)
 
 } // namespace
 
-// Argument: 0 compressed (all 4096 tones), 1 expanded.
-BENCHMARK(bitChartWithSnr)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
-BENCHMARK(qlnChart)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Repetitions(9)->ReportAggregatesOnly(true);
+// Arguments: 0 compressed (all 4096 tones) or 1 expanded; pixel ratio in %.
+BENCHMARK(bitChartWithSnr)
+    ->ArgsProduct({{0, 1}, {100, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(qlnChart)
+    ->ArgsProduct({{0, 1}, {100, 200}})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 
 int main(int argc, char** argv)
 {

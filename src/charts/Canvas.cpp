@@ -11,6 +11,12 @@ namespace lumaret {
 
 PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
 {
+    // On a screen scaled to 125-200 % the painter maps each chart pixel to
+    // several device pixels, and a one-pixel pen is stroked centred on its
+    // coordinate instead of filling the pixel right of and below it.
+    const QTransform device = p_.deviceTransform();
+    grid_ = device.isIdentity() ? Grid::Exact
+                                : (device.type() <= QTransform::TxScale ? Grid::Scaled : Grid::Other);
     applyPen();
     applyFont();
 }
@@ -109,17 +115,24 @@ void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
 void PainterCanvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
-    const bool axisAligned = (pos_.x() == x) != (pos_.y() == y);
-    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && axisAligned && p_.transform().isIdentity()) {
+    const bool vertical = pos_.x() == x;
+    const bool axisAligned = vertical != (pos_.y() == y);
+    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && axisAligned && grid_ != Grid::Other) {
         // A per-tone chart draws thousands of one-pixel bars; the raster
         // engine fills rectangles several times faster than it strokes lines.
         // The rectangle covers exactly the pixels of the stroked line: from
-        // the lower coordinate up to, not including, the higher one.
+        // the lower coordinate up to, not including, the higher one, one
+        // pixel across (scaled, centred on the line as the stroke is).
         const int left = std::min(pos_.x(), x);
         const int top = std::min(pos_.y(), y);
-        const int w = pos_.x() == x ? 1 : std::abs(x - pos_.x());
-        const int h = pos_.y() == y ? 1 : std::abs(y - pos_.y());
-        p_.fillRect(QRect(left, top, w, h), toQColor(penColour_));
+        const int w = vertical ? 1 : std::abs(x - pos_.x());
+        const int h = vertical ? std::abs(y - pos_.y()) : 1;
+        if (grid_ == Grid::Exact) {
+            p_.fillRect(QRect(left, top, w, h), toQColor(penColour_));
+        } else {
+            p_.fillRect(QRectF(left, top, w, h).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5),
+                        toQColor(penColour_));
+        }
     } else if (penStyle_ != PenStyle::Invisible) {
         p_.drawLine(pos_, to);
     }

@@ -76,6 +76,9 @@ private:
     int fontSize_ = 8;
     int orientation_ = 0;
     QPoint pos_;
+    // How the device maps the chart's pixels (see the constructor).
+    enum class Grid { Exact, Scaled, Other };
+    Grid grid_ = Grid::Exact;
 };
 
 } // namespace lumaret

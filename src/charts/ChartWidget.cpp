@@ -2,39 +2,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSaveFile>
 
 namespace lumaret {
-
-QImage renderChart(QSize size, const ChartPainter& paint)
-{
-    QImage image(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    // Font point sizes are meant for a 96 dpi screen; a bare image would be
-    // 72 dpi and shrink every label in the snapshot.
-    constexpr int kDotsPerMetre96Dpi = 3780;
-    image.setDotsPerMeterX(kDotsPerMetre96Dpi);
-    image.setDotsPerMeterY(kDotsPerMetre96Dpi);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    PainterCanvas canvas(painter);
-    paint(canvas, size);
-    painter.end();
-    return image;
-}
-
-bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName)
-{
-    const QImage image = renderChart(size, paint);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
 
 ChartWidget::ChartWidget(QWidget* parent, const Clock* clock)
     : QWidget(parent), clock_(clock ? clock : &systemClock_)
@@ -58,9 +27,18 @@ bool ChartWidget::saveImage(const QString& fileName)
 void ChartWidget::paintEvent(QPaintEvent*)
 {
     // Composed off screen and copied in one go, so lines never flicker in.
-    const QImage image = renderChart(size(), [this](Canvas& c, QSize s) { paintChart(c, s); });
+    const QImage& image =
+        picture_.render(size(), devicePixelRatioF(), [this](Canvas& c, QSize s) { paintChart(c, s); });
     QPainter p(this);
     p.drawImage(0, 0, image);
+}
+
+void ChartWidget::hideEvent(QHideEvent* event)
+{
+    // Ten charts on their pages would otherwise hold a full-window picture
+    // each, four times that on a 200 % screen, while one or two are seen.
+    picture_.release();
+    QWidget::hideEvent(event);
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event)

@@ -4,22 +4,13 @@
 // written for a snapshot cannot differ.
 
 #include "charts/Canvas.h"
+#include "charts/ChartImage.h"
 #include "core/DateTime.h"
 
-#include <QImage>
 #include <QSize>
 #include <QWidget>
-#include <functional>
 
 namespace lumaret {
-
-using ChartPainter = std::function<void(Canvas&, QSize)>;
-
-// Draws into a fresh image of the given size (white before painting).
-QImage renderChart(QSize size, const ChartPainter& paint);
-
-// Renders and writes a PNG atomically; false when drawing or writing failed.
-bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName);
 
 class ChartWidget : public QWidget {
     Q_OBJECT
@@ -51,10 +42,12 @@ protected:
     // Draws the whole chart at the given size.
     virtual void paintChart(Canvas& canvas, QSize size) = 0;
     void paintEvent(QPaintEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     SystemClock systemClock_;
     const Clock* clock_;
+    ChartPicture picture_;
 };
 
 } // namespace lumaret

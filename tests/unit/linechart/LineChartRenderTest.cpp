@@ -2,6 +2,7 @@
 #include "charts/LineChartPainter.h"
 #include "charts/LineChartWidget.h"
 #include "support/PaintCounter.h"
+#include "support/PictureCompare.h"
 #include "support/RecordingCanvas.h"
 
 #include <QFont>
@@ -14,6 +15,7 @@
 using namespace lumaret;
 using lumaret::test::PaintCounter;
 using lumaret::test::RecordingCanvas;
+using lumaret::test::scaledTwice;
 
 namespace {
 
@@ -92,6 +94,84 @@ TEST(LineChartRender, WritesTheScreenPictureAsPng)
         }
     }
     EXPECT_TRUE(titleInk);
+}
+
+// On a 200 % screen the chart is drawn at twice the pixels, not stretched:
+// the picture is twice the size, and every line of the plot (frame, grid,
+// data) runs one device pixel from where the ratio-1 picture scaled up has
+// it, a one-pixel pen being stroked centred on its coordinate there. A
+// snapshot keeps the logical size.
+TEST(LineChartRender, PaintsSharpAtPixelRatioTwo)
+{
+    ManualClock clock(kStart);
+    LineChartModel m(&clock);
+    configureLineChart(m, LineChartInstance::Marginchart);
+    m.setGraphColour(kChartBackgroundDefault);
+    m.setShowLegend(false);
+    // Flat lines between the grid lines, so each shows as a line of its own.
+    m.addPoint(false, kStart, 2.5F, 6.5F);
+    m.addPoint(false, kStart + kOneHour, 2.5F, 6.5F);
+    const QSize size(500, 300);
+    const ChartPainter paint = [&m](Canvas& c, QSize s) { paintLineChart(m, c, s); };
+    ChartPicture one;
+    ChartPicture two;
+    const QImage& ratio1 = one.render(size, 1.0, paint);
+    const QImage& ratio2 = two.render(size, 2.0, paint);
+    ASSERT_EQ(ratio1.size(), size);
+    ASSERT_EQ(ratio2.size(), size * 2);
+    EXPECT_EQ(ratio2.devicePixelRatio(), 2.0);
+    EXPECT_EQ(renderChart(size, paint).size(), size) << "snapshots keep the logical size";
+
+    // The plot with its frame; the texts lie outside it. The frame's top edge
+    // is left out: on row 0, half of its centred stroke lies above the
+    // picture.
+    const int x0 = m.xOffset();
+    const int bottom = size.height() - m.yOffset();
+    const QRect plot(2 * x0 - 2, 2, 2 * (size.width() - 1 - x0) + 4, 2 * bottom);
+    const QImage scaled = scaledTwice(ratio1);
+    struct Case {
+        const char* what;
+        Colour colour;
+        bool columns;
+        std::size_t atLeast;
+    };
+    const Case cases[] = {
+        {"frame and horizontal grid", kBlack, false, 2 * 12},
+        {"frame and vertical grid", kBlack, true, 2 * 13},
+        {"upstream", kUpColourDefault, false, 2},
+        {"downstream", kDownColourDefault, false, 2},
+    };
+    for (const Case& c : cases) {
+        const QRgb rgb = toQColor(c.colour).rgb();
+        const std::vector<int> want = lumaret::test::linesOf(scaled, plot, rgb, c.columns);
+        const std::vector<int> got = lumaret::test::linesOf(ratio2, plot, rgb, c.columns);
+        ASSERT_GE(want.size(), c.atLeast) << c.what;
+        ASSERT_EQ(got.size(), want.size()) << c.what;
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_LE(std::abs(got[i] - want[i]), 1) << c.what << ' ' << want[i];
+        }
+    }
+}
+
+// The widget composes every paint in one kept picture; only a new size or
+// pixel ratio makes a new one.
+TEST(LineChartRender, PictureIsKeptAcrossPaints)
+{
+    ManualClock clock(kStart);
+    LineChartModel m(&clock);
+    const ChartPainter paint = [&m](Canvas& c, QSize s) { paintLineChart(m, c, s); };
+    ChartPicture picture;
+    const auto bits = [&](QSize s, qreal ratio) {
+        return reinterpret_cast<quintptr>(picture.render(s, ratio, paint).constBits());
+    };
+    const quintptr first = bits({400, 300}, 1.0);
+    m.addPoint(false, kStart, 1.0F, 2.0F);
+    EXPECT_EQ(bits({400, 300}, 1.0), first);
+    EXPECT_EQ(picture.image().size(), QSize(400, 300));
+    bits({400, 300}, 1.5);
+    EXPECT_EQ(picture.image().size(), QSize(600, 450));
+    bits({401, 300}, 1.5);
+    EXPECT_EQ(picture.image().size(), QSize(602, 450));
 }
 
 TEST(LineChartRender, NeverShownChartStillSaves)

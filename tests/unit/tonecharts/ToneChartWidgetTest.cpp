@@ -148,8 +148,17 @@ TEST_F(ToneChartPng, SharedColumnShowsEachBarWhereNoLaterOneCoversIt)
     }
 }
 
+QImage whiteImage(QSize size, qreal ratio)
+{
+    QImage image(QSizeF(QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    return image;
+}
+
 // The charts rely on the canvas's fast path for one-pixel lines giving the
-// very pixels a stroked line gives.
+// very pixels a stroked line gives, also on a scaled screen, where the
+// painter strokes the line centred on its coordinate.
 TEST(CanvasLines, AxisAlignedLinesMatchStrokedLines)
 {
     struct Case {
@@ -159,27 +168,61 @@ TEST(CanvasLines, AxisAlignedLinesMatchStrokedLines)
         {{10, 30}, {10, 5}}, {{10, 5}, {10, 30}}, {{3, 12}, {35, 12}}, {{35, 12}, {3, 12}},
         {{0, 39}, {0, -10}}, {{20, 20}, {20, 20}}, {{5, 5}, {30, 25}},
     };
-    for (const Case& c : cases) {
-        QImage a(40, 40, QImage::Format_RGB32);
-        QImage b(40, 40, QImage::Format_RGB32);
-        a.fill(Qt::white);
-        b.fill(Qt::white);
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        for (const Case& c : cases) {
+            QImage a = whiteImage({40, 40}, ratio);
+            QImage b = whiteImage({40, 40}, ratio);
+            {
+                QPainter p(&a);
+                PainterCanvas canvas(p);
+                canvas.setPen(0x0000FF, 1, PenStyle::Solid);
+                canvas.moveTo(c.from.x(), c.from.y());
+                canvas.lineTo(c.to.x(), c.to.y());
+            }
+            {
+                QPainter p(&b);
+                QPen pen(Qt::red);
+                pen.setWidth(1);
+                pen.setCapStyle(Qt::FlatCap);
+                p.setPen(pen);
+                p.drawLine(c.from, c.to);
+            }
+            EXPECT_EQ(a, b) << "ratio " << ratio << ": " << c.from.x() << ',' << c.from.y() << " -> "
+                            << c.to.x() << ',' << c.to.y();
+        }
+    }
+}
+
+// The plot area's fill ends under its border at every pixel ratio: across
+// the rectangle, white, frame, fill, frame, white, with no stripe of fill
+// outside the frame and no gap between them.
+TEST(CanvasRectangle, FillStaysInsideItsBorder)
+{
+    const auto runs = [](const QImage& image, bool row, int at) {
+        QString out;
+        const int n = row ? image.width() : image.height();
+        for (int i = 0; i < n; ++i) {
+            const QColor c = row ? image.pixelColor(i, at) : image.pixelColor(at, i);
+            const QChar k =
+                c == Qt::black ? QLatin1Char('#') : (c == Qt::red ? QLatin1Char('r') : QLatin1Char('.'));
+            if (out.isEmpty() || out.back() != k) {
+                out += k;
+            }
+        }
+        return out;
+    };
+    for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
+        QImage image = whiteImage({40, 40}, ratio);
         {
-            QPainter p(&a);
+            QPainter p(&image);
             PainterCanvas canvas(p);
-            canvas.setPen(0x0000FF, 1, PenStyle::Solid);
-            canvas.moveTo(c.from.x(), c.from.y());
-            canvas.lineTo(c.to.x(), c.to.y());
+            canvas.setPen(kBlack, 1, PenStyle::Solid);
+            canvas.setBrush(0x0000FF);
+            canvas.rectangle(5, 7, 30, 33);
         }
-        {
-            QPainter p(&b);
-            QPen pen(Qt::red);
-            pen.setWidth(1);
-            pen.setCapStyle(Qt::FlatCap);
-            p.setPen(pen);
-            p.drawLine(c.from, c.to);
-        }
-        EXPECT_EQ(a, b) << c.from.x() << ',' << c.from.y() << " -> " << c.to.x() << ',' << c.to.y();
+        const int middle = static_cast<int>(20 * ratio);
+        EXPECT_EQ(runs(image, true, middle), QStringLiteral(".#r#.")) << ratio;
+        EXPECT_EQ(runs(image, false, middle), QStringLiteral(".#r#.")) << ratio;
     }
 }
 
