@@ -1,50 +1,21 @@
 #include "app/ConfigPages.h"
 
+#include "app/ControlHelpers.h"
 #include "sampling/SamplingCycle.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QRegularExpressionValidator>
-#include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace lumaret {
 
+using namespace controls;
+
 namespace {
-
-template <typename T>
-T* named(T* w, const char* name)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
-}
-
-QCheckBox* checkBox(const char* name, const QString& caption, bool checked = false)
-{
-    auto* b = named(new QCheckBox(caption), name);
-    b->setChecked(checked);
-    return b;
-}
-
-QLineEdit* lineEdit(const char* name, const QString& text = {})
-{
-    return named(new QLineEdit(text), name);
-}
-
-QSpinBox* spinBox(const char* name, int min, int max, int step, int value)
-{
-    auto* s = named(new QSpinBox, name);
-    s->setRange(min, max);
-    s->setSingleStep(step);
-    s->setValue(value);
-    return s;
-}
 
 // Address boxes take digits and full stops; port boxes digits only. Pasted
 // text is not filtered: a host name typed that way still works.
@@ -66,11 +37,14 @@ QComboBox* prefixBox(const char* name)
     return c;
 }
 
-QLabel* heading(const QString& text)
+QGroupBox* group(const QString& title, std::initializer_list<QWidget*> widgets)
 {
-    auto* l = new QLabel(text);
-    l->setWordWrap(true);
-    return l;
+    auto* g = new QGroupBox(title);
+    auto* l = new QVBoxLayout(g);
+    for (QWidget* w : widgets) {
+        l->addWidget(w);
+    }
+    return g;
 }
 
 } // namespace
@@ -90,12 +64,13 @@ ConfigPages::ConfigPages(QWidget* parent) : QWidget(parent)
     pageControl2->addTab(buildMiscPage(), QStringLiteral("Misc"));
     tweakingTab = named(new QWidget, "Tweakingtab");
     pageControl2->addTab(tweakingTab, QStringLiteral("Tweaking"));
+    buildHolders();
 }
 
 QWidget* ConfigPages::buildLoginPage()
 {
-    auto* page = named(new QWidget, "LoginTab");
-    auto* v = new QVBoxLayout(page);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
     v->addWidget(heading(QStringLiteral("Select a router model and edit the details as necessary,\n"
                                         "or fill in the details manually.\n"
                                         "* Netgear routers need to be put in debug mode *")));
@@ -117,11 +92,13 @@ QWidget* ConfigPages::buildLoginPage()
     secondStage = checkBox("Secondstage", QStringLiteral("Requires command to enter shell"));
     secondStage->setToolTip(QStringLiteral("Uncheck this option for most\nrouters, but it's required by\n"
                                            "a few, such as the HG612."));
+    shellLabel = new QLabel(QStringLiteral("Shell command"));
     shellCommand = lineEdit("Shellcommand", QStringLiteral("sh"));
     shellCommand->setToolTip(QStringLiteral("The command to enter the\nBusyBox shell"));
     shellCommand->setEnabled(false);
     commandBox = prefixBox("Commandbox");
-    commandBox->setToolTip(QStringLiteral("Select the style of this\ncommand which is used\nby your router."));
+    commandBox->setToolTip(
+        QStringLiteral("Select the style of this\ncommand which is used\nby your router."));
     annexM = checkBox("Annexm", QStringLiteral("Connection is Annex M"));
     form->addRow(QStringLiteral("Router model"), routerBox);
     form->addRow(QString(), thomBox);
@@ -130,7 +107,7 @@ QWidget* ConfigPages::buildLoginPage()
     form->addRow(QStringLiteral("Telnet password"), passwordEdit);
     form->addRow(QStringLiteral("Telnet port"), portEdit);
     form->addRow(QString(), secondStage);
-    form->addRow(QStringLiteral("Shell command"), shellCommand);
+    form->addRow(shellLabel, shellCommand);
     form->addRow(QStringLiteral("CLI command prefix"), commandBox);
     form->addRow(QString(), annexM);
     v->addLayout(form);
@@ -138,16 +115,15 @@ QWidget* ConfigPages::buildLoginPage()
 
     connect(secondStage, &QCheckBox::toggled, shellCommand, &QWidget::setEnabled);
     connect(commandBox, &QComboBox::activated, this, [this](int i) { commandIndex = i; });
-    connect(portEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Q_EMIT loginPortChanged(t.isEmpty() ? QStringLiteral("23") : t);
-    });
-    return page;
+    connect(portEdit, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Q_EMIT loginPortChanged(t.isEmpty() ? QStringLiteral("23") : t); });
+    return scrollPage("LoginTab", content);
 }
 
 QWidget* ConfigPages::buildSpecialPage()
 {
-    auto* page = named(new QWidget, "SpecialTab");
-    auto* v = new QVBoxLayout(page);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
     v->addWidget(heading(QStringLiteral("This page is for routers which require more steps\n"
                                         "to reach the BusyBox shell, or for other specialised purposes"
                                         "    *** EXPERIMENTAL ***")));
@@ -156,13 +132,14 @@ QWidget* ConfigPages::buildSpecialPage()
     grid->addWidget(new QLabel(QStringLiteral("Prompt")), 1, 1);
     grid->addWidget(new QLabel(QStringLiteral("Response")), 1, 2);
     for (int n = 0; n < 10; ++n) {
+        const auto i = static_cast<size_t>(n);
         grid->addWidget(new QLabel(QString::number(n + 1)), n + 2, 0);
-        promptEdits[static_cast<size_t>(n)] = new QLineEdit;
-        promptEdits[static_cast<size_t>(n)]->setObjectName(QStringLiteral("PromptEdit%1").arg(n + 1));
-        responseEdits[static_cast<size_t>(n)] = new QLineEdit;
-        responseEdits[static_cast<size_t>(n)]->setObjectName(QStringLiteral("ResponseEdit%1").arg(n + 1));
-        grid->addWidget(promptEdits[static_cast<size_t>(n)], n + 2, 1);
-        grid->addWidget(responseEdits[static_cast<size_t>(n)], n + 2, 2);
+        promptEdits[i] = new QLineEdit;
+        promptEdits[i]->setObjectName(QStringLiteral("PromptEdit%1").arg(n + 1));
+        responseEdits[i] = new QLineEdit;
+        responseEdits[i]->setObjectName(QStringLiteral("ResponseEdit%1").arg(n + 1));
+        grid->addWidget(promptEdits[i], n + 2, 1);
+        grid->addWidget(responseEdits[i], n + 2, 2);
     }
     auto* form = new QFormLayout;
     sRouterBox = named(new QComboBox, "SRouterBox");
@@ -194,35 +171,20 @@ QWidget* ConfigPages::buildSpecialPage()
     v->addLayout(h);
     v->addStretch();
     connect(sCommandBox, &QComboBox::activated, this, [this](int i) { sCommandIndex = i; });
-    connect(sPortEdit, &QLineEdit::textChanged, this, [this](const QString& t) {
-        Q_EMIT specialPortChanged(t.isEmpty() ? QStringLiteral("23") : t);
-    });
-    return page;
-}
-
-QWidget* ConfigPages::buildGraphsPage()
-{
-    auto* page = named(new QWidget, "GraphsTab");
-    auto* form = new QFormLayout(page);
-    sampleRateEdit = spinBox("SampleRateEdit", 15, 600, 5, 30);
-    sampleRateEdit->setSuffix(QStringLiteral(" seconds"));
-    sampleRateEdit->setToolTip(QStringLiteral("The time between\nsuccessive samples"));
-    timePerPageEdit = spinBox("TimeperpageEdit", 1, 24, 1, 2);
-    timePerPageEdit->setSuffix(QStringLiteral(" hours"));
-    timePerPageEdit->setToolTip(QStringLiteral("The time to fill a graph page"));
-    form->addRow(QStringLiteral("Sample every"), sampleRateEdit);
-    form->addRow(QStringLiteral("Time per page"), timePerPageEdit);
-    return page;
+    connect(sPortEdit, &QLineEdit::textChanged, this,
+            [this](const QString& t) { Q_EMIT specialPortChanged(t.isEmpty() ? QStringLiteral("23") : t); });
+    return scrollPage("SpecialTab", content);
 }
 
 QWidget* ConfigPages::buildOptionsPage()
 {
-    auto* page = named(new QWidget, "OptionsTab");
-    auto* v = new QVBoxLayout(page);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
     v->addWidget(heading(QStringLiteral("Items to monitor")));
-    v->addWidget(heading(QStringLiteral("These items are grouped according to the CLI command which is used\n"
-                                        "to obtain them. Note that each additional CLI command will increase\n"
-                                        "the time taken to obtain the samples.")));
+    v->addWidget(
+        heading(QStringLiteral("These items are grouped according to the CLI command which is used\n"
+                               "to obtain them. Note that each additional CLI command will increase\n"
+                               "the time taken to obtain the samples.")));
     doMargin = checkBox("DoMargin", QStringLiteral("SNR margin"), true);
     doSpeed = checkBox("DoSpeed", QStringLiteral("Connection speed"), true);
     doCRC = checkBox("DoCRC", QStringLiteral("CRC errors"));
@@ -244,46 +206,72 @@ QWidget* ConfigPages::buildOptionsPage()
     doHlog = checkBox("DoHlog", QStringLiteral("Hlog"));
     doHlog->setToolTip(QStringLiteral("Logarithmic channel characteristic function"));
 
-    auto group = [v](const QString& title, std::initializer_list<QWidget*> boxes) {
-        auto* g = new QGroupBox(title);
-        auto* gl = new QVBoxLayout(g);
-        for (QWidget* b : boxes) {
-            gl->addWidget(b);
-        }
-        v->addWidget(g);
-    };
-    group(QStringLiteral("stats"), {doMargin, doSpeed, doCRC, doFEC, doAverages, doSwapspermin});
-    group(QStringLiteral("pbParams (VDSL2 only)"),
-          {autoBands, doStatsperband, new QLabel(QStringLiteral("(See pbParams page in Telnet data)"))});
-    group(QStringLiteral("Bits"), {doBitloading, doBitswaps});
     auto* indent = new QWidget;
     auto* il = new QHBoxLayout(indent);
     il->setContentsMargins(20, 0, 0, 0);
     il->addWidget(snrWithBitloading);
-    group(QStringLiteral("Others"), {doSNRpertone, indent, doQLN, doHlog});
+    // Two columns keep the page within the designed window height.
+    auto* columns = new QGridLayout;
+    columns->addWidget(
+        group(QStringLiteral("stats"), {doMargin, doSpeed, doCRC, doFEC, doAverages, doSwapspermin}), 0, 0,
+        Qt::AlignTop);
+    columns->addWidget(
+        group(QStringLiteral("pbParams (VDSL2 only)"),
+              {autoBands, doStatsperband, new QLabel(QStringLiteral("(See pbParams page in Telnet data)"))}),
+        1, 0, Qt::AlignTop);
+    columns->addWidget(group(QStringLiteral("Bits"), {doBitloading, doBitswaps}), 0, 1, Qt::AlignTop);
+    columns->addWidget(group(QStringLiteral("Others"), {doSNRpertone, indent, doQLN, doHlog}), 1, 1,
+                       Qt::AlignTop);
+    v->addLayout(columns);
     v->addStretch();
-
-    for (QCheckBox* b : {doMargin, doSpeed, doCRC, doFEC, doAverages, doSwapspermin, doStatsperband, doBitloading,
-                         doBitswaps, doSNRpertone, snrWithBitloading, doQLN, doHlog}) {
-        connect(b, &QCheckBox::toggled, this, &ConfigPages::itemsChanged);
-    }
-    connect(doSNRpertone, &QCheckBox::toggled, snrWithBitloading, &QWidget::setEnabled);
-    return page;
+    return scrollPage("OptionsTab", content);
 }
 
 QWidget* ConfigPages::buildMiscPage()
 {
-    auto* page = named(new QWidget, "MiscTab");
-    auto* v = new QVBoxLayout(page);
+    auto* content = new QWidget;
+    auto* v = new QVBoxLayout(content);
     eventlogBox = checkBox("EventlogBox", QStringLiteral("Display event log"));
+    saveOnExitBox = checkBox("SaveonexitBox", QStringLiteral("Save event log on exit"));
+    confirmCloseBox = checkBox("ConfirmCloseBox", QStringLiteral("Confirm close of program"), true);
+    minimiseOnCloseBox = checkBox("MinimiseoncloseBox", QStringLiteral("Exit button minimises program"));
+    minimiseToTrayBox = checkBox("MinimisetotrayBox", QStringLiteral("Minimise to system tray"));
+    checkUpdateBox = checkBox("CheckUpdateBox", QStringLiteral("Automatically check for updates"), true);
     diagnosticsBox = checkBox("DiagnosticsBox", QStringLiteral("Save login diagnostic information"), true);
     pauseBox = checkBox("PauseBox", QStringLiteral("Pause after login error"));
-    v->addWidget(eventlogBox);
-    v->addWidget(diagnosticsBox);
-    v->addWidget(pauseBox);
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{eventlogBox, saveOnExitBox, confirmCloseBox, minimiseOnCloseBox,
+                                         minimiseToTrayBox, checkUpdateBox, diagnosticsBox, pauseBox}) {
+        v->addWidget(w);
+    }
     v->addStretch();
-    connect(eventlogBox, &QCheckBox::toggled, this, &ConfigPages::itemsChanged);
-    return page;
+    return scrollPage("MiscTab", content);
+}
+
+void ConfigPages::buildHolders()
+{
+    averagesHolder = named(new QWidget(this), "AveragesDaysHolder");
+    auto* days = new QHBoxLayout(averagesHolder);
+    days->setContentsMargins(0, 0, 0, 0);
+    daysEdit = spinBox("DaysEdit", 1, 10, 1, 1);
+    days->addWidget(new QLabel(QStringLiteral("Average for 24 hours starting up to:")));
+    days->addWidget(daysEdit);
+    days->addWidget(new QLabel(QStringLiteral("day(s) ago")));
+    days->addStretch();
+    averagesHolder->hide();
+
+    upgradeHolder = named(new QWidget(this), "UpgradeOptionsHolder");
+    auto* upgrade = new QFormLayout(upgradeHolder);
+    upgrade->setContentsMargins(0, 0, 0, 0);
+    downloadDirEdit = lineEdit("DownloadDirEdit");
+    dontAskButton = checkBox("DontAskButton", QStringLiteral("Don't ask again"));
+    upgrade->addRow(QStringLiteral("Download directory:"),
+                    directoryRow(downloadDirEdit, "DownloadDirButton", QStringLiteral("Download directory")));
+    upgrade->addRow(dontAskButton);
+    upgradeHolder->hide();
+    // "Don't ask again" switches the automatic check off from the next start;
+    // the Misc page's box does not tick it back until then.
+    connect(dontAskButton, &QCheckBox::toggled, this, [this](bool on) { checkUpdateBox->setChecked(!on); });
 }
 
 } // namespace lumaret

@@ -1,23 +1,40 @@
 #pragma once
 // The Configuration page and its sub-pages: Login, Special login, Graphs,
-// Options (monitored items), Misc and Tweaking. Every control carries its
-// design name as objectName so tests and the settings code find it.
+// Options (monitored items), Misc and Tweaking, plus the few settings whose
+// controls sit on other pages (the Averages page's day count, the Upgrade
+// page's download directory and "Don't ask again"): they are built here, in
+// holders the window places, so that every setting is filled from and read
+// into one AppSettings value here. Every control carries its design name as
+// objectName so tests and the settings code find it.
+
+#include "app/AppSettings.h"
 
 #include <QWidget>
 #include <array>
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
+class QRadioButton;
 class QSpinBox;
 class QTabWidget;
 
 namespace lumaret {
 
+class ColourButton;
+
 class ConfigPages : public QWidget {
     Q_OBJECT
 public:
     explicit ConfigPages(QWidget* parent = nullptr);
+
+    // Puts the settings into the controls in the order the file lists them.
+    // A box that changes runs its reaction at once, as a click would; spin
+    // boxes take the nearest value of their range.
+    void apply(const AppSettings& s);
+    // The controls' and fields' current state (the window adds its bounds).
+    AppSettings settings() const;
 
     QTabWidget* pageControl2 = nullptr;
 
@@ -29,6 +46,7 @@ public:
     QLineEdit* passwordEdit = nullptr;
     QLineEdit* portEdit = nullptr;
     QCheckBox* secondStage = nullptr;
+    QLabel* shellLabel = nullptr;
     QLineEdit* shellCommand = nullptr;
     QComboBox* commandBox = nullptr;
     QCheckBox* annexM = nullptr;
@@ -46,9 +64,49 @@ public:
     QSpinBox* maxResponse = nullptr;
     QCheckBox* sAnnexM = nullptr;
 
-    // Graphs page.
+    // Graphs page: sampling and page length.
     QSpinBox* sampleRateEdit = nullptr;
     QSpinBox* timePerPageEdit = nullptr;
+    // Graphs page: display options of the charts.
+    QSpinBox* thicknessEdit = nullptr;
+    QSpinBox* marginClip = nullptr;
+    QSpinBox* crcClip = nullptr;
+    QSpinBox* fecClip = nullptr;
+    QSpinBox* pmClip = nullptr;
+    QCheckBox* logYBox = nullptr;
+    QCheckBox* enableClippingBox = nullptr;
+    QCheckBox* mHideLegend = nullptr;
+    QCheckBox* sHideLegend = nullptr;
+    QCheckBox* pmHideLegend = nullptr;
+    QCheckBox* cHideLegend = nullptr;
+    QCheckBox* fHideLegend = nullptr;
+    QCheckBox* showMaxUpBox = nullptr;
+    QCheckBox* showMaxDownBox = nullptr;
+    QCheckBox* expandButton = nullptr;
+    QCheckBox* qlnExpandBox = nullptr;
+    QCheckBox* hlogExpandBox = nullptr;
+    QCheckBox* snrExpandBox = nullptr;
+    ColourButton* graphColour = nullptr;
+    ColourButton* upColour = nullptr;
+    ColourButton* downColour = nullptr;
+    ColourButton* otherColour = nullptr;
+    ColourButton* snrColour = nullptr;
+    // Graphs page: automatic snapshots.
+    QCheckBox* snrSnap = nullptr;
+    QCheckBox* speedSnap = nullptr;
+    QCheckBox* bitSnap = nullptr;
+    QCheckBox* crcSnap = nullptr;
+    QCheckBox* fecSnap = nullptr;
+    QCheckBox* snrPtSnap = nullptr;
+    QCheckBox* swapPtSnap = nullptr;
+    QCheckBox* swapPmSnap = nullptr;
+    QRadioButton* cButton = nullptr;
+    QRadioButton* eButton = nullptr;
+    QRadioButton* nameOrder = nullptr;
+    QRadioButton* dateOrder = nullptr;
+    QCheckBox* eventlogSnap = nullptr;
+    QCheckBox* snapAllBox = nullptr;
+    QLineEdit* snapDirEdit = nullptr;
 
     // Options page: monitored items.
     QCheckBox* doMargin = nullptr;
@@ -67,21 +125,36 @@ public:
 
     // Misc page.
     QCheckBox* eventlogBox = nullptr;
+    QCheckBox* saveOnExitBox = nullptr;
+    QCheckBox* confirmCloseBox = nullptr;
+    QCheckBox* minimiseOnCloseBox = nullptr;
+    QCheckBox* minimiseToTrayBox = nullptr;
+    QCheckBox* checkUpdateBox = nullptr;
     QCheckBox* diagnosticsBox = nullptr;
     QCheckBox* pauseBox = nullptr;
+
+    // Held for the Averages page.
+    QWidget* averagesHolder = nullptr;
+    QSpinBox* daysEdit = nullptr;
+    // Held for the Upgrade page.
+    QWidget* upgradeHolder = nullptr;
+    QLineEdit* downloadDirEdit = nullptr;
+    QCheckBox* dontAskButton = nullptr;
 
     // The chosen CLI prefix entries (kept apart from the lists: a preset
     // whose prefix matches no entry leaves the index as it was).
     int commandIndex = 8;
     int sCommandIndex = 8;
+    // The time between samples in milliseconds, and the chart page length.
+    int sampleInterval = 30000;
+    int hoursPerPage = 2;
+    int minutesPerPage = 120;
 
     QWidget* loginTab = nullptr;
     QWidget* specialTab = nullptr;
     QWidget* tweakingTab = nullptr;
 
 Q_SIGNALS:
-    // A monitored item or the event-log box changed: pages may show or hide.
-    void itemsChanged();
     void loginPortChanged(const QString& port);
     void specialPortChanged(const QString& port);
 
@@ -89,8 +162,11 @@ private:
     QWidget* buildLoginPage();
     QWidget* buildSpecialPage();
     QWidget* buildGraphsPage();
+    QWidget* buildDisplayOptions();
+    QWidget* buildSnapshotOptions();
     QWidget* buildOptionsPage();
     QWidget* buildMiscPage();
+    void buildHolders();
 };
 
 } // namespace lumaret

@@ -28,23 +28,39 @@ void IniFile::parse(const QString& text)
     Section* current = nullptr;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (QString line : lines) {
-        line = line.trimmed();
-        if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) {
+        if (line.endsWith(QLatin1Char('\r'))) {
+            line.chop(1);
+        }
+        const QString trimmed = line.trimmed();
+        if (trimmed.isEmpty()) {
             continue;
         }
-        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
-            current = &findOrAdd(line.mid(1, line.size() - 2).trimmed());
+        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+            current = &findOrAdd(trimmed.mid(1, trimmed.size() - 2).trimmed());
             continue;
         }
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq <= 0 || current == nullptr) {
+        if (current == nullptr) {
             continue;
         }
-        const QString key = line.left(eq).trimmed();
-        const QString value = line.mid(eq + 1);
+        const qsizetype eq = trimmed.startsWith(QLatin1Char(';')) ? -1 : line.indexOf(QLatin1Char('='));
+        const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
+        if (key.isEmpty()) {
+            // Comments and stray lines stay where they were, so a section the
+            // program does not know is written back as it was read.
+            current->entries.push_back({QString(), line});
+            continue;
+        }
+        // Blanks after the equals sign belong to the layout, blanks at the end
+        // to the value: prompts such as "Login: " end in one.
+        qsizetype start = eq + 1;
+        while (start < line.size() &&
+               (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t'))) {
+            ++start;
+        }
+        const QString value = line.mid(start);
         bool replaced = false;
         for (Entry& e : current->entries) {
-            if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 e.value = value;
                 replaced = true;
                 break;
@@ -84,7 +100,7 @@ const QString* IniFile::findValue(const QString& section, const QString& key) co
         return nullptr;
     }
     for (const Entry& e : s->entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             return &e.value;
         }
     }
@@ -110,20 +126,13 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
 
 bool IniFile::readBool(const QString& section, const QString& key, bool def) const
 {
+    // Only the first character counts: "1", "10" and "1x" are true, "true"
+    // and "2" false. Nothing at all keeps the default.
     const QString* v = findValue(section, key);
-    if (!v) {
+    if (!v || v->trimmed().isEmpty()) {
         return def;
     }
-    const QString t = v->trimmed();
-    if (t.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    if (t.compare(QStringLiteral("false"), Qt::CaseInsensitive) == 0) {
-        return false;
-    }
-    bool ok = false;
-    const int n = t.toInt(&ok);
-    return ok ? n != 0 : def;
+    return v->trimmed().at(0) == QLatin1Char('1');
 }
 
 void IniFile::eraseSection(const QString& section)
@@ -143,7 +152,7 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     clean.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     Section& s = findOrAdd(section);
     for (Entry& e : s.entries) {
-        if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = clean;
             return;
         }
@@ -167,7 +176,8 @@ QString IniFile::text() const
     for (const Section& s : sections_) {
         out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry& e : s.entries) {
-            out += e.key + QLatin1Char('=') + e.value + QLatin1Char('\n');
+            out += e.key.isEmpty() ? e.value : e.key + QLatin1Char('=') + e.value;
+            out += QLatin1Char('\n');
         }
         out += QLatin1Char('\n');
     }
@@ -178,6 +188,12 @@ bool IniFile::save(const QString& fileName) const
 {
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
+        return false;
+    }
+    // The file may hold passwords: owner-only before anything is written.
+    // (Where the platform has no such permissions this does what it can.)
+    if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        f.cancelWriting();
         return false;
     }
     f.write(text().toUtf8());

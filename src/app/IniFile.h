@@ -17,6 +17,7 @@ public:
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
+    // A flag is true exactly when its first character is the digit 1.
     bool readBool(const QString& section, const QString& key, bool def) const;
 
     void eraseSection(const QString& section);
@@ -25,10 +26,13 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
 
     QString text() const;
-    // Replaces the file atomically; false when it could not be written.
+    // Replaces the file atomically, readable by its owner only; false when
+    // it could not be written.
     bool save(const QString& fileName) const;
 
 private:
+    // A line that is no setting (a comment) has an empty key and keeps its
+    // whole text as the value.
     struct Entry {
         QString key;
         QString value;

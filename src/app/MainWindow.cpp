@@ -92,22 +92,11 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     if (config_.headless) {
         connect(log_.get(), &EventLog::lineAdded, this, [](const QString& line) { printLine(stdout, line); });
     }
-    connect(pages_, &ConfigPages::itemsChanged, this, &MainWindow::setTabs);
     connect(pages_, &ConfigPages::loginPortChanged, this,
             [this](const QString& port) { cycle_->exchange().loginPort = port; });
     connect(pages_, &ConfigPages::specialPortChanged, this,
             [this](const QString& port) { cycle_->exchange().specialPort = port; });
-    connect(pages_->timePerPageEdit, &QSpinBox::valueChanged, this, &MainWindow::setHoursPerPage);
-
-    // The bit chart draws bars and the SNR curve only for what is monitored.
-    auto bitChartItems = [this] {
-        bitchart1_->setDoBitloading(pages_->doBitloading->isChecked());
-        bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() &&
-                                    pages_->snrWithBitloading->isChecked());
-    };
-    for (QCheckBox* box : {pages_->doBitloading, pages_->doSNRpertone, pages_->snrWithBitloading}) {
-        connect(box, &QCheckBox::toggled, this, bitChartItems);
-    }
+    connectConfigPages();
 
     // Either login page's Annex M box moves the ADSL band edges at once; the
     // layout follows the Login page's box, as the parsers do.
@@ -117,8 +106,8 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     }
 
     readSettings();
-    bitChartItems();
     setTabs();
+    setOptions();
 
     const QString caption = windowCaption();
     setWindowTitle(caption);

@@ -23,6 +23,7 @@ class QTabWidget;
 class QPlainTextEdit;
 class QSystemTrayIcon;
 class QTimer;
+class QCheckBox;
 class QMenu;
 class QAction;
 
@@ -34,6 +35,7 @@ class LinediagChartWidget;
 class SampleProcessor;
 class EventLogView;
 class PageControl;
+class PasswordStore;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -49,6 +51,9 @@ struct AppConfig {
     std::function<void(const QString&)> messageHook;
     // Where Yes/No questions go instead of the screen (tests); true is Yes.
     std::function<bool(const QString& title, const QString& text)> questionHook;
+    // The system keyring for the telnet password; none keeps it in the
+    // (owner-only) settings file.
+    std::shared_ptr<PasswordStore> passwordStore;
 };
 
 class MainWindow : public QMainWindow, public CycleHost {
@@ -75,6 +80,8 @@ public:
 
     // Shows and hides pages after the monitored items.
     void setTabs();
+    // Enables what the router can deliver (less for Thomson routers).
+    void setOptions();
     // Shows or hides the page (a tab of any page control) of that name.
     void showPage(const char* name, bool visible);
     // Band colours of the per-tone charts.
@@ -129,6 +136,26 @@ private:
     void writeSettings();
     void checkConfig();
     void timer5Timer();
+    void applyWindowBounds(int left, int top, int width, int height);
+
+    // Reactions of the configuration pages (PageLayout.cpp).
+    void connectConfigPages();
+    void updateBitChartItems();
+    void doMarginChange(QCheckBox* sender);
+    void doSNRpertoneChange();
+    void snrWithBitloadingChange();
+    void snrSnapChange();
+    void sampleRateEditChange();
+    void timeperpageEditChange();
+    void thomBoxChange();
+    bool autosaveAllows(QCheckBox* snap, QCheckBox* item, const char* graph);
+    // The charts' display options (DisplayOptions.cpp).
+    void connectDisplayOptions();
+    void applyDisplayOptions();
+    void doThickness();
+    void logYBoxChange();
+    void mHideLegendChange();
+    void setColours();
 
     // Start-up and close (Lifecycle.cpp).
     void buildTray();

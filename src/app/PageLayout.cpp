@@ -1,10 +1,18 @@
-// Which pages show, after the monitored items.
+// Which pages show, after the monitored items; the reactions of the
+// monitored-item, auto-snapshot, sampling and Thomson boxes.
 
 #include "app/MainWindow.h"
 #include "app/PageControl.h"
+#include "charts/BitChartWidget.h"
 
 #include <QCheckBox>
+#include <QFormLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QTabWidget>
+#include <QVBoxLayout>
 
 namespace lumaret {
 
@@ -30,64 +38,254 @@ void MainWindow::showPage(const char* name, bool visible)
     }
 }
 
+namespace {
+
+QString autosaveMessage(const char* graph)
+{
+    return QStringLiteral(
+               "The %1 graph is set to autosave. The corresponding tab must remain visible while this "
+               "option is in place.")
+        .arg(QString::fromLatin1(graph));
+}
+
+// Puts a holder of the configuration pages onto the page content of that
+// name, above what the page already shows.
+void place(QWidget* window, QWidget* holder, const char* contentName)
+{
+    auto* content = window->findChild<QWidget*>(QString::fromLatin1(contentName));
+    if (!content) {
+        return;
+    }
+    auto* layout = qobject_cast<QBoxLayout*>(content->layout());
+    if (!layout) {
+        layout = new QVBoxLayout(content);
+        layout->addStretch();
+    }
+    layout->insertWidget(0, holder);
+    holder->show();
+}
+
+} // namespace
+
+void MainWindow::connectConfigPages()
+{
+    ConfigPages& p = *pages_;
+    for (QCheckBox* box :
+         {p.doMargin, p.doSpeed, p.doCRC, p.doFEC, p.doAverages, p.doSwapspermin, p.doStatsperband,
+          p.doBitloading, p.doBitswaps, p.doQLN, p.doHlog, p.eventlogBox}) {
+        connect(box, &QCheckBox::toggled, this, [this, box] { doMarginChange(box); });
+    }
+    connect(p.doSNRpertone, &QCheckBox::toggled, this, &MainWindow::doSNRpertoneChange);
+    connect(p.snrWithBitloading, &QCheckBox::toggled, this, &MainWindow::snrWithBitloadingChange);
+    for (QCheckBox* box :
+         {p.snrSnap, p.speedSnap, p.crcSnap, p.fecSnap, p.bitSnap, p.snrPtSnap, p.swapPtSnap, p.swapPmSnap}) {
+        connect(box, &QCheckBox::toggled, this, &MainWindow::snrSnapChange);
+    }
+    connect(p.sampleRateEdit, &QSpinBox::valueChanged, this, &MainWindow::sampleRateEditChange);
+    connect(p.timePerPageEdit, &QSpinBox::valueChanged, this, &MainWindow::timeperpageEditChange);
+    connect(p.thomBox, &QCheckBox::toggled, this, &MainWindow::thomBoxChange);
+    connectDisplayOptions();
+
+    place(this, p.averagesHolder, "AveragesContent");
+    place(this, p.upgradeHolder, "UpgradeContent");
+    // Only a newer version found by the update check shows this page.
+    showPage("UpgradeTab", false);
+}
+
+void MainWindow::updateBitChartItems()
+{
+    // The bars need bitloading monitored; the SNR curve goes onto this chart
+    // only when it is monitored and wanted here rather than on its own page.
+    bitchart1_->setDoBitloading(pages_->doBitloading->isChecked());
+    bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() && pages_->snrWithBitloading->isChecked());
+}
+
+void MainWindow::doMarginChange(QCheckBox* sender)
+{
+    if (sender == pages_->doBitloading) {
+        updateBitChartItems();
+    }
+    setTabs();
+}
+
+void MainWindow::doSNRpertoneChange()
+{
+    updateBitChartItems();
+    pages_->snrWithBitloading->setEnabled(pages_->doSNRpertone->isChecked() && !pages_->thomBox->isChecked());
+    setTabs();
+}
+
+void MainWindow::snrWithBitloadingChange()
+{
+    updateBitChartItems();
+    setTabs();
+}
+
+void MainWindow::snrSnapChange()
+{
+    // A snapshot needs its item monitored; unticking a snapshot unticks
+    // nothing. Each box ticked here runs its own reaction.
+    ConfigPages& p = *pages_;
+    const std::pair<QCheckBox*, QCheckBox*> needs[] = {
+        {p.snrSnap, p.doMargin}, {p.speedSnap, p.doSpeed}, {p.crcSnap, p.doCRC}, {p.fecSnap, p.doFEC}};
+    for (const auto& [snap, item] : needs) {
+        if (snap->isChecked()) {
+            item->setChecked(true);
+        }
+    }
+    if (p.bitSnap->isChecked()) {
+        p.doBitloading->setChecked(true);
+    }
+    p.cButton->setEnabled(p.bitSnap->isChecked());
+    p.eButton->setEnabled(p.bitSnap->isChecked());
+    if (p.snrPtSnap->isChecked()) {
+        p.doSNRpertone->setChecked(true);
+        p.snrWithBitloading->setChecked(false);
+    }
+    if (p.swapPtSnap->isChecked()) {
+        p.doBitswaps->setChecked(true);
+    }
+    if (p.swapPmSnap->isChecked()) {
+        p.doSwapspermin->setChecked(true);
+    }
+}
+
+void MainWindow::sampleRateEditChange()
+{
+    pages_->sampleInterval = pages_->sampleRateEdit->value() * 1000;
+}
+
+void MainWindow::timeperpageEditChange()
+{
+    ConfigPages& p = *pages_;
+    p.hoursPerPage = p.timePerPageEdit->value();
+    p.minutesPerPage = p.hoursPerPage * 60;
+    setHoursPerPage(p.hoursPerPage);
+}
+
+void MainWindow::thomBoxChange()
+{
+    ConfigPages& p = *pages_;
+    const bool thomson = p.thomBox->isChecked();
+    // Thomson routers give a shell at once and cannot be tweaked. The shell
+    // command stays off while the second stage is not wanted.
+    p.secondStage->setEnabled(!thomson);
+    p.shellLabel->setEnabled(!thomson);
+    p.shellCommand->setEnabled(!thomson && p.secondStage->isChecked());
+    showPage("Tweakingtab", !thomson);
+    setOptions();
+}
+
+bool MainWindow::autosaveAllows(QCheckBox* snap, QCheckBox* item, const char* graph)
+{
+    if (!snap->isChecked() || item->isChecked()) {
+        return true;
+    }
+    // Ticking the item again lays the pages out once more.
+    showMessage(autosaveMessage(graph));
+    item->setChecked(true);
+    return false;
+}
+
 void MainWindow::setTabs()
 {
-    const ConfigPages& p = *pages_;
-    const bool margin = p.doMargin->isChecked();
-    const bool speed = p.doSpeed->isChecked();
-    const bool crc = p.doCRC->isChecked();
-    const bool fec = p.doFEC->isChecked();
-    const bool averages = p.doAverages->isChecked();
+    ConfigPages& p = *pages_;
+    // A graph saved automatically keeps its page: unticking its item is
+    // refused with a message, in this order.
+    if (autosaveAllows(p.snrSnap, p.doMargin, "SNR margin")) {
+        showPage("SNRmarginTab", p.doMargin->isChecked());
+    }
+    if (autosaveAllows(p.speedSnap, p.doSpeed, "Connection speed")) {
+        showPage("SpeedTab", p.doSpeed->isChecked());
+    }
+    autosaveAllows(p.bitSnap, p.doBitloading, "Bitloading");
+    autosaveAllows(p.crcSnap, p.doCRC, "CRC");
+    autosaveAllows(p.fecSnap, p.doFEC, "FEC");
+    if (p.snrPtSnap->isChecked() && !(p.doSNRpertone->isChecked() && !p.snrWithBitloading->isChecked())) {
+        showMessage(autosaveMessage("SNR"));
+        // Unticked first, so that the tick below finds the page allowed and
+        // does not ask again.
+        p.snrWithBitloading->setChecked(false);
+        p.doSNRpertone->setChecked(true);
+    }
+    autosaveAllows(p.swapPtSnap, p.doBitswaps, "Swaps per tone");
+    autosaveAllows(p.swapPmSnap, p.doSwapspermin, "Swaps per min");
+
+    const bool thomson = p.thomBox->isChecked();
     const bool bits = p.doBitloading->isChecked();
     const bool swaps = p.doBitswaps->isChecked();
     const bool perMin = p.doSwapspermin->isChecked();
     const bool snr = p.doSNRpertone->isChecked();
-    const bool snrOnBits = p.snrWithBitloading->isChecked();
-    const bool snrPage = snr && !snrOnBits;
-    const bool thomson = p.thomBox->isChecked();
+    const bool snrPage = snr && !p.snrWithBitloading->isChecked();
+    const bool crc = p.doCRC->isChecked();
+    const bool fec = p.doFEC->isChecked();
+    const bool averages = p.doAverages->isChecked();
+    // Thomson routers deliver neither bitswaps per minute nor SNR, QLN, Hlog
+    // or band parameters: those pages stay hidden whatever is ticked.
+    const bool qln = p.doQLN->isChecked() && !thomson;
+    const bool hlog = p.doHlog->isChecked() && !thomson;
 
-    showPage("SNRmarginTab", margin);
-    showPage("SpeedTab", speed);
-    showPage("QLNTab", p.doQLN->isChecked() && !thomson);
-    showPage("HLogTab", p.doHlog->isChecked() && !thomson);
+    showPage("QLNTab", qln);
+    showPage("HLogTab", hlog);
     showPage("TonesTab", snrPage || bits || swaps || perMin);
     showPage("ErrorTab", crc || fec || averages);
 
     showPage("CRCTab", crc);
     showPage("FECTab", fec);
     showPage("AveragesTab", averages);
-    auto* errors = findChild<QTabWidget*>(QStringLiteral("PageControl5"));
-    if (crc) {
-        errors->setCurrentIndex(0);
-    } else if (fec) {
-        errors->setCurrentIndex(1);
-    } else if (averages) {
-        errors->setCurrentIndex(2);
+    const char* errorPage = crc ? "CRCTab" : fec ? "FECTab" : averages ? "AveragesTab" : nullptr;
+    if (errorPage) {
+        pageControl5_->setCurrentWidget(findChild<QWidget*>(QString::fromLatin1(errorPage)));
     }
 
+    const bool perMinPage = perMin && !thomson;
+    const bool snrTonePage = snrPage && !thomson;
     showPage("BitloadingTab", bits);
     showPage("BitswapTab", swaps);
-    showPage("Swapspermintab", perMin && !thomson);
-    showPage("SNRTab", snrPage && !thomson);
-    auto* tones = findChild<QTabWidget*>(QStringLiteral("PageControl4"));
-    if (bits) {
-        tones->setCurrentIndex(0);
-    } else if (swaps) {
-        tones->setCurrentIndex(1);
-    } else if (perMin) {
-        tones->setCurrentIndex(2);
-    } else if (snrPage) {
-        tones->setCurrentIndex(3);
+    showPage("Swapspermintab", perMinPage);
+    showPage("SNRTab", snrTonePage);
+    const char* tonePage = bits          ? "BitloadingTab"
+                           : swaps       ? "BitswapTab"
+                           : perMinPage  ? "Swapspermintab"
+                           : snrTonePage ? "SNRTab"
+                                         : nullptr;
+    if (tonePage) {
+        pageControl4_->setCurrentWidget(findChild<QWidget*>(QString::fromLatin1(tonePage)));
     }
 
     showPage("TelnetBitTab", bits);
     showPage("TelnetParamsTab", p.doStatsperband->isChecked() && !thomson);
-    showPage("TelnetQLNTab", p.doQLN->isChecked() && !thomson);
-    showPage("TelnetHlogTab", p.doHlog->isChecked() && !thomson);
+    showPage("TelnetQLNTab", qln);
+    showPage("TelnetHlogTab", hlog);
     showPage("TelnetSNRTab", snr && !thomson);
     showPage("EventlogTab", p.eventlogBox->isChecked());
-    showPage("UpgradeTab", false);
     showPage("Tweakingtab", !thomson);
+}
+
+void MainWindow::setOptions()
+{
+    ConfigPages& p = *pages_;
+    const bool thomson = p.thomBox->isChecked();
+    // The ticks stay as they are; only what a Thomson router cannot deliver
+    // is disabled.
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{p.doSwapspermin, p.doStatsperband, p.doSNRpertone, p.doQLN, p.doHlog,
+                                         p.snrPtSnap, p.swapPmSnap, p.showMaxUpBox, p.showMaxDownBox}) {
+        w->setEnabled(!thomson);
+    }
+    p.snrWithBitloading->setEnabled(!thomson && p.doSNRpertone->isChecked());
+    if (auto* snrValue = findChild<QLabel*>(QStringLiteral("ToneSNR"))) {
+        snrValue->setEnabled(!thomson);
+        auto* form = qobject_cast<QFormLayout*>(snrValue->parentWidget()->layout());
+        if (QWidget* caption = form ? form->labelForField(snrValue) : nullptr) {
+            caption->setEnabled(!thomson);
+        }
+    }
+    if (thomson) {
+        // Their reactions switch the speed chart's max-attainable lines off.
+        p.showMaxUpBox->setChecked(false);
+        p.showMaxDownBox->setChecked(false);
+    }
 }
 
 } // namespace lumaret

@@ -1,90 +1,108 @@
-// Reading lumaret.ini into the controls. Every key name lives here.
+// lumaret.ini read into the window at start and written back at close; the
+// telnet password kept in the system keyring where one answers.
 
+#include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "app/MainWindow.h"
+#include "app/PasswordStore.h"
 
-#include <QCheckBox>
-#include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
-#include <QSpinBox>
+#include <QScreen>
+#include <QtGlobal>
 
 namespace lumaret {
+
+namespace {
+
+// Below this a stored width or height means "as designed".
+constexpr int kSmallestStoredSize = 100;
+constexpr QPoint kDesignedPosition{200, 200};
+
+bool onSomeScreen(const QRect& frame)
+{
+    const auto screens = QGuiApplication::screens();
+    for (const QScreen* s : screens) {
+        if (s->availableGeometry().intersects(frame)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 void MainWindow::readSettings()
 {
     IniFile ini;
     ini.load(iniPath());
-    ConfigPages& p = *pages_;
-    const QString login = QStringLiteral("login");
-    p.ipEdit->setText(ini.readString(login, QStringLiteral("IPaddress"), QString()));
-    p.nameEdit->setText(ini.readString(login, QStringLiteral("Telnetname"), QString()));
-    p.passwordEdit->setText(ini.readString(login, QStringLiteral("Telnetpassword"), QString()));
-    p.secondStage->setChecked(ini.readBool(login, QStringLiteral("Usesecondstage"), false));
-    p.shellCommand->setText(ini.readString(login, QStringLiteral("Shelltext"), QStringLiteral("sh")));
-    p.portEdit->setText(ini.readString(login, QStringLiteral("TelnetPort"), QStringLiteral("23")));
-    p.annexM->setChecked(ini.readBool(login, QStringLiteral("Annex M"), false));
-    p.thomBox->setChecked(ini.readBool(login, QStringLiteral("Thomson"), false));
+    AppSettings s = readSettingsFile(ini, config_.programDir);
 
-    const QString special = QStringLiteral("special login");
-    for (size_t n = 0; n < 10; ++n) {
-        const QString num = QString::number(n + 1);
-        p.promptEdits[n]->setText(ini.readString(special, QStringLiteral("Prompt") + num, QString()));
-        p.responseEdits[n]->setText(ini.readString(special, QStringLiteral("Response") + num, QString()));
+    // A password in the file always wins, so files written before the
+    // keyring was used keep working (the next write moves it there).
+    auto& login = s.login;
+    if (login.password.isEmpty() && config_.passwordStore &&
+        !(login.ipAddress.isEmpty() && login.name.isEmpty())) {
+        const auto found = config_.passwordStore->read(telnetPasswordKey(login.ipAddress, login.name));
+        if (found.status == PasswordStore::Status::Found) {
+            login.password = found.password;
+        }
     }
-    p.sIpEdit->setText(ini.readString(special, QStringLiteral("IPAddress"), QString()));
-    p.sPortEdit->setText(ini.readString(special, QStringLiteral("TelnetPort"), QStringLiteral("23")));
-    p.sAnnexM->setChecked(ini.readBool(special, QStringLiteral("AnnexM"), false));
-    p.specialLogin->setChecked(ini.readBool(special, QStringLiteral("Use special"), false));
-    p.maxResponse->setValue(ini.readInteger(special, QStringLiteral("Max response"), 10));
-    p.insertDelayBox->setChecked(ini.readBool(special, QStringLiteral("Insert delay"), false));
-    p.delayTimeEdit->setValue(ini.readInteger(special, QStringLiteral("Delay time"), 100));
 
-    // An index outside the list would select nothing; it is read as "Not
-    // configured" so Start asks for the details instead of sending "".
-    auto prefixIndex = [&ini](const QString& key) {
-        const int i = ini.readInteger(QStringLiteral("stats"), key, kNotConfigured);
-        return i >= 0 && i <= kNotConfigured ? i : kNotConfigured;
-    };
-    p.commandIndex = prefixIndex(QStringLiteral("Commandindex"));
-    p.commandBox->setCurrentIndex(p.commandIndex);
-    p.sCommandIndex = prefixIndex(QStringLiteral("SCommandindex"));
-    p.sCommandBox->setCurrentIndex(p.sCommandIndex);
-
-    const QString graphs = QStringLiteral("graphs");
-    // QSpinBox clamps to 15..600 and 1..24, so a stored value out of range
-    // becomes the nearest allowed one.
-    p.sampleRateEdit->setValue(ini.readInteger(graphs, QStringLiteral("Samplerate"), 30000) / 1000);
-    p.timePerPageEdit->setValue(ini.readInteger(graphs, QStringLiteral("Hoursperpage"), 2));
-    p.doMargin->setChecked(ini.readBool(graphs, QStringLiteral("ShowSNRmargin"), true));
-    p.doBitloading->setChecked(ini.readBool(graphs, QStringLiteral("Showbitloading"), true));
-    p.doSNRpertone->setChecked(ini.readBool(graphs, QStringLiteral("ShowSNRpertone"), false));
-    p.snrWithBitloading->setChecked(ini.readBool(graphs, QStringLiteral("SNRwithbitloading"), false));
-    p.doBitswaps->setChecked(ini.readBool(graphs, QStringLiteral("Bitswaps"), false));
-    p.doSwapspermin->setChecked(ini.readBool(graphs, QStringLiteral("Swaps per min"), false));
-    p.doSpeed->setChecked(ini.readBool(graphs, QStringLiteral("ShowSpeed"), true));
-    p.doCRC->setChecked(ini.readBool(graphs, QStringLiteral("ShowCRC"), false));
-    p.doFEC->setChecked(ini.readBool(graphs, QStringLiteral("ShowFEC"), false));
-    p.doAverages->setChecked(ini.readBool(graphs, QStringLiteral("ShowAverages"), false));
-    p.doStatsperband->setChecked(ini.readBool(graphs, QStringLiteral("ShowStatsPerBand"), false));
-    p.doQLN->setChecked(ini.readBool(graphs, QStringLiteral("ShowQLN"), false));
-    p.doHlog->setChecked(ini.readBool(graphs, QStringLiteral("ShowHlog"), false));
-
-    const QString misc = QStringLiteral("misc");
-    p.eventlogBox->setChecked(ini.readBool(misc, QStringLiteral("ShowEventlog"), false));
-    p.diagnosticsBox->setChecked(ini.readBool(misc, QStringLiteral("Diagnostics"), true));
-    p.pauseBox->setChecked(ini.readBool(misc, QStringLiteral("Pause on error"), false));
-
+    pages_->apply(s);
+    // Reactions run whether or not a value changed.
+    timeperpageEditChange();
+    applyDisplayOptions();
+    const ConfigPages& p = *pages_;
     cycle_->exchange().loginPort = p.portEdit->text().isEmpty() ? QStringLiteral("23") : p.portEdit->text();
-    cycle_->exchange().specialPort = p.sPortEdit->text().isEmpty() ? QStringLiteral("23") : p.sPortEdit->text();
+    cycle_->exchange().specialPort =
+        p.sPortEdit->text().isEmpty() ? QStringLiteral("23") : p.sPortEdit->text();
+    applyWindowBounds(s.position.left, s.position.top, s.position.width, s.position.height);
+}
+
+void MainWindow::applyWindowBounds(int left, int top, int width, int height)
+{
+    move(left, top);
+    // resize() keeps to the window's minimum and maximum size.
+    resize(width > kSmallestStoredSize ? width : this->width(),
+           height > kSmallestStoredSize ? height : this->height());
+    // A window stored on a screen that is gone would open where nobody can
+    // reach it.
+    if (!onSomeScreen(QRect(pos(), size()))) {
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        move(primary ? primary->availableGeometry().topLeft() + kDesignedPosition : kDesignedPosition);
+    }
 }
 
 void MainWindow::writeSettings()
 {
-    // Filled in with every key by the settings work; until then the file
-    // read at start is written back unchanged.
+    AppSettings s = pages_->settings();
+    // A minimised or maximised window is stored with the bounds it returns to.
+    const QRect normal = normalGeometry();
+    const bool restoredBounds = (isMinimized() || isMaximized()) && normal.isValid();
+    const QPoint at = restoredBounds ? normal.topLeft() : pos();
+    const QSize size = restoredBounds ? normal.size() : this->size();
+    s.position = {at.x(), at.y(), size.width(), size.height()};
+
+    const QString path = iniPath();
+    auto& login = s.login;
+    const bool inKeyring =
+        config_.passwordStore &&
+        config_.passwordStore->write(telnetPasswordKey(login.ipAddress, login.name), login.password);
+    if (inKeyring) {
+        login.password.clear();
+    } else if (!login.password.isEmpty()) {
+        qInfo("lumaret: no system keyring answered; the telnet password is kept in %s, readable by its owner "
+              "only",
+              qUtf8Printable(path));
+    }
+
     IniFile ini;
-    ini.load(iniPath());
-    ini.save(iniPath());
+    ini.load(path);
+    writeSettingsFile(ini, s);
+    if (!ini.save(path)) {
+        qWarning("lumaret: cannot write the settings file %s", qUtf8Printable(path));
+    }
 }
 
 } // namespace lumaret

@@ -1,9 +1,11 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
 #include "app/MainWindow.h"
+#include "app/PasswordStore.h"
 #include "app/ProgramDir.h"
 
 #include <QApplication>
+#include <QTimer>
 #include <cstdio>
 
 using namespace lumaret;
@@ -49,6 +51,8 @@ int main(int argc, char** argv)
         config.startRecording = true;
     } else {
         config.programDir = programDir(cl.configDir);
+        // The demo's throw-away password stays out of the user's keyring.
+        config.passwordStore = makeSystemKeyring();
     }
 
     SystemClock clock;
@@ -64,6 +68,10 @@ int main(int argc, char** argv)
         } else {
             window.show();
         }
+    }
+    if (cl.testQuitWhenShown) {
+        // Runs once the events of the first show have been handled.
+        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
     }
     const int rc = app.exec();
     return rc != 0 ? rc : exitStatus;

@@ -1,0 +1,39 @@
+#pragma once
+// Where the telnet password is kept between runs when a system keyring
+// answers. The main window takes one through AppConfig; without one (or when
+// it does not answer) the password stays in the owner-only settings file.
+
+#include <QString>
+#include <memory>
+
+namespace lumaret {
+
+class PasswordStore {
+public:
+    enum class Status {
+        Found,
+        NotFound,  // the keyring answered and holds nothing under the key
+        NoKeyring, // no answer, a refusal or a time-out
+    };
+    struct ReadResult {
+        Status status = Status::NoKeyring;
+        QString password;
+    };
+
+    virtual ~PasswordStore() = default;
+    virtual ReadResult read(const QString& key) = 0;
+    // Stores the password under the key, or removes the entry when the
+    // password is empty (so a cleared password does not come back). False
+    // when no keyring took it.
+    virtual bool write(const QString& key, const QString& password) = 0;
+};
+
+// One entry per router and login name.
+QString telnetPasswordKey(const QString& routerAddress, const QString& loginName);
+
+// The desktop's keyring through QtKeychain. Its answers are asynchronous; each
+// call waits at most timeoutMs (a keyring that never answers must not hold
+// start-up or the close) and counts a time-out as no keyring.
+std::unique_ptr<PasswordStore> makeSystemKeyring(int timeoutMs = 2000);
+
+} // namespace lumaret
