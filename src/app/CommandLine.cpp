@@ -29,7 +29,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
     interval.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption snapshot(QStringLiteral("test-snapshot"), QString(), QStringLiteral("FILE"));
     snapshot.setFlags(QCommandLineOption::HiddenFromHelp);
-    parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot});
+    QCommandLineOption quitWhenShown(QStringLiteral("test-quit-when-shown"));
+    quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot, quitWhenShown});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -69,6 +71,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     cl.configDir = parser.value(configDir);
     cl.testSnapshot = parser.value(snapshot);
+    cl.testQuitWhenShown = parser.isSet(quitWhenShown);
     cl.headless = parser.isSet(headless);
     cl.demo = parser.isSet(demo);
 

@@ -15,6 +15,7 @@ struct CommandLine {
     int testSilenceMs = -1;
     int testIntervalSeconds = -1;
     QString testSnapshot; // after the first sample: picture and layout report, then close
+    bool testQuitWhenShown = false; // the start-up benchmark
 
     enum class Outcome { Run, ExitOk, ExitUsage };
     Outcome outcome = Outcome::Run;
