@@ -1,0 +1,170 @@
+// Start-up words, the version caption and the ways a close can end.
+
+#include "app/CommandLine.h"
+#include "app/MainWindow.h"
+#include "app/Version.h"
+#include "support/RouterSim.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+using lumaret::test::RouterSim;
+
+namespace {
+
+TEST(Version, TextFromTheFileVersion)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"2.9.1.0", "2.91"}, {"1.0.5.0", "1.05"}, {"3.0.0.0", "3"}, {"0.1.0", "0.1"}, {"2.10.0", "3"}};
+    for (const auto& [file, text] : cases) {
+        EXPECT_EQ(versionTextFrom(QString::fromLatin1(file)), QString::fromLatin1(text)) << file;
+    }
+}
+
+TEST(CommandLineWords, AnyLetterCaseAnyPosition)
+{
+    const CommandLine cl = parseCommandLine({QStringLiteral("lumaret"), QStringLiteral("StartRecording"),
+                                             QStringLiteral("--config-dir"), QStringLiteral("/tmp"),
+                                             QStringLiteral("MINIMIZED")});
+    EXPECT_TRUE(cl.startMinimised);
+    EXPECT_TRUE(cl.startRecording);
+    EXPECT_FALSE(parseCommandLine({QStringLiteral("lumaret"), QStringLiteral("minimise")}).startMinimised);
+}
+
+struct ClosingWindow {
+    QTemporaryDir dir;
+    ManualClock clock;
+    int questions = 0;
+    bool answer = true;
+    int finished = 0;
+    std::unique_ptr<MainWindow> w;
+
+    explicit ClosingWindow(const QString& ini = {}, TelnetTimings timings = {})
+    {
+        if (!ini.isEmpty()) {
+            QFile f(iniPath());
+            f.open(QIODevice::WriteOnly);
+            f.write(ini.toUtf8());
+        }
+        AppConfig config;
+        config.programDir = dir.path() + QLatin1Char('/');
+        config.timings = timings;
+        config.messageHook = [](const QString&) {};
+        config.questionHook = [this](const QString& title, const QString& text) {
+            ++questions;
+            EXPECT_EQ(title, QStringLiteral("Close program"));
+            EXPECT_EQ(text, QStringLiteral("Do you want to close the program?"));
+            return answer;
+        };
+        w = std::make_unique<MainWindow>(config, clock);
+        QObject::connect(w.get(), &MainWindow::finished, [this](int) { ++finished; });
+        w->show();
+    }
+    QString iniPath() const { return dir.path() + QStringLiteral("/lumaret.ini"); }
+    void setBox(const char* name, bool on)
+    {
+        auto* box = w->findChild<QCheckBox*>(QString::fromLatin1(name));
+        ASSERT_NE(box, nullptr) << name;
+        box->setChecked(on);
+    }
+};
+
+enum class Via { CloseButton, ExitButton, QuitItem };
+
+struct CloseCase {
+    const char* name;
+    bool confirm, minimiseOnClose;
+    Via via;
+    bool answer;
+    int questions;
+    bool closed, minimised;
+};
+
+void PrintTo(const CloseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CloseWays : public ::testing::TestWithParam<CloseCase> {};
+
+TEST_P(CloseWays, AskMinimiseOrClose)
+{
+    const CloseCase& c = GetParam();
+    ClosingWindow win;
+    win.setBox("ConfirmCloseBox", c.confirm);
+    win.setBox("MinimiseoncloseBox", c.minimiseOnClose);
+    win.answer = c.answer;
+    switch (c.via) {
+    case Via::CloseButton:
+        win.w->close();
+        break;
+    case Via::ExitButton:
+        win.w->findChild<QPushButton*>(QStringLiteral("ExitButton"))->click();
+        break;
+    case Via::QuitItem:
+        win.w->findChild<QAction*>(QStringLiteral("QuitItem"))->trigger();
+        break;
+    }
+    EXPECT_EQ(win.questions, c.questions);
+    EXPECT_EQ(win.finished, c.closed ? 1 : 0);
+    EXPECT_EQ(QFile::exists(win.iniPath()), c.closed);
+    EXPECT_EQ(win.w->isMinimized(), c.minimised);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, CloseWays,
+    ::testing::Values(CloseCase{"ConfirmedYes", true, false, Via::CloseButton, true, 1, true, false},
+                      CloseCase{"ConfirmedNo", true, false, Via::CloseButton, false, 1, false, false},
+                      // The question comes first; Yes closes even with minimise-on-close.
+                      CloseCase{"BothOptionsYes", true, true, Via::CloseButton, true, 1, true, false},
+                      CloseCase{"OnlyMinimiseOnClose", false, true, Via::CloseButton, true, 0, false, true},
+                      CloseCase{"ExitButtonMinimises", true, true, Via::ExitButton, true, 0, false, true},
+                      CloseCase{"ExitButtonAsks", true, false, Via::ExitButton, true, 1, true, false},
+                      CloseCase{"QuitNeverAsks", true, true, Via::QuitItem, false, 0, true, false}),
+    [](const ::testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
+
+TEST(Close, DuringASampleWaitsForItAndWritesTheSettingsOnce)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("stall")});
+    ASSERT_TRUE(sim.ok());
+    TelnetTimings timings;
+    timings.silenceMs = 400; // the stalled stats reply ends after this
+    timings.stepWaitMs = 1;
+    ClosingWindow win(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
+                                     "TelnetPort=%1\n[stats]\nCommandindex=6\n")
+                          .arg(sim.port()),
+                      timings);
+    win.setBox("ConfirmCloseBox", true);
+    auto* activity = win.w->findChild<QLabel*>(QStringLiteral("Activitylight"));
+    bool sawClosing = false;
+    QTimer::singleShot(100, [&] {
+        ASSERT_TRUE(win.w->cycle().busy());
+        QFile::remove(win.iniPath()); // read at start; the close writes it anew
+        win.w->close();
+        sawClosing = activity->isVisible() && activity->text() == QStringLiteral("Closing...");
+        EXPECT_FALSE(QFile::exists(win.iniPath())) << "written while the sample ran";
+    });
+    win.w->startButtonClick();
+    for (int i = 0; i < 100 && win.finished == 0; ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    EXPECT_TRUE(sawClosing);
+    EXPECT_EQ(win.questions, 1); // the repeated close after the sample does not ask again
+    EXPECT_EQ(win.finished, 1);
+    ASSERT_TRUE(QFile::exists(win.iniPath()));
+    // A later close does not write again.
+    QFile::remove(win.iniPath());
+    win.w->close();
+    EXPECT_FALSE(QFile::exists(win.iniPath()));
+}
+
+} // namespace
