@@ -74,6 +74,7 @@ QWidget* ConfigPages::buildGraphsPage()
 
     auto* colours = new QGroupBox(QStringLiteral("Colours"));
     auto* form = new QFormLayout(colours);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto colourRow = [form](const char* name, const QString& caption, Colour c) {
         auto* b = named(new ColourButton(c), name);
         b->setToolTip(caption);

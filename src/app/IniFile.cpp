@@ -45,9 +45,8 @@ void IniFile::parse(const QString& text)
         const qsizetype eq = trimmed.startsWith(QLatin1Char(';')) ? -1 : line.indexOf(QLatin1Char('='));
         const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
         if (key.isEmpty()) {
-            // Comments and stray lines stay where they were, so a section the
-            // program does not know is written back as it was read.
-            current->entries.push_back({QString(), line});
+            // Comments and stray lines stay where they were.
+            current->entries.push_back({QString(), QString(), line});
             continue;
         }
         // Blanks after the equals sign belong to the layout, blanks at the end
@@ -62,12 +61,13 @@ void IniFile::parse(const QString& text)
         for (Entry& e : current->entries) {
             if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
                 e.value = value;
+                e.line = line;
                 replaced = true;
                 break;
             }
         }
         if (!replaced) {
-            current->entries.push_back({key, value});
+            current->entries.push_back({key, value, line});
         }
     }
 }
@@ -154,10 +154,11 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     for (Entry& e : s.entries) {
         if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
             e.value = clean;
+            e.line.clear();
             return;
         }
     }
-    s.entries.push_back({key, clean});
+    s.entries.push_back({key, clean, QString()});
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -176,7 +177,7 @@ QString IniFile::text() const
     for (const Section& s : sections_) {
         out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
         for (const Entry& e : s.entries) {
-            out += e.key.isEmpty() ? e.value : e.key + QLatin1Char('=') + e.value;
+            out += e.key.isEmpty() || !e.line.isEmpty() ? e.line : e.key + QLatin1Char('=') + e.value;
             out += QLatin1Char('\n');
         }
         out += QLatin1Char('\n');

@@ -31,11 +31,13 @@ public:
     bool save(const QString& fileName) const;
 
 private:
-    // A line that is no setting (a comment) has an empty key and keeps its
-    // whole text as the value.
+    // A line as read is written back as it was until its value is changed,
+    // so sections of other programs survive a rewrite unchanged. A line that
+    // is no setting (a comment) has an empty key.
     struct Entry {
         QString key;
         QString value;
+        QString line;
     };
     struct Section {
         QString name;

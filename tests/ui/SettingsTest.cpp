@@ -1,0 +1,538 @@
+// lumaret.ini read into the window at start and written back by the close:
+// defaults, the round trip of every key, the flag rule, values outside their
+// controls, window bounds and where the telnet password goes.
+
+#include "WindowFixture.h"
+#include "app/IniFile.h"
+#include "charts/LineChartWidget.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+using lumaret::test::FakeKeyring;
+using lumaret::test::SettingsWindow;
+
+namespace {
+
+// Readable and writable by its owner, by nobody else.
+bool ownerOnly(const QString& path)
+{
+    const auto userBits = QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser;
+    return (QFile::permissions(path) & ~userBits) == (QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+// What a close writes when nothing was read and nothing changed; %1 is the
+// program directory.
+const char* const kDefaults = R"([login]
+IPaddress=
+Telnetname=
+Telnetpassword=
+Usesecondstage=0
+Shelltext=sh
+TelnetPort=23
+Annex M=0
+Thomson=0
+
+[special login]
+Prompt1=
+Response1=
+Prompt2=
+Response2=
+Prompt3=
+Response3=
+Prompt4=
+Response4=
+Prompt5=
+Response5=
+Prompt6=
+Response6=
+Prompt7=
+Response7=
+Prompt8=
+Response8=
+Prompt9=
+Response9=
+Prompt10=
+Response10=
+IPAddress=
+TelnetPort=23
+AnnexM=0
+Use special=0
+Max response=10
+Insert delay=0
+Delay time=100
+
+[stats]
+Commandindex=8
+SCommandindex=8
+
+[graphs]
+Samplerate=30000
+Hoursperpage=2
+Thickness=1
+ShowSNRmargin=1
+Showbitloading=1
+ShowSNRpertone=0
+SNRwithbitloading=0
+Bitswaps=0
+Swaps per min=0
+ShowSpeed=1
+ShowCRC=0
+ShowFEC=0
+ShowAverages=0
+ShowStatsPerBand=0
+ShowQLN=0
+ShowHlog=0
+ExpandedView=1
+QLNExpanded=1
+HLogExpanded=1
+SNRExpanded=1
+MarginClipValue=20
+CRCClipValue=20
+FECClipValue=200
+PMClipValue=100
+FEC Log Y=0
+UseFECClipping=1
+MHideLegend=0
+SHideLegend=0
+PMHideLegend=0
+CHideLegend=0
+FHideLegend=0
+Max attainable up=0
+Max attainable down=0
+
+[colours]
+Graphcolour=14221311
+Upcolour=32768
+Downcolour=255
+Othercolour=16711680
+SNRColour=8388736
+
+[snapshots]
+Snapshotdir=%1
+Dateorder=0
+SNRsnapshot=0
+Speedsnapshot=0
+Bitsnapshot=0
+CRCsnapshot=0
+FECsnapshot=0
+SNRptsnapshot=0
+ExpBitsnapshot=0
+Swapsptsnapshot=0
+Swapspmsnapshot=0
+EventlogSnapshot=0
+SnapOnExit=0
+
+[positions]
+Left=200
+Top=200
+Width=776
+Height=538
+
+[misc]
+ShowEventlog=0
+SaveEventLog=0
+Confirm close=1
+Minimise to tray=0
+Minimise on close=0
+Check updates=1
+DownloadDir=%1
+Diagnostics=1
+Pause on error=0
+Averagedays=1
+
+)";
+
+struct Change {
+    const char* section;
+    const char* key;
+    const char* value;
+};
+
+// The defaults with some values replaced in place (every key must exist).
+QString defaultsWith(const QString& programDir, const std::vector<Change>& changes)
+{
+    QStringList lines = QString::fromLatin1(kDefaults).arg(programDir).split(QLatin1Char('\n'));
+    for (const Change& c : changes) {
+        const QString prefix = QString::fromLatin1(c.key) + QLatin1Char('=');
+        qsizetype i = lines.indexOf(QStringLiteral("[%1]").arg(QLatin1String(c.section)));
+        while (i >= 0 && i < lines.size() && !lines[i].startsWith(prefix)) {
+            i = lines[i].isEmpty() ? -1 : i + 1;
+        }
+        if (i < 0 || i >= lines.size()) {
+            ADD_FAILURE() << "no key " << c.key << " in " << c.section;
+            continue;
+        }
+        lines[i] = prefix + QString::fromUtf8(c.value);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
+TEST(Settings, WithoutAFileTheWindowOpensAsDesignedAndTheCloseWritesEveryDefault)
+{
+    SettingsWindow win;
+    EXPECT_EQ(win.w->pos(), QPoint(200, 200));
+    EXPECT_EQ(win.w->size(), QSize(776, 538));
+    for (const char* on : {"DoMargin", "DoSpeed", "DoBitloading", "ConfirmCloseBox", "CheckUpdateBox"}) {
+        EXPECT_TRUE(win.find<QCheckBox>(on)->isChecked()) << on;
+    }
+    for (const char* off :
+         {"DoCRC", "DoFEC", "DoSNRpertone", "DoQLN", "DoHlog", "DoSwapspermin", "DontAskButton"}) {
+        EXPECT_FALSE(win.find<QCheckBox>(off)->isChecked()) << off;
+    }
+    EXPECT_EQ(win.find<QSpinBox>("SampleRateEdit")->value(), 30);
+    EXPECT_EQ(win.find<QSpinBox>("TimeperpageEdit")->value(), 2);
+    EXPECT_EQ(win.shownPage("PageControl1"), QStringLiteral("ConfigurationTab"));
+    EXPECT_EQ(win.shownPage("PageControl2"), QStringLiteral("LoginTab"));
+
+    win.close();
+    EXPECT_EQ(QString::fromUtf8(win.iniBytes()), QString::fromLatin1(kDefaults).arg(win.programDir()));
+    EXPECT_TRUE(ownerOnly(win.iniPath()));
+}
+
+// Every key away from its default, in two sets because some settings pull
+// others along (a ticked snapshot ticks its item; a Thomson router has no max
+// attainable lines). Each file is written back byte for byte.
+class RoundTrip : public ::testing::TestWithParam<std::vector<Change>> {};
+
+TEST_P(RoundTrip, EveryKeyIsWrittenBackAsRead)
+{
+    SettingsWindow win;
+    // A section of another program survives as it was, before ours.
+    const QString stored = QStringLiteral("[Other program]\nColour = blue\n; its own comment\n\n") +
+                           defaultsWith(win.programDir(), GetParam());
+    win.restart(stored);
+    win.close();
+    EXPECT_EQ(QString::fromUtf8(win.iniBytes()), stored);
+}
+
+const std::vector<Change> kLoginItemsAndDisplay = {
+    {"login", "IPaddress", "192.168.1.254"},
+    {"login", "Telnetname", "admin"},
+    {"login", "Telnetpassword", "pass word "}, // blanks are part of it
+    {"login", "Usesecondstage", "1"},
+    {"login", "Shelltext", "busybox sh"},
+    {"login", "TelnetPort", "2323"},
+    {"login", "Annex M", "1"},
+    {"special login", "Prompt1", "Login: "},
+    {"special login", "Response1", "root"},
+    {"special login", "Prompt2", "Password:"},
+    {"special login", "Response2", "qzx"},
+    {"special login", "Prompt3", "p3"},
+    {"special login", "Response3", "r3"},
+    {"special login", "Prompt4", "p4"},
+    {"special login", "Response4", "r4"},
+    {"special login", "Prompt5", "p5"},
+    {"special login", "Response5", "r5"},
+    {"special login", "Prompt6", "p6"},
+    {"special login", "Response6", "r6"},
+    {"special login", "Prompt7", "p7"},
+    {"special login", "Response7", "r7"},
+    {"special login", "Prompt8", "p8"},
+    {"special login", "Response8", "r8"},
+    {"special login", "Prompt9", "p9"},
+    {"special login", "Response9", "r9"},
+    {"special login", "Prompt10", "CLI#"},
+    {"special login", "Response10", "shell"},
+    {"special login", "IPAddress", "10.0.0.138"},
+    {"special login", "TelnetPort", "2424"},
+    {"special login", "AnnexM", "1"},
+    {"special login", "Use special", "1"},
+    {"special login", "Max response", "4"},
+    {"special login", "Insert delay", "1"},
+    {"special login", "Delay time", "500"},
+    {"stats", "Commandindex", "6"},
+    {"stats", "SCommandindex", "2"},
+    {"graphs", "Samplerate", "45000"},
+    {"graphs", "Hoursperpage", "6"},
+    {"graphs", "Thickness", "3"},
+    {"graphs", "ShowSNRmargin", "0"},
+    {"graphs", "Showbitloading", "0"},
+    {"graphs", "ShowSNRpertone", "1"},
+    {"graphs", "SNRwithbitloading", "1"},
+    {"graphs", "Bitswaps", "1"},
+    {"graphs", "Swaps per min", "1"},
+    {"graphs", "ShowSpeed", "0"},
+    {"graphs", "ShowCRC", "1"},
+    {"graphs", "ShowFEC", "1"},
+    {"graphs", "ShowAverages", "1"},
+    {"graphs", "ShowStatsPerBand", "1"},
+    {"graphs", "ShowQLN", "1"},
+    {"graphs", "ShowHlog", "1"},
+    {"graphs", "ExpandedView", "0"},
+    {"graphs", "QLNExpanded", "0"},
+    {"graphs", "HLogExpanded", "0"},
+    {"graphs", "SNRExpanded", "0"},
+    {"graphs", "MarginClipValue", "50"},
+    {"graphs", "CRCClipValue", "500"},
+    {"graphs", "FECClipValue", "1000"},
+    {"graphs", "PMClipValue", "150"},
+    {"graphs", "FEC Log Y", "1"},
+    {"graphs", "UseFECClipping", "0"},
+    {"graphs", "MHideLegend", "1"},
+    {"graphs", "SHideLegend", "1"},
+    {"graphs", "PMHideLegend", "1"},
+    {"graphs", "CHideLegend", "1"},
+    {"graphs", "FHideLegend", "1"},
+    {"graphs", "Max attainable up", "1"},
+    {"graphs", "Max attainable down", "1"},
+    {"colours", "Graphcolour", "16777215"},
+    {"colours", "Upcolour", "65280"},
+    {"colours", "Downcolour", "128"},
+    {"colours", "Othercolour", "8421504"},
+    {"colours", "SNRColour", "4227327"},
+    {"snapshots", "Snapshotdir", "/srv/snapshots/"},
+    {"snapshots", "Dateorder", "1"},
+    {"snapshots", "ExpBitsnapshot", "1"},
+    {"snapshots", "EventlogSnapshot", "1"},
+    {"snapshots", "SnapOnExit", "1"},
+    {"positions", "Left", "300"},
+    {"positions", "Top", "150"},
+    {"positions", "Width", "900"},
+    {"positions", "Height", "600"},
+    {"misc", "ShowEventlog", "1"},
+    {"misc", "SaveEventLog", "1"},
+    {"misc", "Confirm close", "0"},
+    {"misc", "Minimise to tray", "1"},
+    {"misc", "Minimise on close", "1"},
+    {"misc", "Check updates", "0"},
+    {"misc", "DownloadDir", "/srv/downloads/"},
+    {"misc", "Diagnostics", "0"},
+    {"misc", "Pause on error", "1"},
+    {"misc", "Averagedays", "3"},
+};
+
+const std::vector<Change> kThomsonAndSnapshots = {
+    {"login", "Thomson", "1"},
+    {"graphs", "ShowSNRpertone", "1"},
+    {"graphs", "Bitswaps", "1"},
+    {"graphs", "Swaps per min", "1"},
+    {"graphs", "ShowCRC", "1"},
+    {"graphs", "ShowFEC", "1"},
+    {"snapshots", "SNRsnapshot", "1"},
+    {"snapshots", "Speedsnapshot", "1"},
+    {"snapshots", "Bitsnapshot", "1"},
+    {"snapshots", "CRCsnapshot", "1"},
+    {"snapshots", "FECsnapshot", "1"},
+    {"snapshots", "SNRptsnapshot", "1"},
+    {"snapshots", "Swapsptsnapshot", "1"},
+    {"snapshots", "Swapspmsnapshot", "1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Settings, RoundTrip, ::testing::Values(kLoginItemsAndDisplay, kThomsonAndSnapshots));
+
+// A flag is true exactly when its first character is the digit 1; an empty
+// value keeps the key's default, whichever it is.
+struct FlagCase {
+    const char* stored;
+    bool whenDefaultFalse;
+    bool whenDefaultTrue;
+};
+
+class FlagRule : public ::testing::TestWithParam<FlagCase> {};
+
+TEST_P(FlagRule, OnlyTheFirstCharacterCounts)
+{
+    IniFile ini;
+    ini.parse(QStringLiteral("[misc]\nflag=%1\n").arg(QString::fromLatin1(GetParam().stored)));
+    EXPECT_EQ(ini.readBool(QStringLiteral("Misc"), QStringLiteral("FLAG"), false),
+              GetParam().whenDefaultFalse);
+    EXPECT_EQ(ini.readBool(QStringLiteral("Misc"), QStringLiteral("FLAG"), true), GetParam().whenDefaultTrue);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, FlagRule,
+                         ::testing::Values(FlagCase{"1", true, true}, FlagCase{"10", true, true},
+                                           FlagCase{"1x", true, true}, FlagCase{"0", false, false},
+                                           FlagCase{"true", false, false}, FlagCase{"2", false, false},
+                                           FlagCase{"", false, true}));
+
+TEST(Settings, FlagsReachTheirBoxesByTheFirstCharacter)
+{
+    SettingsWindow win(QStringLiteral("[misc]\nConfirm close=\nDiagnostics=true\nPause on error=1x\n"
+                                      "SaveEventLog=2\nShowEventlog=10\n"));
+    EXPECT_TRUE(win.find<QCheckBox>("ConfirmCloseBox")->isChecked()); // empty: the default
+    EXPECT_FALSE(win.find<QCheckBox>("DiagnosticsBox")->isChecked());
+    EXPECT_TRUE(win.find<QCheckBox>("PauseBox")->isChecked());
+    EXPECT_FALSE(win.find<QCheckBox>("SaveonexitBox")->isChecked());
+    EXPECT_TRUE(win.find<QCheckBox>("EventlogBox")->isChecked());
+}
+
+// Stored values outside a control's range take the nearest value the control
+// allows and are written back that way; a CLI prefix index outside the list
+// names no prefix at all.
+struct FittedCase {
+    Change stored;
+    const char* written;
+};
+
+class OutOfRange : public ::testing::TestWithParam<FittedCase> {};
+
+TEST_P(OutOfRange, IsFittedToItsControl)
+{
+    const FittedCase& c = GetParam();
+    SettingsWindow win(QStringLiteral("[%1]\n%2=%3\n")
+                           .arg(QLatin1String(c.stored.section), QLatin1String(c.stored.key),
+                                QLatin1String(c.stored.value)));
+    win.close();
+    IniFile written;
+    written.parse(QString::fromUtf8(win.iniBytes()));
+    EXPECT_EQ(
+        written.readString(QString::fromLatin1(c.stored.section), QString::fromLatin1(c.stored.key), {}),
+        QString::fromLatin1(c.written));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OutOfRange,
+                         ::testing::Values(FittedCase{{"graphs", "Samplerate", "1000"}, "15000"},
+                                           FittedCase{{"graphs", "Samplerate", "9000000"}, "600000"},
+                                           FittedCase{{"graphs", "Hoursperpage", "0"}, "1"},
+                                           FittedCase{{"graphs", "Hoursperpage", "48"}, "24"},
+                                           FittedCase{{"graphs", "Thickness", "7"}, "3"},
+                                           FittedCase{{"graphs", "FECClipValue", "100"}, "200"},
+                                           FittedCase{{"graphs", "MarginClipValue", "5000"}, "100"},
+                                           FittedCase{{"special login", "Max response", "0"}, "1"},
+                                           FittedCase{{"special login", "Delay time", "99999"}, "2000"},
+                                           FittedCase{{"misc", "Averagedays", "11"}, "10"},
+                                           FittedCase{{"stats", "Commandindex", "99"}, "8"},
+                                           FittedCase{{"stats", "SCommandindex", "-1"}, "8"},
+                                           FittedCase{{"colours", "Upcolour", "-1"}, "16777215"},
+                                           FittedCase{{"colours", "Downcolour", "red"}, "255"}));
+
+TEST(Settings, ForeignSectionsSurviveAndUnknownKeysOfOurSectionsAreDropped)
+{
+    SettingsWindow win(QStringLiteral("[Login]\nIPaddress=192.168.1.1\nLegacy option=1\n"
+                                      "[Other program]\nColour = blue\n; its own comment\n"
+                                      "[colours]\nsnrCOLOUR=4227327\n"));
+    win.close();
+    const QString written = QString::fromUtf8(win.iniBytes());
+    EXPECT_TRUE(
+        written.startsWith(QStringLiteral("[Other program]\nColour = blue\n; its own comment\n\n[login]\n")))
+        << written.toStdString();
+    EXPECT_FALSE(written.contains(QStringLiteral("Legacy")));
+    EXPECT_TRUE(written.contains(QStringLiteral("\nIPaddress=192.168.1.1\n")));
+    // Read in any letter case, written the program's way.
+    EXPECT_TRUE(written.contains(QStringLiteral("\nSNRColour=4227327\n")));
+    EXPECT_FALSE(written.contains(QStringLiteral("snrCOLOUR")));
+}
+
+TEST(Settings, ASnapshotFlagTicksItsItemWhenRead)
+{
+    SettingsWindow win(QStringLiteral("[graphs]\nShowSNRmargin=0\n[snapshots]\nSNRsnapshot=1\n"));
+    EXPECT_TRUE(win.find<QCheckBox>("DoMargin")->isChecked());
+    EXPECT_TRUE(win.tabVisible("SNRmarginTab"));
+    EXPECT_TRUE(win.messages.isEmpty());
+}
+
+TEST(Settings, UpdateChecksOffShowDontAskAgainTicked)
+{
+    SettingsWindow win(QStringLiteral("[misc]\nCheck updates=0\n"));
+    EXPECT_FALSE(win.find<QCheckBox>("CheckUpdateBox")->isChecked());
+    auto* dontAsk = win.find<QCheckBox>("DontAskButton");
+    EXPECT_TRUE(dontAsk->isChecked());
+    // Unticking it switches the checks back on, and that is what is stored.
+    dontAsk->setChecked(false);
+    win.close();
+    EXPECT_TRUE(win.iniBytes().contains("\nCheck updates=1\n"));
+}
+
+struct BoundsCase {
+    const char* stored;
+    QSize size;
+};
+
+class WindowBounds : public ::testing::TestWithParam<BoundsCase> {};
+
+TEST_P(WindowBounds, SmallSizesKeepTheDesignAndTheLimitsHold)
+{
+    SettingsWindow win(QStringLiteral("[positions]\n%1\n").arg(QLatin1String(GetParam().stored)));
+    EXPECT_EQ(win.w->size(), GetParam().size);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, WindowBounds,
+                         ::testing::Values(BoundsCase{"Width=100\nHeight=100", {776, 538}},
+                                           BoundsCase{"Width=101\nHeight=401", {500, 401}},
+                                           BoundsCase{"Width=640\nHeight=50", {640, 538}},
+                                           BoundsCase{"Width=9000\nHeight=9000", {3000, 2000}}));
+
+TEST(Settings, AWindowStoredOffEveryScreenComesBackOnOne)
+{
+    SettingsWindow win(QStringLiteral("[positions]\nLeft=-20000\nTop=-20000\n"));
+    EXPECT_EQ(win.w->pos(), QPoint(200, 200));
+    // A position on the screen is kept, even one that is partly off it.
+    win.restart(QStringLiteral("[positions]\nLeft=-100\nTop=30\n"));
+    EXPECT_EQ(win.w->pos(), QPoint(-100, 30));
+}
+
+// Captures Qt's log lines for one scope.
+class LogCapture {
+public:
+    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    ~LogCapture() { qInstallMessageHandler(previous_); }
+    QStringList lines() const { return captured(); }
+
+private:
+    static QStringList& captured()
+    {
+        static QStringList lines;
+        return lines;
+    }
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& line) { captured() << line; }
+    QtMessageHandler previous_;
+};
+
+const QString kLoginWithPassword =
+    QStringLiteral("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\nTelnetpassword=s3cret\n");
+const QString kPasswordKey = QStringLiteral("telnet:admin@192.168.1.1");
+
+TEST(Passwords, AnsweringKeyringTakesThePasswordOutOfTheFile)
+{
+    auto keyring = std::make_shared<FakeKeyring>();
+    SettingsWindow win(kLoginWithPassword, keyring);
+    EXPECT_EQ(win.find<QLineEdit>("Passwordedit")->text(), QStringLiteral("s3cret"));
+    win.close();
+    EXPECT_EQ(keyring->entries[kPasswordKey], QStringLiteral("s3cret"));
+    const QByteArray first = win.iniBytes();
+    EXPECT_TRUE(first.contains("\nTelnetpassword=\n"));
+    EXPECT_FALSE(first.contains("s3cret"));
+
+    // The next start finds it in the keyring, and writes the same file again.
+    win.reopen();
+    EXPECT_EQ(win.find<QLineEdit>("Passwordedit")->text(), QStringLiteral("s3cret"));
+    win.close();
+    EXPECT_EQ(win.iniBytes(), first);
+
+    // A cleared password does not come back from the keyring.
+    win.reopen();
+    win.find<QLineEdit>("Passwordedit")->clear();
+    win.reopen();
+    EXPECT_TRUE(win.find<QLineEdit>("Passwordedit")->text().isEmpty());
+    EXPECT_EQ(keyring->entries.count(kPasswordKey), 0U);
+}
+
+TEST(Passwords, APasswordInTheFileWinsOverTheKeyring)
+{
+    auto keyring = std::make_shared<FakeKeyring>();
+    keyring->entries[kPasswordKey] = QStringLiteral("old");
+    SettingsWindow win(kLoginWithPassword, keyring);
+    EXPECT_EQ(win.find<QLineEdit>("Passwordedit")->text(), QStringLiteral("s3cret"));
+}
+
+TEST(Passwords, WithoutAKeyringThePasswordStaysInTheOwnerOnlyFileAndOneLineSaysWhere)
+{
+    auto keyring = std::make_shared<FakeKeyring>();
+    keyring->answers = false;
+    SettingsWindow win(kLoginWithPassword, keyring);
+    LogCapture log;
+    win.close();
+    EXPECT_TRUE(win.iniBytes().contains("\nTelnetpassword=s3cret\n"));
+    EXPECT_TRUE(ownerOnly(win.iniPath()));
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(log.lines().first().contains(win.iniPath()));
+    EXPECT_FALSE(log.lines().first().contains(QStringLiteral("s3cret")));
+}
+
+} // namespace
