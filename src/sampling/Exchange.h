@@ -41,6 +41,9 @@ struct Exchange {
     QString loginPort = QStringLiteral("23");
     QString specialPort = QStringLiteral("23");
     std::array<QString, 8> specialResponses; // responses 3..10
+    // Prompts 3..10 of the special login: prompt n is what the router shows
+    // before response n, so it ends the reply to response n - 1.
+    std::array<QString, 8> specialPrompts;
     bool useSpecialLogin = false;
     bool useSecondStage = false;
     bool isThomson = false;
@@ -63,6 +66,9 @@ struct Exchange {
     QString connectResult, loginResponse, previousResponse, responseError;
     QString statsOutput, bitsOutput, snrOutput, qlnOutput, hlogOutput, pbParamsOutput, vendorOutput,
         uptimeOutput;
+    // Replies were read up to the prompt, but one ended by silence: this
+    // router's prompt was not found. The cycle reacts; the worker never logs.
+    bool replyEndedBySilence = false;
 
     std::atomic<bool> done{true};
 };

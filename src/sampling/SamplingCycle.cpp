@@ -290,6 +290,7 @@ void SamplingCycle::buildCommands(const LoginSettings& login, const CycleOptions
     }
     for (size_t n = 0; n < ex.specialResponses.size(); ++n) {
         ex.specialResponses[n] = login.responses[n + 2];
+        ex.specialPrompts[n] = login.prompts[n + 2];
     }
 }
 
@@ -333,9 +334,16 @@ int SamplingCycle::processOperation(int mode)
     exchange_.wantHlog = opts.doHlog;
     exchange_.wantStatsPerBand = opts.doStatsperband;
     exchange_.operationMode = mode;
+    client_.fastReplies = opts.fastReplies && !silenceThisRecording_;
 
     launcher_.start(exchange_, client_);
     waitForWorker();
+    if (client_.fastReplies && exchange_.replyEndedBySilence) {
+        silenceThisRecording_ = true;
+        log_.addPlainLine(
+            QStringLiteral("No prompt ended a reply from the router: replies end after a second "
+                           "of silence for the rest of this recording"));
+    }
     const DateTime sampleTime = clock_.now();
     if (mode == 0) {
         lastSampleEnd_ = sampleTime;
@@ -486,6 +494,7 @@ void SamplingCycle::resetValues()
     recordingStart_ = now;
     lastTickTime_ = 0;
     lastSampleEnd_ = 0;
+    silenceThisRecording_ = false;
     exchange_.bandPlanKnown = false;
     host_.setLastSampleTime(now);
     host_.resetForNewRecording(now);

@@ -59,6 +59,9 @@ struct CycleOptions {
     int hoursPerPage = 2;
     bool pauseAfterLoginError = false;
     bool diagnostics = false;
+    // Read replies up to the router's prompt (the settings file turns this
+    // on unless told otherwise; the engine's own default is the silence).
+    bool fastReplies = false;
     bool doMargin = true, doSpeed = true, doCRC = true, doFEC = true, doSwapspermin = false;
     bool doBitloading = false, doSNRpertone = false, doQLN = false, doHlog = false;
     bool doStatsperband = false;
@@ -164,6 +167,10 @@ private:
     bool pauseWhenIdle_ = false;
     bool closeWhenIdle_ = false;
     bool pausedAfterLoginError_ = false;
+    // A reply of this recording ended by silence although replies were read
+    // up to the prompt: the router's prompt is not what we look for, so the
+    // rest of the recording waits for the silence.
+    bool silenceThisRecording_ = false;
     DateTime recordingStart_ = 0;
     DateTime lastTickTime_ = 0;
     DateTime pausedAt_ = 0;

@@ -107,15 +107,18 @@ bool TelnetClient::sendLine(const QString& text)
     return true;
 }
 
-TelnetResult<QString> TelnetClient::receiveReply()
+TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule)
 {
     using R = TelnetResult<QString>;
     QByteArray collected = pending_;
     pending_.clear();
     QElapsedTimer total;
     total.start();
+    const bool watch = fastReplies && rule.canEnd();
+    bool atPrompt = watch && endsAtPrompt(collected, rule);
     for (;;) {
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(timings_.silenceMs)) {
+        const int wait = atPrompt ? timings_.promptGraceMs : timings_.silenceMs;
+        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait)) {
             const QByteArray raw = socket_->readAll();
             telnet_recv(telnet_, raw.constData(), static_cast<size_t>(raw.size()));
             collected.append(pending_);
@@ -129,6 +132,7 @@ TelnetResult<QString> TelnetClient::receiveReply()
             if (total.elapsed() > timings_.maxReplyMs) {
                 return R::fail(QStringLiteral("Reply did not end"));
             }
+            atPrompt = watch && endsAtPrompt(collected, rule);
             continue;
         }
         if (socket_->state() != QAbstractSocket::ConnectedState) {
@@ -139,9 +143,19 @@ TelnetResult<QString> TelnetClient::receiveReply()
             closed.value = decodeRouterText(collected);
             return closed;
         }
-        break; // one full silence: the reply is complete
+        break; // a full silence, or the prompt and nothing after it
     }
+    lastEndedAtPrompt_ = atPrompt;
+    lastLine_ = fastReplies ? lastLineShown(collected) : QString();
     return R{true, decodeRouterText(collected), {}};
+}
+
+void TelnetClient::stepWait() const
+{
+    // With fast replies each step waits for its prompt instead.
+    if (!fastReplies) {
+        sleepMs(timings_.stepWaitMs);
+    }
 }
 
 QString TelnetClient::connectAndLogin()
@@ -149,7 +163,10 @@ QString TelnetClient::connectAndLogin()
     closeSocket();
     connected_ = false;
     hungUpAfterPassword_ = false;
+    loginEndedBySilence_ = false;
+    replyEndedBySilence_ = false;
     loginReply_.clear();
+    prompt_.clear();
     const QString port = targetPort.isEmpty() ? QStringLiteral("23") : targetPort;
     if (port == QStringLiteral("0")) {
         return QStringLiteral("Port cannot be 0");
@@ -187,11 +204,19 @@ QString TelnetClient::connectAndLogin()
         closeSocket();
         return QStringLiteral("Error logging into telnet server");
     };
-    const auto welcome = receiveReply();
+    PromptRule welcomeRule;
+    welcomeRule.markers = {loginPrompt};
+    // Only a silence that was waited for counts; a router that hangs up is
+    // a failure of its own.
+    auto noteSilence = [this] {
+        loginEndedBySilence_ = loginEndedBySilence_ || (fastReplies && !lastEndedAtPrompt_);
+    };
+    const auto welcome = receiveReply(welcomeRule);
     if (!welcome.ok) {
         return loginFailed();
     }
-    sleepMs(timings_.stepWaitMs);
+    noteSilence();
+    stepWait();
     if (alwaysSendLogin || welcome.value.toUpper().contains(loginPrompt.toUpper())) {
         if (loginDelay) {
             sleepMs(loginDelayTime);
@@ -200,11 +225,14 @@ QString TelnetClient::connectAndLogin()
             return loginFailed();
         }
     }
-    sleepMs(timings_.stepWaitMs);
-    const auto afterName = receiveReply();
+    stepWait();
+    PromptRule nameRule;
+    nameRule.markers = {passwordPrompt};
+    const auto afterName = receiveReply(nameRule);
     if (!afterName.ok) {
         return loginFailed();
     }
+    noteSilence();
     loginReply_ = afterName.value;
     if (alwaysSendLogin || loginReply_.toUpper().contains(passwordPrompt.toUpper())) {
         if (loginDelay) {
@@ -213,8 +241,12 @@ QString TelnetClient::connectAndLogin()
         if (!sendLine(password)) {
             return loginFailed();
         }
-        sleepMs(timings_.stepWaitMs);
-        const auto afterPassword = receiveReply();
+        stepWait();
+        // A shell prompt, or the login prompts again after a wrong password.
+        PromptRule passwordRule;
+        passwordRule.anyShellPrompt = true;
+        passwordRule.markers = {loginPrompt, passwordPrompt, promptAfterLogin};
+        const auto afterPassword = receiveReply(passwordRule);
         if (!afterPassword.ok) {
             if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
                 hungUpAfterPassword_ = true;
@@ -223,20 +255,49 @@ QString TelnetClient::connectAndLogin()
             return loginFailed();
         }
         loginReply_ = afterPassword.value;
+        noteSilence();
     }
+    prompt_ = lastLine_;
     return QStringLiteral("Connected");
 }
 
 TelnetResult<QString> TelnetClient::runCommand(const QString& command)
 {
+    PromptRule rule;
+    rule.echo = command;
+    rule.prompt = prompt_;
+    return sendAndReceive(command, rule);
+}
+
+TelnetResult<QString> TelnetClient::runLoginStep(const QString& line, const QString& nextPrompt)
+{
+    // No echo is asked for: routers do not echo the passwords of a special
+    // login. The prompt redrawn before an echo has no line end before it.
+    PromptRule rule;
+    rule.prompt = prompt_;
+    rule.anyShellPrompt = true;
+    rule.markers = {nextPrompt};
+    auto r = sendAndReceive(line, rule);
+    if (r.ok && fastReplies) {
+        prompt_ = lastLine_;
+    }
+    return r;
+}
+
+TelnetResult<QString> TelnetClient::sendAndReceive(const QString& line, const PromptRule& rule)
+{
     if (!connected_ || !socket_) {
         return TelnetResult<QString>::fail(QStringLiteral("Can only run command when connected"));
     }
-    if (!sendLine(command)) {
+    if (!sendLine(line)) {
         connected_ = false;
         return TelnetResult<QString>::fail(QStringLiteral("Unable to send command"));
     }
-    return receiveReply();
+    auto r = receiveReply(rule);
+    if (r.ok && fastReplies && !lastEndedAtPrompt_) {
+        replyEndedBySilence_ = true;
+    }
+    return r;
 }
 
 void TelnetClient::logout()

@@ -5,6 +5,8 @@
 // connected; the settings are written by the UI thread only while no worker
 // runs.
 
+#include "sampling/PromptMatch.h"
+
 #include <QByteArray>
 #include <QString>
 #include <memory>
@@ -25,6 +27,11 @@ struct TelnetTimings {
     // either bound the command fails with its own result code.
     int maxReplyMs = 60000;
     qint64 maxReplyBytes = 4 * 1024 * 1024;
+    // Fast replies: a prompt at the end of the text ends the reply once this
+    // long has passed without more bytes. A look-alike inside the output is
+    // followed by the rest of the output well within it; the router's real
+    // prompt is followed by nothing.
+    int promptGraceMs = 3;
 };
 
 // A call that failed, with the reason (stands in for a raised error).
@@ -57,6 +64,13 @@ public:
     bool loginDelay = false;
     quint16 loginDelayTime = 100;
     bool useCRLF = false;
+    // Read each reply up to the router's prompt instead of to a second of
+    // silence; the silence still ends a reply that shows no prompt. The login
+    // then waits for its prompts instead of fixed pauses.
+    bool fastReplies = false;
+    // Fast replies, special login: the prompt the router shows after the
+    // password (the third prompt of the script).
+    QString promptAfterLogin;
 
     const TelnetTimings& timings() const { return timings_; }
     bool connected() const { return connected_; }
@@ -65,17 +79,35 @@ public:
     // The router closed the connection after the password was sent; many do
     // that after "Login incorrect". loginReply() then holds what it said.
     bool hungUpAfterPassword() const { return hungUpAfterPassword_; }
+    // Fast replies: the router's prompt as learned from the end of the login
+    // and of each extra login step (escapes and redraws removed).
+    QString prompt() const { return prompt_; }
+    // Fast replies: a step of the last login waited for the silence because
+    // its prompt did not come.
+    bool loginEndedBySilence() const { return loginEndedBySilence_; }
+    // Fast replies: a command's reply in this conversation ended by silence
+    // because no prompt came.
+    bool replyEndedBySilence() const { return replyEndedBySilence_; }
 
     // "Connected", or a text saying why not. Never fails itself: every
     // connection problem is part of the returned text.
     QString connectAndLogin();
     // The reply to one command line (prompt included), or a failure.
     TelnetResult<QString> runCommand(const QString& command);
+    // A line typed where the prompt may change (the second-stage shell
+    // command, special-login responses): with fast replies its reply ends at
+    // `nextPrompt` or at any shell prompt, and its last line becomes the
+    // prompt. Otherwise the same as runCommand.
+    TelnetResult<QString> runLoginStep(const QString& line, const QString& nextPrompt = {});
     void logout();
 
 private:
     friend void telnetEventHandler(telnet_t*, telnet_event_t*, void*);
-    TelnetResult<QString> receiveReply();
+    // Collects a reply: up to a second of silence, or with fast replies up to
+    // where `rule` sees the prompt. lastLine_ is the reply's last line then.
+    TelnetResult<QString> receiveReply(const PromptRule& rule = {});
+    TelnetResult<QString> sendAndReceive(const QString& line, const PromptRule& rule);
+    void stepWait() const;
     bool sendLine(const QString& text);
     void closeSocket();
     void sleepMs(int ms) const;
@@ -88,6 +120,11 @@ private:
     bool connected_ = false;
     bool hungUpAfterPassword_ = false;
     QString loginReply_;
+    QString prompt_;
+    QString lastLine_;
+    bool lastEndedAtPrompt_ = false;
+    bool loginEndedBySilence_ = false;
+    bool replyEndedBySilence_ = false;
 };
 
 // Text as routers send it: 8-bit characters; CR LF and CR NUL become LF,

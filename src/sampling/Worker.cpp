@@ -42,6 +42,7 @@ public:
             client_.loginPrompt = QStringLiteral("Username");
             client_.passwordPrompt = QStringLiteral("Password");
         }
+        client_.promptAfterLogin = ex_.useSpecialLogin ? ex_.specialPrompts[0] : QString();
 
         ex_.connectResult = client_.connectAndLogin();
         if (ex_.connectResult != QStringLiteral("Connected")) {
@@ -74,6 +75,7 @@ private:
     void end(int code)
     {
         ex_.resultCode = code;
+        ex_.replyEndedBySilence = client_.replyEndedBySilence();
         client_.logout();
         ex_.done.store(true, std::memory_order_release);
     }
@@ -81,6 +83,7 @@ private:
     void endWithoutLogout(int code)
     {
         ex_.resultCode = code;
+        ex_.replyEndedBySilence = client_.replyEndedBySilence();
         ex_.done.store(true, std::memory_order_release);
     }
 
@@ -93,7 +96,8 @@ private:
                 if (response.isEmpty()) {
                     break;
                 }
-                const auto r = client_.runCommand(response);
+                const QString next = n < 10 ? ex_.specialPrompts[static_cast<size_t>(n + 1 - 3)] : QString();
+                const auto r = client_.runLoginStep(response, next);
                 if (!r.ok) {
                     ex_.responseError = QStringLiteral("Error during response number ") + QString::number(n);
                     end(rcSpecialLoginFailed);
@@ -111,7 +115,7 @@ private:
                 return false;
             }
         } else if (ex_.useSecondStage) {
-            const auto r = client_.runCommand(ex_.shellCommand);
+            const auto r = client_.runLoginStep(ex_.shellCommand);
             if (!r.ok) {
                 end(rcSecondStageFailed);
                 return false;

@@ -152,7 +152,7 @@ TEST(RoutersimFaults, EndlessLineAndManyConnectionsStayBounded)
         EXPECT_TRUE(answer.contains("command not found"));
         EXPECT_LT(answer.size(), 10 * 1024) << "the over-long line is cut";
         const QByteArray uptime = client.command("cat /proc/uptime", "# ");
-        EXPECT_TRUE(uptime.startsWith("cat /proc/uptime\n")) << uptime.left(100).constData();
+        EXPECT_TRUE(uptime.startsWith("cat /proc/uptime\r\n")) << uptime.left(100).constData();
     }
 
     const auto cycle = [&sim](int times) {

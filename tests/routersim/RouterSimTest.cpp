@@ -98,9 +98,14 @@ TEST_P(LoginStyles, LogsInAndServesStatistics)
     EXPECT_TRUE(stats.endsWith(c.prompt));
     EXPECT_TRUE(stats.contains(c.statsKeyword)) << stats.constData();
     EXPECT_GE(stats.size(), 100);
-    EXPECT_EQ(stats.contains('\r'), c.crlf);
+    // The echo ends with CR LF as a terminal's Enter does; the output's own
+    // lines only where the router uses CR LF.
+    const QByteArray echo = c.statsCommand + "\r\n";
+    ASSERT_TRUE(stats.startsWith(echo)) << stats.left(60).constData();
+    const QByteArray output = stats.mid(echo.size());
+    EXPECT_EQ(output.contains('\r'), c.crlf);
     if (c.crlf) {
-        EXPECT_EQ(stats.count("\r\n"), stats.count('\n'));
+        EXPECT_EQ(output.count("\r\n"), output.count('\n'));
     }
 
     const QByteArray unknown = client.command("frobnicate now", c.prompt);
@@ -315,7 +320,7 @@ TEST(Routersim, ReplayServesCapturesAndMissingOnesAreNotFound)
     SimClient client;
     loginBroadcom(client, sim.port());
     const QByteArray reply = client.command("xdslcmd info --stats", "# ");
-    EXPECT_EQ(reply, "xdslcmd info --stats\n" + capture.toUtf8() + "# ");
+    EXPECT_EQ(reply, "xdslcmd info --stats\r\n" + capture.toUtf8() + "# ");
     const QByteArray missing = client.command("xdslcmd info --Bits", "# ");
     EXPECT_TRUE(missing.contains("command not found")) << missing.constData();
 }

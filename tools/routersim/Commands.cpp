@@ -78,6 +78,16 @@ ParsedCommand parseCommand(const QString& line, const SimOptions& options)
     return cmd;
 }
 
+QString replyKey(Reply reply)
+{
+    if (reply == Reply::Configure) {
+        return QStringLiteral("configure");
+    }
+    // The capture's name without ".txt".
+    const QString file = replayFileName(reply);
+    return file.isEmpty() ? QString() : file.chopped(4);
+}
+
 QString replayFileName(Reply reply)
 {
     switch (reply) {

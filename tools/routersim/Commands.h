@@ -19,6 +19,10 @@ struct ParsedCommand {
 
 ParsedCommand parseCommand(const QString& line, const SimOptions& options);
 
+// The reply's name in a delay table ("stats", "bits", ...); empty for the
+// replies that are no diagnostic command.
+QString replyKey(Reply reply);
+
 // The capture a --replay directory holds for the reply; empty for none.
 QString replayFileName(Reply reply);
 

@@ -157,15 +157,24 @@ void RouterSession::processLines()
 {
     while (!lines_.empty() && !closing_ && !flooding_ && !thinking_ && trickleQueue_.isEmpty() &&
            socket_->bytesToWrite() < kMaxUnsentBytes) {
-        const int delay = server_.options().replyDelayMs;
-        if (delay > 0 && atCommandPrompt() && !thoughtAbout_) {
-            thinking_ = true;
-            QTimer::singleShot(delay, this, [this] {
-                thinking_ = false;
-                thoughtAbout_ = true;
-                processLines();
-            });
-            return;
+        if (atCommandPrompt() && !thoughtAbout_) {
+            // Line editors repaint the prompt line as soon as Enter arrives,
+            // before the command has been read, let alone answered.
+            thoughtAbout_ = true;
+            if (server_.options().ansiPrompt && !promptText().isEmpty()) {
+                sendText(QStringLiteral("\r"));
+                sendPrompt();
+                sendText(QStringLiteral("\x1b[J"));
+            }
+            const int delay = delayFor(lines_.front());
+            if (delay > 0) {
+                thinking_ = true;
+                QTimer::singleShot(delay, this, [this] {
+                    thinking_ = false;
+                    processLines();
+                });
+                return;
+            }
         }
         thoughtAbout_ = false;
         const QByteArray line = lines_.front();
@@ -175,6 +184,19 @@ void RouterSession::processLines()
     if (!closing_ && lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
         QTimer::singleShot(0, this, &RouterSession::readSocket);
     }
+}
+
+int RouterSession::delayFor(const QByteArray& line) const
+{
+    const SimOptions& o = server_.options();
+    if (!o.commandDelayMs.isEmpty()) {
+        const QString key = replyKey(parseCommand(QString::fromUtf8(line).trimmed(), o).reply);
+        const auto it = o.commandDelayMs.constFind(key);
+        if (!key.isEmpty() && it != o.commandDelayMs.constEnd()) {
+            return *it;
+        }
+    }
+    return o.delayMs;
 }
 
 bool RouterSession::atCommandPrompt() const
@@ -223,7 +245,7 @@ void RouterSession::handleLogin(const QString& line)
     switch (stage_) {
     case Stage::User:
     case Stage::ShellUser:
-        sendText(line + QLatin1Char('\n'));
+        sendEcho(line);
         pendingUser_ = line.trimmed();
         stage_ = stage_ == Stage::User ? Stage::Password : Stage::ShellPassword;
         sendText(thomson ? QStringLiteral("Password : ")
@@ -231,7 +253,7 @@ void RouterSession::handleLogin(const QString& line)
                                                             : QStringLiteral("Password:")));
         return;
     case Stage::EnablePassword:
-        sendText(QStringLiteral("\n"));
+        sendText(QStringLiteral("\r\n"));
         if (line == o.password) {
             stage_ = Stage::CliEnabled;
         } else {
@@ -249,7 +271,7 @@ void RouterSession::handleLogin(const QString& line)
         return;
     }
     // A password step: no echo, only the line end the terminal would show.
-    sendText(QStringLiteral("\n"));
+    sendText(QStringLiteral("\r\n"));
     const bool ok = pendingUser_ == o.user && line == o.password;
     if (ok && stage_ == Stage::ShellPassword) {
         stage_ = Stage::Shell;
@@ -292,22 +314,43 @@ void RouterSession::handleLogin(const QString& line)
     sendLoginPrompt();
 }
 
-void RouterSession::sendPrompt()
+QString RouterSession::promptText() const
 {
     const SimOptions& o = server_.options();
     switch (stage_) {
     case Stage::Cli:
-        sendText(o.style == LoginStyle::Special ? QStringLiteral("CLI>") : QStringLiteral(" > "));
-        return;
+        return o.style == LoginStyle::Special ? QStringLiteral("CLI>") : o.cliPrompt;
     case Stage::CliEnabled:
-        sendText(QStringLiteral("CLI#"));
-        return;
+        return QStringLiteral("CLI#");
     case Stage::Shell:
-        sendText(o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user)
-                                                : QStringLiteral("# "));
-        return;
+        if (o.shellPrompt) {
+            return *o.shellPrompt;
+        }
+        return o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user) : QStringLiteral("# ");
     default:
+        return {};
+    }
+}
+
+void RouterSession::sendPrompt()
+{
+    const QString prompt = promptText();
+    if (prompt.isEmpty()) {
         return;
+    }
+    if (server_.options().ansiPrompt) {
+        sendText(QStringLiteral("\x1b[1;32m") + prompt + QStringLiteral("\x1b[0m"));
+        return;
+    }
+    sendText(prompt);
+}
+
+void RouterSession::sendEcho(const QString& line)
+{
+    // A terminal's Enter comes back as CR LF, whatever the router's own
+    // output uses.
+    if (server_.options().echo) {
+        sendText(line + QStringLiteral("\r\n"));
     }
 }
 
@@ -337,7 +380,7 @@ void RouterSession::handleCommand(const QString& line)
         sendGarbage();
         return;
     }
-    sendText(line + QLatin1Char('\n'));
+    sendEcho(line);
     if (o.fault == Fault::FailCommand &&
         trimmed.split(QLatin1Char(' '), Qt::SkipEmptyParts).contains(o.failWord)) {
         closeWhenSent();

@@ -50,13 +50,16 @@ private:
     void processLines();
     void handleLine(const QByteArray& raw);
     bool atCommandPrompt() const;
+    int delayFor(const QByteArray& line) const;
     void handleLogin(const QString& line);
     void handleCommand(const QString& line);
     void runDslCommand(const QString& line);
     bool replayCommand(const QString& fileName);
     void sendText(const QString& text);
     void sendBytes(const QByteArray& bytes);
+    QString promptText() const;
     void sendPrompt();
+    void sendEcho(const QString& line);
     void sendLoginPrompt();
     void sendGarbage();
     void startFlood();
@@ -83,7 +86,7 @@ private:
     bool flooding_ = false;
     bool telnetBroken_ = false;
     bool thinking_ = false;     // a reply delay is running
-    bool thoughtAbout_ = false; // the front line has had its delay
+    bool thoughtAbout_ = false; // the front line has been redrawn and delayed
     quint64 floodLines_ = 0;
     std::mt19937 rng_;
 };

@@ -1,5 +1,10 @@
 #include "SimOptions.h"
 
+#include "Commands.h"
+
+#include <algorithm>
+#include <iterator>
+
 namespace lumaret::sim {
 
 std::optional<LoginStyle> parseStyle(const QString& text)
@@ -64,6 +69,26 @@ std::optional<Fault> parseFault(const QString& text, QString* failWord)
         }
     }
     return std::nullopt;
+}
+
+std::optional<QMap<QString, int>> parseDelayTable(const QString& text)
+{
+    static const Reply kReplies[] = {Reply::Stats,  Reply::Bits,   Reply::Snr,
+                                     Reply::Qln,    Reply::Hlog,   Reply::PbParams,
+                                     Reply::Vendor, Reply::Uptime, Reply::Configure};
+    QMap<QString, int> table;
+    for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed().toLower();
+        bool ok = false;
+        const int ms = entry.section(QLatin1Char('='), 1).trimmed().toInt(&ok);
+        const bool known = std::any_of(std::begin(kReplies), std::end(kReplies),
+                                       [&name](Reply r) { return replyKey(r) == name; });
+        if (!ok || !known || ms < 0 || ms > 600000) {
+            return std::nullopt;
+        }
+        table.insert(name, ms);
+    }
+    return table;
 }
 
 } // namespace lumaret::sim

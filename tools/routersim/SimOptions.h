@@ -2,6 +2,7 @@
 // What one routersim process pretends to be: the login style, the line on the
 // far side of the modem, and the misbehaviour it shows on request.
 
+#include <QMap>
 #include <QString>
 
 #include <cstdint>
@@ -40,7 +41,19 @@ struct SimOptions {
     QString failWord;
     QString logFile;
     double retrainSeconds = 5.0;
-    int replyDelayMs = 0; // a router that thinks before each command's answer
+    // A router thinks before each answer at its command prompt: delayMs for
+    // every line, or the table's entry for the command's reply ("bits",
+    // "qln": real routers take longest over the per-tone dumps).
+    int delayMs = 0;
+    QMap<QString, int> commandDelayMs;
+    // The shell prompt, when not the style's own ("# ", "{user}=>"); empty
+    // means a router that shows no prompt at all.
+    std::optional<QString> shellPrompt;
+    QString cliPrompt = QStringLiteral(" > "); // Broadcom, before the second stage
+    // Prompts in colour, and redrawn (CR, prompt, erase display) when a line
+    // arrives, before its echo, as some firmware does.
+    bool ansiPrompt = false;
+    bool echo = true; // echo the lines typed at the login and command prompts
     std::uint32_t seed = 1;
 };
 
@@ -48,5 +61,8 @@ std::optional<LoginStyle> parseStyle(const QString& text);
 std::optional<LineKind> parseLine(const QString& text);
 // "fail:WORD" also sets failWord.
 std::optional<Fault> parseFault(const QString& text, QString* failWord = nullptr);
+// "bits=250,qln=300": reply names (stats, bits, snr, qln, hlog, pbparams,
+// vendor, uptime, configure) with milliseconds 0..600000.
+std::optional<QMap<QString, int>> parseDelayTable(const QString& text);
 
 } // namespace lumaret::sim

@@ -92,14 +92,37 @@ int main(int argc, char** argv)
         QStringLiteral("How long a configure command keeps the line down (default 5)."),
         QStringLiteral("seconds"), QStringLiteral("5"));
     const QCommandLineOption delayOpt(
-        QStringLiteral("reply-delay-ms"),
-        QStringLiteral("Wait this long before answering each command (default 0)."), QStringLiteral("ms"),
-        QStringLiteral("0"));
+        QStringLiteral("delay-ms"),
+        QStringLiteral("Wait this long before answering each line at the command prompt, replay "
+                       "included (default 0)."),
+        QStringLiteral("ms"), QStringLiteral("0"));
+    const QCommandLineOption delayTableOpt(
+        QStringLiteral("delay-table"),
+        QStringLiteral("Per-command waits that replace --delay-ms, e.g. "
+                       "\"stats=80,bits=250,snr=250,qln=250,hlog=250\" (names: stats, bits, snr, qln, "
+                       "hlog, pbparams, vendor, uptime, configure)."),
+        QStringLiteral("table"));
+    const QCommandLineOption promptOpt(
+        QStringLiteral("prompt"),
+        QStringLiteral("Shell prompt instead of the style's own; an empty TEXT shows no prompt."),
+        QStringLiteral("text"));
+    const QCommandLineOption cliPromptOpt(QStringLiteral("cli-prompt"),
+                                          QStringLiteral("Prompt of the CLI before the second stage "
+                                                         "(default \" > \")."),
+                                          QStringLiteral("text"), QStringLiteral(" > "));
+    const QCommandLineOption ansiOpt(
+        QStringLiteral("ansi-prompt"),
+        QStringLiteral("Colour the prompts with ANSI escapes, and redraw the prompt (CR, prompt, erase "
+                       "display) when a line arrives, before echoing it."));
+    const QCommandLineOption noEchoOpt(QStringLiteral("no-echo"),
+                                       QStringLiteral("Do not echo the lines typed at the login and "
+                                                      "command prompts."));
     const QCommandLineOption seedOpt(QStringLiteral("seed"),
                                      QStringLiteral("Seed of the line model's randomness."),
                                      QStringLiteral("n"), QStringLiteral("1"));
     parser.addOptions({portOpt, styleOpt, secondOpt, lineOpt, userOpt, passOpt, prefixOpt, replayOpt,
-                       faultOpt, logOpt, crlfOpt, retrainOpt, delayOpt, seedOpt});
+                       faultOpt, logOpt, crlfOpt, retrainOpt, delayOpt, delayTableOpt, promptOpt,
+                       cliPromptOpt, ansiOpt, noEchoOpt, seedOpt});
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -139,10 +162,23 @@ int main(int argc, char** argv)
         return fail(QStringLiteral("bad --retrain-seconds"));
     }
     options.retrainSeconds = retrain;
-    options.replyDelayMs = parser.value(delayOpt).toInt(&ok);
-    if (!ok || options.replyDelayMs < 0 || options.replyDelayMs > 600000) {
-        return fail(QStringLiteral("bad --reply-delay-ms"));
+    options.delayMs = parser.value(delayOpt).toInt(&ok);
+    if (!ok || options.delayMs < 0 || options.delayMs > 600000) {
+        return fail(QStringLiteral("bad --delay-ms"));
     }
+    if (parser.isSet(delayTableOpt)) {
+        const auto table = parseDelayTable(parser.value(delayTableOpt));
+        if (!table) {
+            return fail(QStringLiteral("bad --delay-table"));
+        }
+        options.commandDelayMs = *table;
+    }
+    if (parser.isSet(promptOpt)) {
+        options.shellPrompt = parser.value(promptOpt);
+    }
+    options.cliPrompt = parser.value(cliPromptOpt);
+    options.ansiPrompt = parser.isSet(ansiOpt);
+    options.echo = !parser.isSet(noEchoOpt);
     options.seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok) {
         return fail(QStringLiteral("bad --seed"));

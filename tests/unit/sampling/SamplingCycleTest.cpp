@@ -480,7 +480,7 @@ TEST_F(CycleTest, StartLeavesARunningOrRecordingSampleAlone)
 
 TEST_F(CycleTest, SamplesLongerThanTheIntervalLeaveNoGap)
 {
-    RouterSim sim({QStringLiteral("--reply-delay-ms"), QStringLiteral("100")});
+    RouterSim sim({QStringLiteral("--delay-ms"), QStringLiteral("100")});
     ASSERT_TRUE(sim.ok());
     useRouter(sim);
     TelnetTimings timings = fast();
@@ -567,5 +567,87 @@ TEST_F(CycleTest, StopOrCloseHandledBeforeTheTickSamplesTakesNoSample)
         EXPECT_EQ(m.last(), QString::fromLatin1(lastMessage));
     }
 }
+
+} // namespace
+
+namespace {
+
+const QString kSilenceFallbackLine =
+    QStringLiteral("No prompt ended a reply from the router: replies end after a second of silence for the "
+                   "rest of this recording");
+
+struct FallbackCase {
+    const char* name;
+    QStringList simArgs;
+    bool special;
+    bool fallsBack;
+};
+
+class CycleFastReplies : public CycleTest, public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(CycleFastReplies, FallBackToSilenceOncePerRecordingWhenNoPromptEndsAReply)
+{
+    const FallbackCase& c = GetParam();
+    RouterSim sim(c.simArgs);
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    if (c.special) {
+        // The special login's script reaches the worker with its prompts,
+        // each ending the reply to the response before it.
+        LoginSettings& l = host.login;
+        l.specialLogin = true;
+        l.specialIp = QStringLiteral("127.0.0.1");
+        l.specialPort = sim.port();
+        l.specialCommandIndex = 6;
+        l.prompts = {QStringLiteral("Username:"),
+                     QStringLiteral("Password:"),
+                     QStringLiteral("CLI>"),
+                     QStringLiteral("Password:"),
+                     QStringLiteral("CLI#"),
+                     QStringLiteral("Login: "),
+                     QStringLiteral("Password:"),
+                     {},
+                     {},
+                     {}};
+        l.responses = {QStringLiteral("admin"),
+                       QStringLiteral("admin"),
+                       QStringLiteral("enable"),
+                       QStringLiteral("admin"),
+                       QStringLiteral("shell"),
+                       QStringLiteral("admin"),
+                       QStringLiteral("admin"),
+                       {},
+                       {},
+                       {}};
+    }
+    host.options.fastReplies = true;
+    host.options.sampleRateSeconds = 30;
+
+    cycle->startButtonClick();
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 2);
+    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 1 : 0);
+    EXPECT_EQ(cycle->client().fastReplies, !c.fallsBack);
+
+    // Pause and resume keep the recording; Stop and Start begin a new one,
+    // which reads up to the prompt again.
+    cycle->stopButtonClick(true);
+    cycle->startButtonClick();
+    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 1 : 0);
+    cycle->stopButtonClick(false);
+    cycle->startButtonClick();
+    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 2 : 0);
+    EXPECT_EQ(host.processed, 4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routers, CycleFastReplies,
+    ::testing::Values(FallbackCase{"PromptFound", {}, false, false},
+                      FallbackCase{"SpecialLoginPromptsFound",
+                                   {QStringLiteral("--style"), QStringLiteral("special")},
+                                   true,
+                                   false},
+                      FallbackCase{"NoPrompt", {QStringLiteral("--prompt"), QString()}, false, true}),
+    [](const ::testing::TestParamInfo<FallbackCase>& i) { return std::string(i.param.name); });
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QElapsedTimer>
 #include <cctype>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace lumaret;
 using lumaret::test::RouterSim;
@@ -59,48 +60,57 @@ void PrintTo(const CodeCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class WorkerResultCode : public ::testing::TestWithParam<CodeCase> {};
+// Each misbehaviour gives the same code whether replies end by silence or at
+// the prompt (second parameter).
+class WorkerResultCode : public ::testing::TestWithParam<std::tuple<CodeCase, bool>> {};
 
 TEST_P(WorkerResultCode, RouterBehaviourGivesItsCode)
 {
-    const CodeCase& c = GetParam();
+    const auto& [c, fast] = GetParam();
     RouterSim sim(c.simArgs);
     ASSERT_TRUE(sim.ok());
     Session s(sim, QString::fromLatin1(c.password), c.silenceMs);
+    s.client.fastReplies = fast;
     s.ex.wantBits = true;
     EXPECT_EQ(s.run(), c.expected) << s.ex.connectResult.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, WorkerResultCode,
-    ::testing::Values(
-        CodeCase{"Ok", {QStringLiteral("--line"), QStringLiteral("vdsl2")}, "admin", rcOk},
-        CodeCase{"WrongPassword",
-                 {QStringLiteral("--password"), QStringLiteral("right")},
-                 "wrong",
-                 rcWrongPassword},
-        CodeCase{
-            "NoShowtime", {QStringLiteral("--fault"), QStringLiteral("no-showtime")}, "admin", rcNoShowtime},
-        CodeCase{
-            "ShortStats", {QStringLiteral("--fault"), QStringLiteral("short-stats")}, "admin", rcNoStats},
-        CodeCase{"Stall", {QStringLiteral("--fault"), QStringLiteral("stall")}, "admin", rcNoStats},
-        CodeCase{"Flood", {QStringLiteral("--fault"), QStringLiteral("flood")}, "admin", rcNoStats},
-        CodeCase{"DropMidReply", {QStringLiteral("--fault"), QStringLiteral("drop")}, "admin", rcNoStats},
-        CodeCase{"Refuse", {QStringLiteral("--fault"), QStringLiteral("refuse")}, "admin", rcNoResponse},
-        // Many routers say "Login incorrect" and hang up; one that hangs up
-        // without a word has not told us the password was wrong.
-        CodeCase{"HangupAfterLoginIncorrect",
-                 {QStringLiteral("--password"), QStringLiteral("right"), QStringLiteral("--fault"),
-                  QStringLiteral("hangup")},
-                 "wrong",
-                 rcWrongPassword},
-        CodeCase{"SilentHangupAfterPassword",
-                 {QStringLiteral("--fault"), QStringLiteral("drop-login")},
-                 "admin",
-                 rcNoResponse},
-        // Pieces 300 ms apart still make one reply when the silence is longer.
-        CodeCase{"Slow", {QStringLiteral("--fault"), QStringLiteral("slow")}, "admin", rcOk, 600}),
-    [](const ::testing::TestParamInfo<CodeCase>& i) { return std::string(i.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            CodeCase{"Ok", {QStringLiteral("--line"), QStringLiteral("vdsl2")}, "admin", rcOk},
+            CodeCase{"WrongPassword",
+                     {QStringLiteral("--password"), QStringLiteral("right")},
+                     "wrong",
+                     rcWrongPassword},
+            CodeCase{"NoShowtime",
+                     {QStringLiteral("--fault"), QStringLiteral("no-showtime")},
+                     "admin",
+                     rcNoShowtime},
+            CodeCase{
+                "ShortStats", {QStringLiteral("--fault"), QStringLiteral("short-stats")}, "admin", rcNoStats},
+            CodeCase{"Stall", {QStringLiteral("--fault"), QStringLiteral("stall")}, "admin", rcNoStats},
+            CodeCase{"Flood", {QStringLiteral("--fault"), QStringLiteral("flood")}, "admin", rcNoStats},
+            CodeCase{"DropMidReply", {QStringLiteral("--fault"), QStringLiteral("drop")}, "admin", rcNoStats},
+            CodeCase{"Refuse", {QStringLiteral("--fault"), QStringLiteral("refuse")}, "admin", rcNoResponse},
+            // Many routers say "Login incorrect" and hang up; one that hangs up
+            // without a word has not told us the password was wrong.
+            CodeCase{"HangupAfterLoginIncorrect",
+                     {QStringLiteral("--password"), QStringLiteral("right"), QStringLiteral("--fault"),
+                      QStringLiteral("hangup")},
+                     "wrong",
+                     rcWrongPassword},
+            CodeCase{"SilentHangupAfterPassword",
+                     {QStringLiteral("--fault"), QStringLiteral("drop-login")},
+                     "admin",
+                     rcNoResponse},
+            // Pieces 300 ms apart still make one reply when the silence is longer.
+            CodeCase{"Slow", {QStringLiteral("--fault"), QStringLiteral("slow")}, "admin", rcOk, 600}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<CodeCase, bool>>& i) {
+        return std::string(std::get<0>(i.param).name) + (std::get<1>(i.param) ? "Fast" : "Silence");
+    });
 
 TEST(Worker, ConnectFailuresNeverSayConnected)
 {
