@@ -1,8 +1,19 @@
 #include "app/PasswordStore.h"
 
+#include <optional>
+
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QLocalSocket>
 #include <QTimer>
 #include <qt6keychain/keychain.h>
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS) && !defined(Q_OS_ANDROID)
+#define LUMARET_KEYRING_OVER_DBUS 1
+#include <unistd.h>
+#endif
 
 namespace lumaret {
 
@@ -47,9 +58,13 @@ public:
 
     ReadResult read(const QString& key) override
     {
+        if (!usable()) {
+            return {};
+        }
         auto* job = new QKeychain::ReadPasswordJob(kService);
         job->setKey(key);
         const Answer a = ask(job, timeoutMs_);
+        usable_ = a.received;
         ReadResult r;
         if (a.received && a.error == QKeychain::NoError) {
             r.status = Status::Found;
@@ -62,24 +77,98 @@ public:
 
     bool write(const QString& key, const QString& password) override
     {
+        if (!usable()) {
+            return false;
+        }
         if (password.isEmpty()) {
             auto* job = new QKeychain::DeletePasswordJob(kService);
             job->setKey(key);
             const Answer a = ask(job, timeoutMs_);
+            usable_ = a.received;
             return a.received && (a.error == QKeychain::NoError || a.error == QKeychain::EntryNotFound);
         }
         auto* job = new QKeychain::WritePasswordJob(kService);
         job->setKey(key);
         job->setTextData(password);
         const Answer a = ask(job, timeoutMs_);
+        usable_ = a.received;
         return a.received && a.error == QKeychain::NoError;
     }
 
 private:
+    // A keyring that did not answer once is not asked again in this run.
+    bool usable()
+    {
+        if (!usable_) {
+#ifdef LUMARET_KEYRING_OVER_DBUS
+            usable_ = sessionBusAnswers(sessionBusAddress(), timeoutMs_);
+#else
+            usable_ = true;
+#endif
+        }
+        return *usable_;
+    }
+
     int timeoutMs_;
+    std::optional<bool> usable_;
 };
 
 } // namespace
+
+QString sessionBusAddress()
+{
+    const QString address = qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS");
+    if (!address.isEmpty()) {
+        return address;
+    }
+    // Where desktops with a per-user bus keep it when nobody said so.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString bus = runtime + QStringLiteral("/bus");
+    return !runtime.isEmpty() && QFileInfo::exists(bus) ? QStringLiteral("unix:path=") + bus : QString();
+}
+
+bool sessionBusAnswers(const QString& address, int timeoutMs)
+{
+#ifdef LUMARET_KEYRING_OVER_DBUS
+    const QDeadlineTimer deadline(timeoutMs);
+    for (const QString& entry : address.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        if (!entry.startsWith(QLatin1String("unix:"))) {
+            continue;
+        }
+        QString path;
+        bool abstract = false;
+        for (const QString& pair : entry.mid(5).split(QLatin1Char(','))) {
+            if (pair.startsWith(QLatin1String("path="))) {
+                path = pair.mid(5);
+            } else if (pair.startsWith(QLatin1String("abstract="))) {
+                path = pair.mid(9);
+                abstract = true;
+            }
+        }
+        if (path.isEmpty()) {
+            continue;
+        }
+        QLocalSocket bus;
+        if (abstract) {
+            bus.setSocketOptions(QLocalSocket::AbstractNamespaceOption);
+        }
+        bus.connectToServer(QString::fromUtf8(QByteArray::fromPercentEncoding(path.toUtf8())));
+        if (!bus.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            continue;
+        }
+        // The bus says nothing until the client greets it; OK or REJECTED
+        // both mean it is alive.
+        bus.write(QByteArray(1, '\0') + "AUTH EXTERNAL " + QByteArray::number(::getuid()).toHex() + "\r\n");
+        return bus.waitForBytesWritten(static_cast<int>(deadline.remainingTime())) &&
+               bus.waitForReadyRead(static_cast<int>(deadline.remainingTime()));
+    }
+    return false;
+#else
+    Q_UNUSED(address);
+    Q_UNUSED(timeoutMs);
+    return true;
+#endif
+}
 
 QString telnetPasswordKey(const QString& routerAddress, const QString& loginName)
 {

@@ -31,6 +31,14 @@ public:
 // One entry per router and login name.
 QString telnetPasswordKey(const QString& routerAddress, const QString& loginName);
 
+// Where the desktop's keyring lives, QtKeychain talks over the session bus,
+// and Qt's bus connection waits without limit (at start and again at exit)
+// for a bus that accepts a connection but never answers. So the keyring is
+// asked only after the bus has answered a greeting within timeoutMs. Other
+// platforms answer true.
+QString sessionBusAddress();
+bool sessionBusAnswers(const QString& address, int timeoutMs);
+
 // The desktop's keyring through QtKeychain. Its answers are asynchronous; each
 // call waits at most timeoutMs (a keyring that never answers must not hold
 // start-up or the close) and counts a time-out as no keyring.
