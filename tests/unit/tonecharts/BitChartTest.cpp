@@ -356,8 +356,9 @@ TEST_F(BitChartPaint, SnrCurveMatchesItsAxis)
         RecordingCanvas rc;
         paintBitChart(rc, {kW, kH}, model);
 
+        const auto texts = rc.texts();
         const Record* label = nullptr;
-        for (const auto& r : rc.texts()) {
+        for (const auto& r : texts) {
             if (r.x1 == right + 4 && r.text == QString::number(snr)) {
                 label = &r;
             }
