@@ -40,6 +40,8 @@ struct AppSettings {
     // The chosen CLI prefix entries (8 is "Not configured").
     int commandIndex = 8;
     int sCommandIndex = 8;
+    // Replies read up to the router's prompt instead of a second of silence.
+    bool fastReplies = true;
 
     // The monitored items.
     struct Items {

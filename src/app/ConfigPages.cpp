@@ -223,6 +223,11 @@ QWidget* ConfigPages::buildOptionsPage()
     columns->addWidget(group(QStringLiteral("Others"), {doSNRpertone, indent, doQLN, doHlog}), 1, 1,
                        Qt::AlignTop);
     v->addLayout(columns);
+    fastRepliesBox =
+        checkBox("FastRepliesBox", QStringLiteral("Finish replies at the router's prompt (faster)"), true);
+    fastRepliesBox->setToolTip(
+        QStringLiteral("Without a prompt a reply still ends after one second of silence"));
+    v->addWidget(fastRepliesBox);
     v->addStretch();
     return scrollPage("OptionsTab", content);
 }

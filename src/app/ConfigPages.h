@@ -122,6 +122,7 @@ public:
     QCheckBox* snrWithBitloading = nullptr;
     QCheckBox* doQLN = nullptr;
     QCheckBox* doHlog = nullptr;
+    QCheckBox* fastRepliesBox = nullptr;
 
     // Misc page.
     QCheckBox* eventlogBox = nullptr;

@@ -53,6 +53,7 @@ void ConfigPages::apply(const AppSettings& s)
     commandBox->setCurrentIndex(commandIndex);
     sCommandIndex = prefixIndex(s.sCommandIndex);
     sCommandBox->setCurrentIndex(sCommandIndex);
+    fastRepliesBox->setChecked(s.fastReplies);
 
     // The interval keeps the stored milliseconds (fitted to the box's range);
     // the box shows whole seconds.
@@ -162,6 +163,7 @@ AppSettings ConfigPages::settings() const
 
     s.commandIndex = commandIndex;
     s.sCommandIndex = sCommandIndex;
+    s.fastReplies = fastRepliesBox->isChecked();
 
     auto& g = s.graphs;
     g.sampleInterval = sampleInterval;

@@ -94,6 +94,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     const SectionReader stats(ini, kStats);
     stats.integer("Commandindex", s.commandIndex);
     stats.integer("SCommandindex", s.sCommandIndex);
+    stats.flag("Fast replies", s.fastReplies);
 
     auto& g = s.graphs;
     auto& items = g.items;
@@ -211,6 +212,7 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s)
     const SectionWriter stats(ini, kStats);
     stats.integer("Commandindex", s.commandIndex);
     stats.integer("SCommandindex", s.sCommandIndex);
+    stats.flag("Fast replies", s.fastReplies);
 
     ini.eraseSection(kGraphs);
     const auto& g = s.graphs;

@@ -6,12 +6,22 @@
 #include "app/IniFile.h"
 #include "charts/LineChartWidget.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QSpinBox>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <thread>
+#include <tuple>
+
+#ifdef Q_OS_LINUX
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+#endif
 
 using namespace lumaret;
 using lumaret::test::FakeKeyring;
@@ -70,6 +80,7 @@ Delay time=100
 [stats]
 Commandindex=8
 SCommandindex=8
+Fast replies=1
 
 [graphs]
 Samplerate=30000
@@ -173,12 +184,106 @@ QString defaultsWith(const QString& programDir, const std::vector<Change>& chang
     return lines.join(QLatin1Char('\n'));
 }
 
+// The design's names, captions and ranges of the controls that hold
+// settings (a caption with a typo is a control the user cannot find).
+TEST(Settings, EveryControlCarriesItsDesignNameCaptionAndRange)
+{
+    SettingsWindow win;
+    const std::pair<const char*, const char*> buttons[] = {
+        {"ThomBox", "Router is Thomson/Technicolor model"},
+        {"Secondstage", "Requires command to enter shell"},
+        {"Annexm", "Connection is Annex M"},
+        {"SAnnexM", "Connection is Annex M"},
+        {"SpecialLogin", "Enable special login"},
+        {"InsertDelayBox", "Insert delay before login commands"},
+        {"DoMargin", "SNR margin"},
+        {"DoSpeed", "Connection speed"},
+        {"DoCRC", "CRC errors"},
+        {"DoFEC", "FEC errors"},
+        {"DoAverages", "Error averages"},
+        {"DoSwapspermin", "Bitswaps per minute"},
+        {"DoStatsperband", "Stats per band"},
+        {"DoBitloading", "Bitloading"},
+        {"DoBitswaps", "Bitswaps per tone"},
+        {"DoSNRpertone", "SNR per tone"},
+        {"SNRwithbitloading", "Include with bitloading"},
+        {"DoQLN", "QLN"},
+        {"DoHlog", "Hlog"},
+        {"EventlogBox", "Display event log"},
+        {"SaveonexitBox", "Save event log on exit"},
+        {"ConfirmCloseBox", "Confirm close of program"},
+        {"MinimiseoncloseBox", "Exit button minimises program"},
+        {"MinimisetotrayBox", "Minimise to system tray"},
+        {"CheckUpdateBox", "Automatically check for updates"},
+        {"DiagnosticsBox", "Save login diagnostic information"},
+        {"PauseBox", "Pause after login error"},
+        {"DontAskButton", "Don't ask again"},
+        {"LogYBox", "Logarithmic Y axis"},
+        {"EnableClippingBox", "Enable clipping"},
+        {"MHideLegend", "Hide legend"},
+        {"SHideLegend", "Hide legend"},
+        {"PMHideLegend", "Hide legend"},
+        {"CHideLegend", "Hide legend"},
+        {"FHideLegend", "Hide legend"},
+        {"ShowMaxUpBox", "Show max attainable upstream values"},
+        {"ShowMaxDownBox", "Show max attainable downstream values"},
+        {"Expandbutton", "Expanded view"},
+        {"QLNExpandBox", "Expanded view"},
+        {"HLogExpandBox", "Expanded view"},
+        {"SNRExpandbox", "Expanded view"},
+        {"SNRsnap", "Snapshot each SNR margin page"},
+        {"Speedsnap", "Snapshot each Connection speed page"},
+        {"CRCsnap", "Snapshot each CRC page"},
+        {"FECsnap", "Snapshot each FEC page"},
+        {"Bitsnap", "Snapshot bitloading graph"},
+        {"Swapptsnap", "Snapshot bitswaps per tone graph"},
+        {"Swappmsnap", "Snapshot bitswaps per min graph"},
+        {"SNRptsnap", "Snapshot SNR per tone graph"},
+        {"Eventlogsnap", "Snapshot event log"},
+        {"SnapallBox", "Snapshot all active graphs on exit"},
+        {"CButton", "Compressed"},
+        {"EButton", "Expanded"},
+        {"Nameorder", "Name order"},
+    };
+    for (const auto& [name, caption] : buttons) {
+        const auto* b = win.find<QAbstractButton>(name);
+        ASSERT_NE(b, nullptr) << name;
+        EXPECT_EQ(b->text(), QString::fromUtf8(caption)) << name;
+    }
+    struct Range {
+        const char* name;
+        int min, max, step;
+    };
+    for (const Range& r :
+         {Range{"SampleRateEdit", 15, 600, 5}, Range{"TimeperpageEdit", 1, 24, 1},
+          Range{"ThicknessEdit", 1, 3, 1}, Range{"MarginClip", 10, 100, 10}, Range{"CRCClip", 10, 1000, 10},
+          Range{"FECClip", 200, 5000, 200}, Range{"PMClip", 10, 200, 10}, Range{"DaysEdit", 1, 10, 1},
+          Range{"DelayTimeEdit", 100, 2000, 100}, Range{"MaxResponse", 1, 10, 1}}) {
+        const auto* box = win.find<QSpinBox>(r.name);
+        ASSERT_NE(box, nullptr) << r.name;
+        EXPECT_EQ(std::make_tuple(box->minimum(), box->maximum(), box->singleStep()),
+                  std::make_tuple(r.min, r.max, r.step))
+            << r.name;
+    }
+    for (const char* name : {"Graphcolour", "Upcolour", "Downcolour", "Othercolour", "SNRColour",
+                             "SnapDirEdit", "SnapDirButton", "DownloadDirEdit", "DownloadDirButton"}) {
+        EXPECT_NE(win.find<QWidget>(name), nullptr) << name;
+    }
+    EXPECT_EQ(
+        win.find<QWidget>("SnapDirEdit")->toolTip(),
+        QStringLiteral("The directory where\nsnapshots will be saved.\nYou must have write \npermission to "
+                       "this\ndirectory."));
+    EXPECT_EQ(win.find<QWidget>("Dateorder")->toolTip(),
+              QStringLiteral("This affects the order in which\nsnapshots are shown in\ndirectory listings."));
+}
+
 TEST(Settings, WithoutAFileTheWindowOpensAsDesignedAndTheCloseWritesEveryDefault)
 {
     SettingsWindow win;
     EXPECT_EQ(win.w->pos(), QPoint(200, 200));
     EXPECT_EQ(win.w->size(), QSize(776, 538));
-    for (const char* on : {"DoMargin", "DoSpeed", "DoBitloading", "ConfirmCloseBox", "CheckUpdateBox"}) {
+    for (const char* on :
+         {"DoMargin", "DoSpeed", "DoBitloading", "ConfirmCloseBox", "CheckUpdateBox", "FastRepliesBox"}) {
         EXPECT_TRUE(win.find<QCheckBox>(on)->isChecked()) << on;
     }
     for (const char* off :
@@ -248,6 +353,7 @@ const std::vector<Change> kLoginItemsAndDisplay = {
     {"special login", "Delay time", "500"},
     {"stats", "Commandindex", "6"},
     {"stats", "SCommandindex", "2"},
+    {"stats", "Fast replies", "0"},
     {"graphs", "Samplerate", "45000"},
     {"graphs", "Hoursperpage", "6"},
     {"graphs", "Thickness", "3"},
@@ -534,5 +640,69 @@ TEST(Passwords, WithoutAKeyringThePasswordStaysInTheOwnerOnlyFileAndOneLineSaysW
     EXPECT_TRUE(log.lines().first().contains(win.iniPath()));
     EXPECT_FALSE(log.lines().first().contains(QStringLiteral("s3cret")));
 }
+
+#ifdef Q_OS_LINUX
+// A session bus on a socket of its own: one that accepts connections and
+// never says a word, or one that answers the greeting.
+class FakeBus {
+public:
+    explicit FakeBus(bool answers) : path_(dir_.path() + QStringLiteral("/bus"))
+    {
+        listener_ = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un addr{};
+        addr.sun_family = AF_UNIX;
+        const QByteArray p = QFile::encodeName(path_);
+        std::memcpy(addr.sun_path, p.constData(), static_cast<size_t>(p.size()));
+        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+        ::listen(listener_, 4);
+        if (answers) {
+            server_ = std::thread([fd = listener_] {
+                const int client = ::accept(fd, nullptr, nullptr);
+                char greeting[256];
+                if (client >= 0 && ::read(client, greeting, sizeof greeting) > 0) {
+                    const char ok[] = "OK 0123456789abcdef\r\n";
+                    (void)::write(client, ok, sizeof ok - 1);
+                }
+                ::close(client);
+            });
+        }
+    }
+    ~FakeBus()
+    {
+        if (server_.joinable()) {
+            ::shutdown(listener_, SHUT_RDWR);
+            server_.join();
+        }
+        ::close(listener_);
+    }
+    QString address() const { return QStringLiteral("unix:path=") + path_; }
+
+private:
+    QTemporaryDir dir_;
+    QString path_;
+    int listener_ = -1;
+    std::thread server_;
+};
+
+TEST(Keyring, OnlyASessionBusThatAnswersItsGreetingIsUsed)
+{
+    EXPECT_TRUE(sessionBusAnswers(FakeBus(true).address(), 5000));
+    EXPECT_FALSE(sessionBusAnswers(FakeBus(false).address(), 200));
+    EXPECT_FALSE(sessionBusAnswers(QStringLiteral("unix:path=/nonexistent/bus"), 200));
+    EXPECT_FALSE(sessionBusAnswers(QStringLiteral("autolaunch:"), 200));
+}
+
+TEST(Keyring, ABusThatNeverAnswersMeansNoKeyringInsteadOfAHang)
+{
+    FakeBus silent(false);
+    const QByteArray saved = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", silent.address().toUtf8());
+    auto keyring = makeSystemKeyring(200);
+    EXPECT_EQ(keyring->read(QStringLiteral("telnet:admin@192.168.1.1")).status,
+              PasswordStore::Status::NoKeyring);
+    EXPECT_FALSE(keyring->write(QStringLiteral("telnet:admin@192.168.1.1"), QStringLiteral("s3cret")));
+    qputenv("DBUS_SESSION_BUS_ADDRESS", saved);
+}
+#endif
 
 } // namespace
