@@ -399,6 +399,7 @@ CycleOptions MainWindow::cycleOptions()
     o.hoursPerPage = p.timePerPageEdit->value();
     o.pauseAfterLoginError = p.pauseBox->isChecked();
     o.diagnostics = p.diagnosticsBox->isChecked();
+    o.fastReplies = p.fastRepliesBox->isChecked();
     o.doMargin = p.doMargin->isChecked();
     o.doSpeed = p.doSpeed->isChecked();
     o.doCRC = p.doCRC->isChecked();

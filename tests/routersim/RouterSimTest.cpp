@@ -3,7 +3,9 @@
 #include "SimClient.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
@@ -44,6 +46,7 @@ struct LoginCase {
 };
 
 const Steps kBroadcomSteps{{"joe", "Password: "}, {"s3cret", "# "}};
+const Steps kBroadcomLogin{{"admin", "Password: "}, {"admin", "# "}};
 
 std::vector<LoginCase> loginCases()
 {
@@ -274,6 +277,18 @@ TEST(Routersim, ValuesMoveOverTime)
     EXPECT_GE(firstNumberAfter(second, crcLine), firstNumberAfter(first, crcLine));
 }
 
+TEST(Routersim, StillLineGivesTheSameRepliesLater)
+{
+    SimProcess sim({QStringLiteral("--still-line")});
+    SimClient client;
+    loginBroadcom(client, sim.port());
+    const QByteArray stats = client.command("xdslctl info --stats", "# ");
+    const QByteArray uptime = client.command("cat /proc/uptime", "# ");
+    QThread::msleep(300);
+    EXPECT_EQ(client.command("xdslctl info --stats", "# "), stats);
+    EXPECT_EQ(client.command("cat /proc/uptime", "# "), uptime);
+}
+
 TEST(Routersim, ConfigureDropsShowtimeAndRetrainsWithTheMarginShifted)
 {
     SimProcess sim({QStringLiteral("--retrain-seconds"), QStringLiteral("1")});
@@ -344,6 +359,168 @@ TEST(Routersim, LogRecordsCommandsButNotPasswords)
         QFile log(logPath);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
         EXPECT_EQ(log.readAll(), QByteArray("sh\nxdslctl info --stats\ncat /proc/uptime\n"));
+    }
+}
+
+// What the prompt options put on the wire, for the reader that ends replies
+// at the prompt.
+struct WireCase {
+    const char* name;
+    QStringList args;
+    Steps login;      // after "Login: ": line sent, text the answer ends with
+    QByteArray start; // the reply to "cat /proc/uptime" starts with this
+    QByteArray end;   // and ends with this
+};
+
+class PromptOptions : public ::testing::TestWithParam<WireCase> {};
+
+TEST_P(PromptOptions, ShapeTheRepliesAsAsked)
+{
+    const WireCase& c = GetParam();
+    SimProcess sim(c.args);
+    SimClient client;
+    ASSERT_TRUE(client.connectTo(sim.port()));
+    client.readUntil("Login: ");
+    for (const auto& [line, answerEnd] : c.login) {
+        const QByteArray answer = client.command(line, answerEnd);
+        ASSERT_TRUE(answer.endsWith(answerEnd)) << line.constData() << ": " << answer.constData();
+    }
+    client.send("cat /proc/uptime");
+    // Read for a while: a router without a prompt gives nothing to wait for.
+    const QByteArray reply = client.readFor(300);
+    EXPECT_TRUE(reply.startsWith(c.start)) << reply.constData();
+    EXPECT_TRUE(reply.endsWith(c.end)) << reply.constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\n)\\d+\\.\\d\\d \\d+\\.\\d\\d\n"))
+                    .match(QString::fromLatin1(reply))
+                    .hasMatch())
+        << reply.constData();
+}
+
+const QByteArray kColouredHash = "\x1b[1;32m# \x1b[0m";
+
+INSTANTIATE_TEST_SUITE_P(
+    Routersim, PromptOptions,
+    ::testing::Values(
+        WireCase{"customPrompt",
+                 {QStringLiteral("--prompt"), QStringLiteral("router$ ")},
+                 {{"admin", "Password: "}, {"admin", "router$ "}},
+                 "cat /proc/uptime\r\n",
+                 "\nrouter$ "},
+        WireCase{"noPrompt",
+                 {QStringLiteral("--prompt"), QString()},
+                 {{"admin", "Password: "}, {"admin", "commands.\n\n"}},
+                 "cat /proc/uptime\r\n",
+                 "\n"},
+        // The prompt is redrawn as the line arrives, then the echo follows.
+        WireCase{"ansiPrompt",
+                 {QStringLiteral("--ansi-prompt")},
+                 {{"admin", "Password: "}, {"admin", kColouredHash}},
+                 "\r" + kColouredHash + "\x1b[Jcat /proc/uptime\r\n",
+                 "\n" + kColouredHash},
+        WireCase{
+            "noEcho", {QStringLiteral("--no-echo")}, {{"admin", "Password: "}, {"admin", "# "}}, {}, "\n# "},
+        WireCase{"cliPrompt",
+                 {QStringLiteral("--second-stage"), QStringLiteral("--cli-prompt"), QStringLiteral("ATP>")},
+                 {{"admin", "Password: "}, {"admin", "\r\nATP>"}},
+                 "cat /proc/uptime\r\n",
+                 "\nATP>"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Routersim, NoEchoMeansNoEcho)
+{
+    SimProcess sim({QStringLiteral("--no-echo")});
+    SimClient client;
+    ASSERT_TRUE(client.connectTo(sim.port()));
+    client.readUntil("Login: ");
+    EXPECT_EQ(client.command("admin", "Password: "), "Password: ");
+    client.command("admin", "# ");
+    EXPECT_FALSE(client.command("cat /proc/uptime", "# ").contains("cat"));
+}
+
+struct DelayCase {
+    const char* name;
+    QStringList args;
+    QByteArray welcomeEnd;
+    Steps login;
+    QByteArray command;
+    QByteArray prompt;
+    int minMs;
+};
+
+class Delays : public ::testing::TestWithParam<DelayCase> {};
+
+// Only the least time is checked: the router must think before answering.
+TEST_P(Delays, ComeBeforeTheAnswerInEveryStyle)
+{
+    const DelayCase& c = GetParam();
+    QTemporaryDir replay;
+    QFile stats(replay.filePath(QStringLiteral("stats.txt")));
+    ASSERT_TRUE(stats.open(QIODevice::WriteOnly));
+    stats.write(readFixture(QStringLiteral("router-replies/stats-vdsl2-hg612collectd-1.txt")).toUtf8());
+    stats.close();
+    QStringList args = c.args;
+    args.replaceInStrings(QStringLiteral("REPLAY"), replay.path());
+    SimProcess sim(args);
+    SimClient client;
+    ASSERT_TRUE(client.connectTo(sim.port()));
+    client.readUntil(c.welcomeEnd);
+    for (const auto& [line, answerEnd] : c.login) {
+        ASSERT_TRUE(client.command(line, answerEnd).endsWith(answerEnd)) << line.constData();
+    }
+    QElapsedTimer t;
+    t.start();
+    const QByteArray reply = client.command(c.command, c.prompt);
+    EXPECT_GE(t.elapsed(), c.minMs);
+    EXPECT_TRUE(reply.endsWith(c.prompt)) << reply.constData();
+    EXPECT_GT(reply.size(), 100) << reply.constData();
+}
+
+INSTANTIATE_TEST_SUITE_P(Routersim, Delays,
+                         ::testing::Values(DelayCase{"thomson",
+                                                     {QStringLiteral("--style"), QStringLiteral("thomson"),
+                                                      QStringLiteral("--delay-ms"), QStringLiteral("150")},
+                                                     "Username : ",
+                                                     {{"admin", "Password : "}, {"admin", "{admin}=>"}},
+                                                     "xdsl info expand=enabled",
+                                                     "{admin}=>",
+                                                     150},
+                                           DelayCase{"specialCli",
+                                                     {QStringLiteral("--style"), QStringLiteral("special"),
+                                                      QStringLiteral("--delay-ms"), QStringLiteral("150")},
+                                                     "Username:",
+                                                     {{"admin", "Password:"}, {"admin", "CLI>"}},
+                                                     "xdslctl info --stats",
+                                                     "CLI>",
+                                                     150},
+                                           // The table's entry replaces the delay for its command only.
+                                           DelayCase{"tableEntry",
+                                                     {QStringLiteral("--delay-ms"), QStringLiteral("0"),
+                                                      QStringLiteral("--delay-table"),
+                                                      QStringLiteral("bits=200,qln=5")},
+                                                     "Login: ",
+                                                     kBroadcomLogin,
+                                                     "xdslctl info --Bits",
+                                                     "# ",
+                                                     200},
+                                           DelayCase{"replay",
+                                                     {QStringLiteral("--replay"), QStringLiteral("REPLAY"),
+                                                      QStringLiteral("--delay-ms"), QStringLiteral("150")},
+                                                     "Login: ",
+                                                     kBroadcomLogin,
+                                                     "xdslctl info --stats",
+                                                     "# ",
+                                                     150}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Routersim, BadDelayTableIsRefused)
+{
+    for (const QString& table : {QStringLiteral("bits"), QStringLiteral("tones=5"), QStringLiteral("bits=-1"),
+                                 QStringLiteral("bits=fast")}) {
+        QProcess p;
+        p.start(routersimPath(),
+                {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-table"), table});
+        ASSERT_TRUE(p.waitForFinished(5000)) << table.toStdString();
+        EXPECT_EQ(p.exitCode(), 2) << table.toStdString();
     }
 }
 

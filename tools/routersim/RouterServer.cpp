@@ -45,7 +45,9 @@ double RouterServer::now() const
 
 LineModel& RouterServer::line()
 {
-    line_.advance(now());
+    if (!options_.stillLine) {
+        line_.advance(now());
+    }
     return line_;
 }
 

@@ -54,6 +54,9 @@ struct SimOptions {
     // arrives, before its echo, as some firmware does.
     bool ansiPrompt = false;
     bool echo = true; // echo the lines typed at the login and command prompts
+    // The line stands still at its first moment, so that two runs (or two
+    // ways of reading) see the same replies. A retrain then never ends.
+    bool stillLine = false;
     std::uint32_t seed = 1;
 };
 

@@ -114,15 +114,19 @@ int main(int argc, char** argv)
         QStringLiteral("ansi-prompt"),
         QStringLiteral("Colour the prompts with ANSI escapes, and redraw the prompt (CR, prompt, erase "
                        "display) when a line arrives, before echoing it."));
+    const QCommandLineOption stillOpt(
+        QStringLiteral("still-line"),
+        QStringLiteral("Keep the line at its first moment: every reply stays the same, so runs can be "
+                       "compared (a retrain after a configure command never ends)."));
     const QCommandLineOption noEchoOpt(QStringLiteral("no-echo"),
                                        QStringLiteral("Do not echo the lines typed at the login and "
                                                       "command prompts."));
     const QCommandLineOption seedOpt(QStringLiteral("seed"),
                                      QStringLiteral("Seed of the line model's randomness."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({portOpt, styleOpt, secondOpt, lineOpt, userOpt, passOpt, prefixOpt, replayOpt,
-                       faultOpt, logOpt, crlfOpt, retrainOpt, delayOpt, delayTableOpt, promptOpt,
-                       cliPromptOpt, ansiOpt, noEchoOpt, seedOpt});
+    parser.addOptions({portOpt,   styleOpt,     secondOpt, lineOpt,   userOpt,    passOpt,  prefixOpt,
+                       replayOpt, faultOpt,     logOpt,    crlfOpt,   retrainOpt, delayOpt, delayTableOpt,
+                       promptOpt, cliPromptOpt, ansiOpt,   noEchoOpt, stillOpt,   seedOpt});
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -179,6 +183,7 @@ int main(int argc, char** argv)
     options.cliPrompt = parser.value(cliPromptOpt);
     options.ansiPrompt = parser.isSet(ansiOpt);
     options.echo = !parser.isSet(noEchoOpt);
+    options.stillLine = parser.isSet(stillOpt);
     options.seed = parser.value(seedOpt).toUInt(&ok);
     if (!ok) {
         return fail(QStringLiteral("bad --seed"));
