@@ -28,9 +28,11 @@ struct TelnetTimings {
     int maxReplyMs = 60000;
     qint64 maxReplyBytes = 4 * 1024 * 1024;
     // Fast replies: a prompt at the end of the text ends the reply once this
-    // long has passed without more bytes. A look-alike inside the output is
-    // followed by the rest of the output well within it; the router's real
-    // prompt is followed by nothing.
+    // long has passed without more bytes. The pieces of one reply arrive about
+    // 0.1 ms apart (routersim on loopback: median 0.03 ms, 99% within 0.13 ms;
+    // a full TCP segment takes 0.12 ms on a 100 Mbit/s LAN), so a look-alike
+    // inside the output is followed by more well within it; the real prompt
+    // is followed by nothing. Each reply pays it once: 11 per sample.
     int promptGraceMs = 3;
 };
 
