@@ -20,6 +20,12 @@ bool MainWindow::boxChecked(const char* name, bool fallback) const
     return box ? box->isChecked() : fallback;
 }
 
+void MainWindow::minimiseOnCloseBoxChange()
+{
+    exitButton_->setToolTip(boxChecked("MinimiseoncloseBox", false) ? QStringLiteral("Minimise")
+                                                                     : QStringLiteral("Exit"));
+}
+
 void MainWindow::buildTray()
 {
     trayMenu_ = new QMenu(this);

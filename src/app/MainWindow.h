@@ -159,6 +159,8 @@ private:
 
     // Start-up and close (Lifecycle.cpp).
     void buildTray();
+    // The exit button's hint says what it will do.
+    void minimiseOnCloseBoxChange();
     void timer4Timer();
     void trayIconClick();
     // The exit button, or the tray menu's Quit (which needs no confirmation).

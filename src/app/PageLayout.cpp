@@ -84,6 +84,7 @@ void MainWindow::connectConfigPages()
     connect(p.sampleRateEdit, &QSpinBox::valueChanged, this, &MainWindow::sampleRateEditChange);
     connect(p.timePerPageEdit, &QSpinBox::valueChanged, this, &MainWindow::timeperpageEditChange);
     connect(p.thomBox, &QCheckBox::toggled, this, &MainWindow::thomBoxChange);
+    connect(p.minimiseOnCloseBox, &QCheckBox::toggled, this, &MainWindow::minimiseOnCloseBoxChange);
     connectDisplayOptions();
 
     place(this, p.averagesHolder, "AveragesContent");

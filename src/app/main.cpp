@@ -51,8 +51,11 @@ int main(int argc, char** argv)
         config.startRecording = true;
     } else {
         config.programDir = programDir(cl.configDir);
-        // The demo's throw-away password stays out of the user's keyring.
-        config.passwordStore = makeSystemKeyring();
+        // The demo's throw-away password stays out of the user's keyring, and
+        // so does a run that is told to keep it in the owner-only file.
+        if (!qEnvironmentVariableIsSet("LUMARET_NO_KEYRING")) {
+            config.passwordStore = makeSystemKeyring();
+        }
     }
 
     SystemClock clock;

@@ -132,6 +132,15 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"QuitNeverAsks", true, true, Via::QuitItem, false, 0, true, false}),
     [](const ::testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
 
+TEST(Close, ExitButtonHintSaysWhatItWillDo)
+{
+    ClosingWindow win(QStringLiteral("[misc]\nMinimise on close=1\n"));
+    auto* exit = win.w->findChild<QPushButton*>(QStringLiteral("ExitButton"));
+    EXPECT_EQ(exit->toolTip(), QStringLiteral("Minimise"));
+    win.setBox("MinimiseoncloseBox", false);
+    EXPECT_EQ(exit->toolTip(), QStringLiteral("Exit"));
+}
+
 TEST(Close, DuringASampleWaitsForItAndWritesTheSettingsOnce)
 {
     RouterSim sim({QStringLiteral("--fault"), QStringLiteral("stall")});
