@@ -1,0 +1,97 @@
+#include "snapshots/SnapshotNames.h"
+
+#include <array>
+
+namespace lumaret {
+
+namespace {
+
+constexpr std::array<SnapshotKind, 11> kKinds = {{
+    {"SNRMargin", "SNR margin", "MSnapButton"},
+    {"Speed", "Connection speed", "SSnapButton"},
+    {"Bitloading", "Bitloading", "Bsnapbutton"},
+    {"Bitswap", "Bitswaps", "SWSnapbutton"},
+    {"Swapspermin", "Bitswaps per min", "PMsnapbutton"},
+    {"CRC", "CRC", "Csnapbutton"},
+    {"FEC", "FEC", "Fsnapbutton"},
+    {"QLN", "QLN", "QSnapButton"},
+    {"HLog", "HLog", "HSnapButton"},
+    {"SNR", "SNR", "SNRSnapbutton"},
+    {"Eventlog", "Event log", "SaveLogButton"},
+}};
+
+} // namespace
+
+const SnapshotKind& snapshotKind(SnapshotSource source)
+{
+    return kKinds[static_cast<std::size_t>(source)];
+}
+
+QString snapshotDate(DateTime now)
+{
+    // Seconds would make every snapshot a new file; the minute is what a
+    // page of a chart is looked up by.
+    const QDateTime t = toQDateTime(now);
+    const QDate d = t.date();
+    const QTime time = t.time();
+    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
+    return QString::number(d.year()) + QLatin1Char('-') + two(d.month()) + QLatin1Char('-') + two(d.day()) +
+           QLatin1Char('-') + two(time.hour()) + QLatin1Char('.') + two(time.minute());
+}
+
+QString snapshotFileName(const QString& dir, SnapshotSource source, NameOrder order, DateTime now)
+{
+    const QString word = QString::fromLatin1(snapshotKind(source).word);
+    const QString date = snapshotDate(now);
+    const QString ext = source == SnapshotSource::EventLog ? QStringLiteral(".txt") : QStringLiteral(".png");
+    const QString stem =
+        order == NameOrder::WordFirst ? word + QLatin1Char('-') + date : date + QLatin1Char('-') + word;
+    return dir + stem + ext;
+}
+
+std::vector<SnapshotSource> exitSnapshotSources(const MonitoredCharts& m)
+{
+    const std::pair<bool, SnapshotSource> items[] = {
+        {m.margin, SnapshotSource::Margin},
+        {m.speed, SnapshotSource::Speed},
+        {m.crc, SnapshotSource::CRC},
+        {m.fec, SnapshotSource::FEC},
+        {m.swapsPerMin, SnapshotSource::Swapspermin},
+        {m.bitloading, SnapshotSource::Bitloading},
+        {m.bitswaps, SnapshotSource::Bitswap},
+        {m.qln, SnapshotSource::QLN},
+        {m.hlog, SnapshotSource::HLog},
+        {m.snrPerTone && !m.snrWithBitloading, SnapshotSource::SNR},
+    };
+    std::vector<SnapshotSource> out;
+    for (const auto& [on, source] : items) {
+        if (on) {
+            out.push_back(source);
+        }
+    }
+    return out;
+}
+
+std::vector<SnapshotSource> autoSnapshotSources(const AutoSnapshotChoice& c)
+{
+    const std::pair<bool, SnapshotSource> items[] = {
+        {c.margin, SnapshotSource::Margin},
+        {c.speed, SnapshotSource::Speed},
+        {c.bitloading, SnapshotSource::Bitloading},
+        {c.swapsPerTone, SnapshotSource::Bitswap},
+        {c.swapsPerMin, SnapshotSource::Swapspermin},
+        {c.snrPerTone, SnapshotSource::SNR},
+        {c.crc, SnapshotSource::CRC},
+        {c.fec, SnapshotSource::FEC},
+        {c.eventLog, SnapshotSource::EventLog},
+    };
+    std::vector<SnapshotSource> out;
+    for (const auto& [on, source] : items) {
+        if (on) {
+            out.push_back(source);
+        }
+    }
+    return out;
+}
+
+} // namespace lumaret
