@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -80,10 +81,15 @@ bool BitChartModel::setStartTime(DateTime time)
     return repaintIf(store(startTime_, time));
 }
 
-void BitChartModel::updateMaxTone()
+int BitChartModel::tonesInView() const
 {
     const int fit = size_.width() - xOffset_;
-    maxTone_ = firstTone_ + (bitswap_ ? fit : fit / 3);
+    return bitswap_ ? fit : fit / 3;
+}
+
+void BitChartModel::updateMaxTone()
+{
+    maxTone_ = firstTone_ + tonesInView();
 }
 
 bool BitChartModel::setSize(QSize size)
@@ -156,6 +162,23 @@ void BitChartModel::setView(int maxTone, int toneIncrement, int tonesperpixel)
     maxTone_ = maxTone;
     toneIncrement_ = toneIncrement;
     tonesperpixel_ = tonesperpixel;
+}
+
+bool BitChartModel::scrollStep(int direction, int lastToneIndex)
+{
+    const int step = scrollStepTones();
+    if (direction < 0 && maxTone_ < lastToneIndex) {
+        return setFirstTone(firstTone_ + step);
+    }
+    if (direction > 0 && firstTone_ > 0) {
+        return setFirstTone(firstTone_ < step ? 0 : firstTone_ - step);
+    }
+    return false;
+}
+
+bool BitChartModel::scrollToEnd(int lastToneIndex)
+{
+    return setFirstTone(std::max(0, lastToneIndex - tonesInView()));
 }
 
 int BitChartModel::toneAtX(int x, bool expanded) const

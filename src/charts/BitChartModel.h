@@ -103,6 +103,16 @@ public:
     // The view values the drawing computes; they stay until the next paint.
     void setView(int maxTone, int toneIncrement, int tonesperpixel);
 
+    // Scrolling the expanded and bitswap views: a step moves FirstTone by 5
+    // tones, or by 20 on the bitswap chart whose tones are a pixel wide.
+    // Towards the end it stops once the view reaches lastToneIndex (the
+    // line's highest tone), towards the start at tone 0. True when FirstTone
+    // moved.
+    int scrollStepTones() const { return bitswap_ ? 20 : 5; }
+    bool scrollStep(int direction, int lastToneIndex);
+    // The view that ends at lastToneIndex (End).
+    bool scrollToEnd(int lastToneIndex);
+
     // Tone under pixel column x for the tone read-out: three pixels per tone
     // from FirstTone when expanded, else Tonesperpixel tones per column.
     // Always a valid index, even for a click past the last bar.
@@ -119,6 +129,7 @@ private:
         return true;
     }
     void updateMaxTone();
+    int tonesInView() const;
 
     std::array<int, kChartToneCount> values_{};
     std::array<float, kChartToneCount> snr_{};

@@ -9,8 +9,17 @@ namespace lumaret {
 BitChartWidget::BitChartWidget(QWidget* parent, const Clock* clock)
     : ChartWidget(parent, clock), model_(this->clock().now())
 {
-    setMouseTracking(true);
     model_.setRepaintHandler([this] { update(); });
+}
+
+void BitChartWidget::enableScrolling(std::function<int()> lastToneIndex, ScrollGate gate)
+{
+    setScrolling(
+        {}, [this, lastToneIndex](int direction) { return model_.scrollStep(direction, lastToneIndex()); },
+        [this, lastToneIndex](bool toStart) {
+            toStart ? model_.setFirstTone(0) : model_.scrollToEnd(lastToneIndex());
+        },
+        std::move(gate));
 }
 
 void BitChartWidget::showData(int lastTone)
@@ -38,9 +47,5 @@ void BitChartWidget::resizeEvent(QResizeEvent* event)
     ChartWidget::resizeEvent(event);
     model_.setSize(event->size());
 }
-
-
-
-
 
 } // namespace lumaret

@@ -8,6 +8,8 @@
 #include "charts/ChartWidget.h"
 #include "core/DateTime.h"
 
+#include <functional>
+
 namespace lumaret {
 
 class BitChartWidget : public ChartWidget {
@@ -58,10 +60,14 @@ public:
     int lastTone() const { return model_.lastTone(); }
     bool expanded() const { return model_.expanded(); }
 
+    // Drags, the wheel and the keys scroll the expanded and bitswap views up
+    // to lastToneIndex (the line's highest tone, asked at every step), and
+    // only while gate allows.
+    void enableScrolling(std::function<int()> lastToneIndex, ScrollGate gate);
+
     // Picture with Expanded swapped for this one drawing only; the on-screen
     // setting is restored afterwards without a repaint.
     bool saveImageAs(const QString& fileName, bool expanded);
-
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;

@@ -1,7 +1,9 @@
 #include "charts/ChartWidget.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 namespace lumaret {
 
@@ -9,6 +11,9 @@ ChartWidget::ChartWidget(QWidget* parent, const Clock* clock)
     : QWidget(parent), clock_(clock ? clock : &systemClock_)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // Moves matter only while a button is held, and Qt delivers those
+    // without tracking; hovering costs nothing.
+    setMouseTracking(false);
 }
 
 QSize ChartWidget::imageSize() const
@@ -38,31 +43,130 @@ void ChartWidget::hideEvent(QHideEvent* event)
     // Ten charts on their pages would otherwise hold a full-window picture
     // each, four times that on a 200 % screen, while one or two are seen.
     picture_.release();
+    endDrag();
     QWidget::hideEvent(event);
+}
+
+void ChartWidget::setScrolling(ScrollRules rules, StepHandler step, JumpHandler jump, ScrollGate gate)
+{
+    rules_ = rules;
+    step_ = std::move(step);
+    jump_ = std::move(jump);
+    gate_ = std::move(gate);
+    drag_ = DragTracker(rules.followRefused);
+    setFocusPolicy(step_ ? Qt::StrongFocus : Qt::NoFocus);
+    showScrollCursor();
+}
+
+void ChartWidget::showScrollCursor()
+{
+    if (drag_.active()) {
+        setCursor(Qt::ClosedHandCursor);
+    } else if (scrollAllowed()) {
+        setCursor(Qt::OpenHandCursor);
+    } else {
+        unsetCursor();
+    }
+}
+
+void ChartWidget::endDrag()
+{
+    if (drag_.active()) {
+        drag_.end();
+        // A drag was allowed a moment ago; the gate is not asked again here,
+        // as this also runs while the window is being taken down.
+        setCursor(Qt::OpenHandCursor);
+    }
 }
 
 void ChartWidget::mousePressEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
-    Q_EMIT mouseDown(event->button(), p.x(), p.y());
+    const Qt::MouseButton button = event->button();
+    const bool drags = rules_.anyButtonButRight ? button != Qt::RightButton : button == Qt::LeftButton;
+    if (drags && scrollAllowed()) {
+        drag_.begin(p.x());
+        showScrollCursor();
+    }
+    Q_EMIT mouseDown(button, p.x(), p.y());
 }
 
 void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (const int direction = drag_.direction(p.x()); direction != 0 && step_) {
+        drag_.moved(p.x(), step_(direction));
+    }
     Q_EMIT mouseMove(p.x(), p.y());
 }
 
 void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
 {
+    endDrag();
     const QPoint p = event->position().toPoint();
     Q_EMIT mouseUp(event->button(), p.x(), p.y());
 }
 
 void ChartWidget::leaveEvent(QEvent* event)
 {
+    endDrag();
     QWidget::leaveEvent(event);
     Q_EMIT mouseLeave();
+}
+
+void ChartWidget::enterEvent(QEnterEvent* event)
+{
+    // The chart may have become scrollable (its first data) since the cursor
+    // was last chosen.
+    showScrollCursor();
+    QWidget::enterEvent(event);
+}
+
+void ChartWidget::wheelEvent(QWheelEvent* event)
+{
+    if (!scrollAllowed()) {
+        event->ignore();
+        return;
+    }
+    // Wheel up or left goes back, as a drag to the right does.
+    const QPoint angle = event->angleDelta();
+    wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
+    constexpr int kNotch = 120;
+    while (wheelRest_ >= kNotch || wheelRest_ <= -kNotch) {
+        const int direction = wheelRest_ > 0 ? 1 : -1;
+        wheelRest_ -= direction * kNotch;
+        if (!step_(direction)) {
+            // At the bound: travel beyond it must not be saved up for later.
+            wheelRest_ = 0;
+        }
+    }
+    event->accept();
+}
+
+void ChartWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (!scrollAllowed() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Left:
+        step_(1);
+        break;
+    case Qt::Key_Right:
+        step_(-1);
+        break;
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        if (jump_) {
+            jump_(event->key() == Qt::Key_Home);
+        }
+        break;
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
 }
 
 } // namespace lumaret

@@ -1,14 +1,18 @@
 #pragma once
 // The thin widget every chart uses: the screen paint and saveImage call the
 // same paint routine through a Canvas, so the picture on screen and the PNG
-// written for a snapshot cannot differ.
+// written for a snapshot cannot differ. It also turns drags, the mouse wheel
+// and the arrow, Home and End keys into scroll steps; what a step does to the
+// view is the business of whoever sets the handlers.
 
 #include "charts/Canvas.h"
 #include "charts/ChartImage.h"
+#include "charts/ChartScroll.h"
 #include "core/DateTime.h"
 
 #include <QSize>
 #include <QWidget>
+#include <functional>
 
 namespace lumaret {
 
@@ -26,8 +30,25 @@ public:
 
     static constexpr QSize kDefaultSize{728, 336};
 
+    // One step of the view (+1 towards the start, -1 towards the end);
+    // true when the view moved.
+    using StepHandler = std::function<bool(int direction)>;
+    // Home (true) or End (false).
+    using JumpHandler = std::function<void(bool toStart)>;
+    // Whether the view may be scrolled at the moment.
+    using ScrollGate = std::function<bool()>;
+    struct ScrollRules {
+        // The time charts drag with any button but the right one, which
+        // opens a read-out; the per-tone charts with the left one only.
+        bool anyButtonButRight = false;
+        // See DragTracker.
+        bool followRefused = false;
+    };
+    void setScrolling(ScrollRules rules, StepHandler step, JumpHandler jump, ScrollGate gate = {});
+    bool dragging() const { return drag_.active(); }
+
 Q_SIGNALS:
-    // Mouse events for the main window, which scrolls and inspects charts.
+    // Mouse events for the main window, which inspects charts.
     void mouseDown(Qt::MouseButton button, int x, int y);
     void mouseMove(int x, int y);
     void mouseUp(Qt::MouseButton button, int x, int y);
@@ -39,15 +60,29 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     // Draws the whole chart at the given size.
     virtual void paintChart(Canvas& canvas, QSize size) = 0;
     void paintEvent(QPaintEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
+    bool scrollAllowed() const { return step_ && (!gate_ || gate_()); }
+    void endDrag();
+    void showScrollCursor();
+
     SystemClock systemClock_;
     const Clock* clock_;
     ChartPicture picture_;
+    ScrollRules rules_;
+    StepHandler step_;
+    JumpHandler jump_;
+    ScrollGate gate_;
+    DragTracker drag_;
+    // Wheel travel not yet worth a whole step (touchpads send small deltas).
+    int wheelRest_ = 0;
 };
 
 } // namespace lumaret

@@ -25,8 +25,4 @@ void LineChartWidget::resizeEvent(QResizeEvent* event)
     ChartWidget::resizeEvent(event);
 }
 
-
-
-
-
 } // namespace lumaret

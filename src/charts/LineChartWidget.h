@@ -6,7 +6,6 @@
 #include "charts/ChartWidget.h"
 #include "charts/LineChartModel.h"
 
-
 namespace lumaret {
 
 class LineChartWidget final : public ChartWidget {
@@ -18,7 +17,6 @@ public:
     const LineChartModel& model() const { return model_; }
 
     static constexpr QSize kCreatedSize{200, 150};
-
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;

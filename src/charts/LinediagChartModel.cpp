@@ -1,5 +1,6 @@
 #include "charts/LinediagChartModel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -93,6 +94,30 @@ int LinediagChartModel::tonesPerDivision() const
         return expanded_ ? 20 : 50;
     }
     return expanded_ ? 50 : 250;
+}
+
+int LinediagChartModel::visibleTones() const
+{
+    return std::max(0, size_.width() - xOffset_) * tonesPerDivision() / 50;
+}
+
+bool LinediagChartModel::scrollStep(int direction)
+{
+    // The axis only ever labels tones below the last one, so the labels
+    // cannot tell when the end is reached; the plot's width can.
+    constexpr int kStep = 5;
+    if (direction > 0 && firstTone_ > 0) {
+        return setFirstTone(std::max(0, firstTone_ - kStep));
+    }
+    if (direction < 0 && firstTone_ + visibleTones() < lastTone_) {
+        return setFirstTone(firstTone_ + kStep);
+    }
+    return false;
+}
+
+bool LinediagChartModel::scrollToEnd()
+{
+    return setFirstTone(std::max(0, lastTone_ - visibleTones()));
 }
 
 bool LinediagChartModel::setSize(QSize size)

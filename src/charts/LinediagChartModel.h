@@ -35,6 +35,14 @@ public:
     Colour segmentColour(int tone) const;
     // Tones per 50-pixel division.
     int tonesPerDivision() const;
+    // Tones the plot has room for from FirstTone at the current size.
+    int visibleTones() const;
+    // Scrolling by 5 tones a step, towards tone 0 (direction > 0) or
+    // towards the end, which it stops at once the last tone is in view.
+    // True when FirstTone moved.
+    bool scrollStep(int direction);
+    // The view that ends at the last tone (End).
+    bool scrollToEnd();
 
     bool setSize(QSize size);
     QSize size() const { return size_; }

@@ -49,7 +49,6 @@ public:
     int lastTone() const { return model_.lastTone(); }
     int maxTone() const { return model_.maxTone(); }
 
-
 protected:
     void paintChart(Canvas& canvas, QSize size) override;
     void resizeEvent(QResizeEvent* event) override;
