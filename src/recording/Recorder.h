@@ -1,0 +1,79 @@
+#pragma once
+// The recording as the window sees it: which recording of the store is being
+// appended to, the chart points and tone pictures gathered since the last
+// write, and the moments that begin, continue and end a recording. A plain
+// class the window feeds through a few hooks; tests drive it without one.
+//
+// Nothing here stops recording: when the store cannot be written, the
+// charts in memory go on and the failure is reported as an event.
+
+#include "recording/RecordingStore.h"
+#include "recording/SampleRows.h"
+
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+namespace lumaret {
+
+// Events of the store, numbered past the fixed ones of the event log.
+inline constexpr int kEventRecordingWriteFailed = 101;
+inline constexpr int kEventRecordingSetAside = 102;
+inline constexpr int kEventRecordingUnavailable = 103;
+
+class Recorder {
+public:
+    // Where the store's own problems go (the window's event log).
+    using Report = std::function<void(int code, const QString& text)>;
+
+    Recorder() = default;
+    Recorder(const Recorder&) = delete;
+    Recorder& operator=(const Recorder&) = delete;
+    ~Recorder();
+
+    void setReport(Report report) { report_ = std::move(report); }
+    // Opens recordings.db in dir (with a trailing separator); an unusable
+    // file is set aside and reported.
+    StoreOpenReport open(const QString& dir, DateTime now);
+    RecordingStore& store() { return store_; }
+
+    // The last recording when it did not end with Stop and holds samples.
+    std::optional<RecordingInfo> resumable();
+    // A new recording: any still open will not be continued.
+    void begin(const RecordingHeader& header);
+    // Goes on appending to an earlier recording; the tone pictures it holds
+    // count as written.
+    bool resume(std::int64_t id);
+    // Stop: what is gathered is written and the recording ends.
+    void stop(DateTime now);
+    std::optional<std::int64_t> currentId() const { return current_; }
+
+    // Points the charts get while a sample's replies are applied are
+    // readings; every other point stands in for one.
+    void setReading(bool reading) { reading_ = reading; }
+    void addPoint(int chart, bool afterGap, DateTime time, float up, float down);
+    void addMaxPoint(bool afterGap, DateTime time, float up, float down);
+    // The committed values of one per-tone chart; kept only when they changed.
+    void noteTones(ToneSnapshot snapshot);
+    void noteLineType(int lineType);
+    // Writes what was gathered, in one transaction.
+    void flush();
+    void logEvent(DateTime time, int code, const QString& text);
+
+private:
+    void report(int code, const QString& text);
+
+    RecordingStore store_;
+    Report report_;
+    SampleRowBuilder rows_;
+    std::optional<std::int64_t> current_;
+    int lineType_ = -1;
+    bool reading_ = false;
+    bool reporting_ = false;
+    std::array<std::optional<ToneSnapshot>, kToneKindCount> written_;
+    std::array<std::optional<ToneSnapshot>, kToneKindCount> pending_;
+};
+
+} // namespace lumaret

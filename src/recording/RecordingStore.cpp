@@ -1,0 +1,400 @@
+#include "recording/RecordingStore.h"
+
+#include "recording/RecordingSchema.h"
+#include "recording/ToneCodec.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace lumaret {
+
+namespace {
+
+constexpr int kFlagAfterGap = 1;
+constexpr int kFlagFiller = 2;
+
+// Column order of the samples table after recording_id, seq, time, flags:
+// up then down of margin, rate, max, CRC, FEC, bitswaps.
+constexpr int kChartOf[] = {kSeriesMargin, kSeriesSpeed, -1, kSeriesCrc, kSeriesFec, kSeriesSwaps};
+
+template <typename Row> auto& pairAt(Row& row, int k)
+{
+    return kChartOf[k] < 0 ? row.max : row.charts[static_cast<std::size_t>(kChartOf[k])];
+}
+
+const char* const kInfoColumns =
+    "SELECT r.id, r.start_time, r.end_time, r.end_reason, r.router_address, r.line_type, r.settings,"
+    " (SELECT count(*) FROM samples s WHERE s.recording_id = r.id),"
+    " (SELECT time FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1)"
+    " FROM recordings r ";
+
+QString setAsideName(const QFileInfo& file, DateTime now)
+{
+    const QString stamp = toQDateTime(now).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = file.completeBaseName() + QStringLiteral("-set-aside-") + stamp;
+    QString name = base + QStringLiteral(".db");
+    for (int n = 2; QFileInfo::exists(file.dir().filePath(name)) && n < 1000; ++n) {
+        name = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".db");
+    }
+    return name;
+}
+
+} // namespace
+
+RecordingStore::Attempt RecordingStore::attempt(const QString& path, QString& reason)
+{
+    const int rc = db_.open(path, false);
+    if (rc != SQLITE_OK) {
+        reason = QString::fromUtf8(sqlite3_errstr(rc));
+        return isDamagedCode(rc) ? Attempt::Unusable : Attempt::Failed;
+    }
+    db_.exec("PRAGMA busy_timeout=200");
+    const SchemaResult schema = prepareSchema(db_);
+    reason = schema.reason;
+    switch (schema.check) {
+    case SchemaCheck::Ready:
+        break;
+    case SchemaCheck::Foreign:
+    case SchemaCheck::Damaged:
+        db_.close();
+        return Attempt::Unusable;
+    case SchemaCheck::Failed:
+        db_.close();
+        return Attempt::Failed;
+    }
+    // WAL: a sample is one small append and a crash never tears the file;
+    // NORMAL syncs at checkpoints only, which may lose the last samples on a
+    // power cut but never the file.
+    SqliteStatement wal = db_.prepare("PRAGMA journal_mode=WAL");
+    if (wal.step() != SQLITE_ROW ||
+        wal.columnText(0).compare(QStringLiteral("wal"), Qt::CaseInsensitive) != 0) {
+        reason = db_.errorText();
+        const bool damaged = isDamagedCode(db_.errorCode());
+        db_.close();
+        return damaged ? Attempt::Unusable : Attempt::Failed;
+    }
+    db_.exec("PRAGMA synchronous=NORMAL");
+    if (!prepareStatements()) {
+        // Our id and layout number over tables that are not what they say.
+        reason = db_.errorText();
+        db_.close();
+        return Attempt::Unusable;
+    }
+    return Attempt::Ok;
+}
+
+bool RecordingStore::prepareStatements()
+{
+    insertSample_ = db_.prepare(
+        "INSERT INTO samples(recording_id, seq, time, flags, margin_up, margin_down, rate_up, rate_down,"
+        " max_up, max_down, crc_up, crc_down, fec_up, fec_down, swaps_up, swaps_down)"
+        " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+    insertTones_ =
+        db_.prepare("INSERT INTO tone_snapshots(recording_id, time, kind, since, tones) VALUES(?,?,?,?,?)");
+    insertEvent_ = db_.prepare("INSERT INTO events(time, code, text) VALUES(?,?,?)");
+    return insertSample_.valid() && insertTones_.valid() && insertEvent_.valid() &&
+           db_.prepare(kInfoColumns).valid();
+}
+
+StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
+{
+    close();
+    StoreOpenReport report;
+    const Attempt first = attempt(path, report.reason);
+    if (first == Attempt::Ok) {
+        report.outcome = StoreOpenReport::Outcome::Opened;
+        return report;
+    }
+    if (first == Attempt::Failed) {
+        report.outcome = StoreOpenReport::Outcome::Unavailable;
+        return report;
+    }
+    const QFileInfo file(path);
+    const QString name = setAsideName(file, now);
+    const QString target = file.dir().filePath(name);
+    if (!QFile::rename(path, target)) {
+        report.outcome = StoreOpenReport::Outcome::Unavailable;
+        report.reason += QStringLiteral("; it could not be renamed");
+        return report;
+    }
+    // The journal files belong to the set-aside file; a fresh store must not
+    // pick them up.
+    for (const char* suffix : {"-wal", "-shm"}) {
+        const QString side = path + QLatin1String(suffix);
+        if (QFile::exists(side) && !QFile::rename(side, target + QLatin1String(suffix))) {
+            QFile::remove(side);
+        }
+    }
+    report.setAsideName = name;
+    QString again;
+    if (attempt(path, again) != Attempt::Ok) {
+        report.outcome = StoreOpenReport::Outcome::Unavailable;
+        report.reason += QStringLiteral("; a new store could not be made: ") + again;
+        return report;
+    }
+    report.outcome = StoreOpenReport::Outcome::SetAside;
+    return report;
+}
+
+QString RecordingStore::openExisting(const QString& path)
+{
+    close();
+    if (!QFileInfo::exists(path)) {
+        return QStringLiteral("%1 does not exist").arg(path);
+    }
+    QString reason;
+    if (attempt(path, reason) != Attempt::Ok) {
+        return QStringLiteral("%1 cannot be read: %2").arg(path, reason);
+    }
+    return QString();
+}
+
+void RecordingStore::close()
+{
+    insertSample_ = SqliteStatement();
+    insertTones_ = SqliteStatement();
+    insertEvent_ = SqliteStatement();
+    nextSeq_.clear();
+    db_.close();
+}
+
+bool RecordingStore::fail()
+{
+    lastError_ = db_.errorText();
+    return false;
+}
+
+bool RecordingStore::abandonOpenRecordings()
+{
+    // They end where their last sample stands; one without samples ends
+    // where it began.
+    SqliteStatement s =
+        db_.prepare("UPDATE recordings SET end_reason = 2, end_time = coalesce((SELECT time FROM samples"
+                    " WHERE samples.recording_id = recordings.id ORDER BY seq DESC LIMIT 1), start_time)"
+                    " WHERE end_reason = 0");
+    return s.step() == SQLITE_DONE || fail();
+}
+
+std::optional<std::int64_t> RecordingStore::beginRecording(const RecordingHeader& h)
+{
+    SqliteStatement s = db_.prepare(
+        "INSERT INTO recordings(start_time, router_address, line_type, settings) VALUES(?,?,?,?)");
+    s.bind(1, h.start);
+    s.bind(2, h.routerAddress);
+    s.bind(3, h.lineType);
+    s.bind(4, h.settingsJson);
+    if (s.step() != SQLITE_DONE) {
+        fail();
+        return std::nullopt;
+    }
+    const std::int64_t id = db_.lastInsertRowId();
+    nextSeq_[id] = 0;
+    return id;
+}
+
+bool RecordingStore::endRecording(std::int64_t id, DateTime end, EndReason reason)
+{
+    SqliteStatement s = db_.prepare("UPDATE recordings SET end_time = ?, end_reason = ? WHERE id = ?");
+    s.bind(1, end);
+    s.bind(2, static_cast<int>(reason));
+    s.bind(3, id);
+    return s.step() == SQLITE_DONE || fail();
+}
+
+bool RecordingStore::setLineType(std::int64_t id, int lineType)
+{
+    SqliteStatement s = db_.prepare("UPDATE recordings SET line_type = ? WHERE id = ?");
+    s.bind(1, lineType);
+    s.bind(2, id);
+    return s.step() == SQLITE_DONE || fail();
+}
+
+std::int64_t RecordingStore::nextSeq(std::int64_t id)
+{
+    const auto it = nextSeq_.find(id);
+    if (it != nextSeq_.end()) {
+        return it->second;
+    }
+    SqliteStatement s = db_.prepare("SELECT max(seq) FROM samples WHERE recording_id = ?");
+    s.bind(1, id);
+    const std::int64_t next = s.step() == SQLITE_ROW && !s.isNull(0) ? s.columnInt(0) + 1 : 0;
+    nextSeq_[id] = next;
+    return next;
+}
+
+bool RecordingStore::writeSample(std::int64_t id, const std::vector<SampleRow>& rows,
+                                 const std::vector<ToneSnapshot>& tones)
+{
+    if (!db_.isOpen()) {
+        lastError_ = QStringLiteral("no store");
+        return false;
+    }
+    if (db_.exec("BEGIN") != SQLITE_OK) {
+        return fail();
+    }
+    std::int64_t seq = nextSeq(id);
+    bool ok = true;
+    for (const SampleRow& row : rows) {
+        SqliteStatement& s = insertSample_;
+        s.bind(1, id);
+        s.bind(2, seq);
+        s.bind(3, row.time);
+        s.bind(4, (row.afterGap ? kFlagAfterGap : 0) | (row.filler ? kFlagFiller : 0));
+        for (int k = 0; k < 6; ++k) {
+            const std::optional<SeriesPair>& p = pairAt(row, k);
+            s.bind(5 + 2 * k, p ? std::optional<double>(p->up) : std::nullopt);
+            s.bind(6 + 2 * k, p ? std::optional<double>(p->down) : std::nullopt);
+        }
+        ok = s.step() == SQLITE_DONE;
+        s.reset();
+        if (!ok) {
+            break;
+        }
+        ++seq;
+    }
+    for (const ToneSnapshot& t : tones) {
+        if (!ok) {
+            break;
+        }
+        SqliteStatement& s = insertTones_;
+        s.bind(1, id);
+        s.bind(2, t.time);
+        s.bind(3, static_cast<int>(t.kind));
+        s.bind(4, t.since != 0.0 ? std::optional<double>(t.since) : std::nullopt);
+        s.bind(5, encodeTones(t.values));
+        ok = s.step() == SQLITE_DONE;
+        s.reset();
+    }
+    if (ok && db_.exec("COMMIT") == SQLITE_OK) {
+        nextSeq_[id] = seq;
+        return true;
+    }
+    fail();
+    db_.exec("ROLLBACK");
+    return false;
+}
+
+bool RecordingStore::writeEvent(DateTime time, int code, const QString& text)
+{
+    if (!db_.isOpen()) {
+        lastError_ = QStringLiteral("no store");
+        return false;
+    }
+    insertEvent_.bind(1, time);
+    insertEvent_.bind(2, code);
+    insertEvent_.bind(3, text);
+    const bool ok = insertEvent_.step() == SQLITE_DONE;
+    insertEvent_.reset();
+    return ok || fail();
+}
+
+std::optional<RecordingInfo> RecordingStore::readInfo(SqliteStatement& s)
+{
+    if (s.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    RecordingInfo info;
+    info.id = s.columnInt(0);
+    info.header.start = s.columnDouble(1);
+    if (!s.isNull(2)) {
+        info.end = s.columnDouble(2);
+    }
+    const std::int64_t reason = s.columnInt(3);
+    info.endReason = reason >= 0 && reason <= 2 ? static_cast<EndReason>(reason) : EndReason::Stopped;
+    info.header.routerAddress = s.columnText(4);
+    info.header.lineType = static_cast<int>(s.columnInt(5));
+    info.header.settingsJson = s.columnText(6);
+    info.sampleCount = s.columnInt(7);
+    if (!s.isNull(8)) {
+        info.lastSampleTime = s.columnDouble(8);
+    }
+    return info;
+}
+
+std::vector<RecordingInfo> RecordingStore::recordings()
+{
+    std::vector<RecordingInfo> list;
+    SqliteStatement s = db_.prepare((QByteArray(kInfoColumns) + "ORDER BY r.id").constData());
+    while (auto info = readInfo(s)) {
+        list.push_back(std::move(*info));
+    }
+    return list;
+}
+
+std::optional<RecordingInfo> RecordingStore::recording(std::int64_t id)
+{
+    SqliteStatement s = db_.prepare((QByteArray(kInfoColumns) + "WHERE r.id = ?").constData());
+    s.bind(1, id);
+    return readInfo(s);
+}
+
+std::optional<RecordingInfo> RecordingStore::latest()
+{
+    SqliteStatement s = db_.prepare((QByteArray(kInfoColumns) + "ORDER BY r.id DESC LIMIT 1").constData());
+    return readInfo(s);
+}
+
+bool RecordingStore::forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& callback)
+{
+    SqliteStatement s = db_.prepare(
+        "SELECT time, flags, margin_up, margin_down, rate_up, rate_down, max_up, max_down, crc_up, crc_down,"
+        " fec_up, fec_down, swaps_up, swaps_down FROM samples WHERE recording_id = ? ORDER BY seq");
+    s.bind(1, id);
+    int rc = SQLITE_ROW;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        SampleRow row;
+        row.time = s.columnDouble(0);
+        const std::int64_t flags = s.columnInt(1);
+        row.afterGap = (flags & kFlagAfterGap) != 0;
+        row.filler = (flags & kFlagFiller) != 0;
+        for (int k = 0; k < 6; ++k) {
+            if (!s.isNull(2 + 2 * k) && !s.isNull(3 + 2 * k)) {
+                pairAt(row, k) = SeriesPair{static_cast<float>(s.columnDouble(2 + 2 * k)),
+                                            static_cast<float>(s.columnDouble(3 + 2 * k))};
+            }
+        }
+        callback(row);
+    }
+    return rc == SQLITE_DONE || fail();
+}
+
+std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
+{
+    std::vector<ToneSnapshot> list;
+    SqliteStatement s =
+        db_.prepare("SELECT time, since, tones FROM tone_snapshots WHERE recording_id = ? AND kind = ?"
+                    " ORDER BY id DESC LIMIT 1");
+    for (int kind = 0; kind < kToneKindCount; ++kind) {
+        s.bind(1, id);
+        s.bind(2, kind);
+        if (s.step() == SQLITE_ROW) {
+            // A snapshot that does not decode is left out: the chart then
+            // waits for the next sample.
+            if (auto values = decodeTones(s.columnBlob(2))) {
+                ToneSnapshot t;
+                t.time = s.columnDouble(0);
+                t.since = s.isNull(1) ? 0.0 : s.columnDouble(1);
+                t.kind = static_cast<ToneKind>(kind);
+                t.values = std::move(*values);
+                list.push_back(std::move(t));
+            }
+        }
+        s.reset();
+    }
+    return list;
+}
+
+std::vector<RecordingStore::EventRow> RecordingStore::events()
+{
+    std::vector<EventRow> list;
+    SqliteStatement s = db_.prepare("SELECT time, code, text FROM events ORDER BY id");
+    while (s.step() == SQLITE_ROW) {
+        list.push_back({s.columnDouble(0), static_cast<int>(s.columnInt(1)), s.columnText(2)});
+    }
+    return list;
+}
+
+} // namespace lumaret

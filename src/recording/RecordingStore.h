@@ -1,0 +1,93 @@
+#pragma once
+// recordings.db: every time-chart sample, the per-tone pictures when they
+// change and the events, so that days of evidence survive a crash, a reboot
+// or an update. One connection, used by the user-interface thread only.
+//
+// Writes return false on failure and leave the store usable: a full disk
+// loses what could not be written, never what was. A file that is not ours
+// or not readable is renamed out of the way at open, never deleted.
+
+#include "recording/RecordingTypes.h"
+#include "recording/Sqlite.h"
+
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <vector>
+
+namespace lumaret {
+
+struct StoreOpenReport {
+    enum class Outcome {
+        Opened,      // the existing store, or a new one where there was none
+        SetAside,    // the file was unusable: renamed to setAsideName, a fresh store opened
+        Unavailable, // no store: recording goes on in memory only
+    };
+    Outcome outcome = Outcome::Unavailable;
+    QString setAsideName; // file name only
+    QString reason;
+};
+
+class RecordingStore {
+public:
+    static QString fileName() { return QStringLiteral("recordings.db"); }
+
+    RecordingStore() = default;
+    RecordingStore(const RecordingStore&) = delete;
+    RecordingStore& operator=(const RecordingStore&) = delete;
+
+    // Opens or creates the store at path; an unusable file is set aside
+    // under a name made from `now`.
+    StoreOpenReport open(const QString& path, DateTime now);
+    // Opens an existing store to read it (export, listing); never sets
+    // anything aside. Empty on success, else why not.
+    QString openExisting(const QString& path);
+    void close();
+    bool isOpen() const { return db_.isOpen(); }
+    QString lastError() const { return lastError_; }
+
+    std::optional<std::int64_t> beginRecording(const RecordingHeader& header);
+    // Recordings still open when a new one begins will not be continued.
+    bool abandonOpenRecordings();
+    bool endRecording(std::int64_t id, DateTime end, EndReason reason);
+    bool setLineType(std::int64_t id, int lineType);
+    // One transaction: the rows of one sample (with any fillers before it)
+    // and the tone pictures that changed with it.
+    bool writeSample(std::int64_t id, const std::vector<SampleRow>& rows,
+                     const std::vector<ToneSnapshot>& tones);
+    bool writeEvent(DateTime time, int code, const QString& text);
+
+    std::vector<RecordingInfo> recordings();
+    std::optional<RecordingInfo> recording(std::int64_t id);
+    std::optional<RecordingInfo> latest();
+    // Calls back with each row in the order it was written; false on a read error.
+    bool forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& row);
+    // The newest snapshot of each kind.
+    std::vector<ToneSnapshot> latestTones(std::int64_t id);
+
+    struct EventRow {
+        DateTime time = 0.0;
+        int code = 0;
+        QString text;
+    };
+    std::vector<EventRow> events();
+
+private:
+    enum class Attempt { Ok, Unusable, Failed };
+    Attempt attempt(const QString& path, QString& reason);
+    bool prepareStatements();
+    bool fail();
+    std::optional<RecordingInfo> readInfo(SqliteStatement& s);
+    std::int64_t nextSeq(std::int64_t id);
+
+    SqliteDb db_;
+    QString lastError_;
+    SqliteStatement insertSample_;
+    SqliteStatement insertTones_;
+    SqliteStatement insertEvent_;
+    std::map<std::int64_t, std::int64_t> nextSeq_;
+};
+
+} // namespace lumaret
