@@ -26,8 +26,9 @@ QString isoTime(DateTime t, const QTimeZone& zone)
 
 QByteArray floatText(float v)
 {
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    // Fixed notation: a rate of 100000 kbps must not read "1e+05".
+    char buf[128];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
     return QByteArray(buf, static_cast<qsizetype>(r.ptr - buf));
 }
 
