@@ -22,6 +22,21 @@ QString withSeparator(QString dir)
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
+// <prefix>/share/lumaret for a program in <prefix>/bin.
+QString installedDataDir()
+{
+    return QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/../share/lumaret"));
+}
+
+// An installed copy sits in a bin folder beside its shared data. It keeps
+// out of that folder even where it could write there (run as root, or a
+// per-user prefix), as installed programs do.
+bool installed()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath()).fileName() == QStringLiteral("bin") &&
+           QFileInfo(installedDataDir()).isDir();
+}
+
 } // namespace
 
 QString programDir(const QString& configured)
@@ -31,12 +46,25 @@ QString programDir(const QString& configured)
         return withSeparator(configured);
     }
     const QString own = QCoreApplication::applicationDirPath();
-    if (writable(own)) {
+    if (!installed() && writable(own)) {
         return withSeparator(own);
     }
     const QString user = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
     QDir().mkpath(user);
     return withSeparator(user);
+}
+
+QString dataFilePath(const QString& programDir, const QString& name)
+{
+    QStringList dirs = {programDir, QCoreApplication::applicationDirPath(), installedDataDir()};
+    dirs += QStandardPaths::standardLocations(QStandardPaths::AppDataLocation);
+    for (const QString& dir : dirs) {
+        const QString path = QDir(dir).filePath(name);
+        if (QFileInfo(path).isFile()) {
+            return path;
+        }
+    }
+    return {};
 }
 
 } // namespace lumaret
