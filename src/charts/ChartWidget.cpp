@@ -97,21 +97,17 @@ void ChartWidget::mouseMoveEvent(QMouseEvent* event)
     if (const int direction = drag_.direction(p.x()); direction != 0 && step_) {
         drag_.moved(p.x(), step_(direction));
     }
-    Q_EMIT mouseMove(p.x(), p.y());
 }
 
-void ChartWidget::mouseReleaseEvent(QMouseEvent* event)
+void ChartWidget::mouseReleaseEvent(QMouseEvent*)
 {
     endDrag();
-    const QPoint p = event->position().toPoint();
-    Q_EMIT mouseUp(event->button(), p.x(), p.y());
 }
 
 void ChartWidget::leaveEvent(QEvent* event)
 {
     endDrag();
     QWidget::leaveEvent(event);
-    Q_EMIT mouseLeave();
 }
 
 void ChartWidget::enterEvent(QEnterEvent* event)

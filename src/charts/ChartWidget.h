@@ -48,11 +48,9 @@ public:
     bool dragging() const { return drag_.active(); }
 
 Q_SIGNALS:
-    // Mouse events for the main window, which inspects charts.
+    // Every button press, for the read-outs the main window offers (a drag
+    // it starts is handled here).
     void mouseDown(Qt::MouseButton button, int x, int y);
-    void mouseMove(int x, int y);
-    void mouseUp(Qt::MouseButton button, int x, int y);
-    void mouseLeave();
 
 protected:
     const Clock& clock() const { return *clock_; }
