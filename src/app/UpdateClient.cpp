@@ -1,0 +1,224 @@
+#include "app/UpdateClient.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QSaveFile>
+
+namespace lumaret {
+
+namespace {
+
+constexpr int kDownloadAttempts = 3;
+// Held in memory between the socket and the file; the socket waits when it
+// is full, so a fast server cannot fill the memory faster than the disk.
+constexpr qint64 kDownloadReadBuffer = 256 * 1024;
+// An error page is read to its end only while it is of a page's size.
+constexpr qint64 kMaxErrorPageBytes = 64 * 1024;
+
+int statusOf(const QNetworkReply* reply)
+{
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    return status.isValid() ? status.toInt() : -1;
+}
+
+bool isSuccess(int status)
+{
+    return status >= 100 && status < 300;
+}
+
+} // namespace
+
+UpdateClient::UpdateClient(UpdateTimings timings, QObject* parent)
+    : QObject(parent), timings_(timings), manager_(new QNetworkAccessManager(this))
+{
+    retryTimer_.setSingleShot(true);
+    connect(&retryTimer_, &QTimer::timeout, this, &UpdateClient::startAttempt);
+}
+
+UpdateClient::~UpdateClient()
+{
+    cancel();
+}
+
+QNetworkRequest UpdateClient::request(const QUrl& url, int idleMs) const
+{
+    QNetworkRequest r(url);
+    r.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("lumaret/" LUMARET_VERSION));
+    r.setTransferTimeout(idleMs);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    return r;
+}
+
+void UpdateClient::forget(QNetworkReply* reply)
+{
+    std::erase_if(fetches_, [reply](const QPointer<QNetworkReply>& r) { return !r || r == reply; });
+}
+
+void UpdateClient::fetch(const QUrl& url, qint64 maxBytes, FetchDone done)
+{
+    QNetworkReply* reply = manager_->get(request(url, timings_.textIdleMs));
+    fetches_.emplace_back(reply);
+    auto body = std::make_shared<QByteArray>();
+    auto tooLong = std::make_shared<bool>(false);
+    // Reads no more than one byte past the bound, so an endless body costs
+    // nothing but the abort.
+    auto take = [reply, body, tooLong, maxBytes] {
+        if (*tooLong) {
+            return;
+        }
+        body->append(reply->read(maxBytes + 1 - body->size()));
+        if (body->size() > maxBytes) {
+            *tooLong = true;
+            reply->abort();
+        }
+    };
+    connect(reply, &QNetworkReply::readyRead, this, take);
+    connect(reply, &QNetworkReply::finished, this,
+            [this, reply, body, tooLong, take, done = std::move(done)] {
+                forget(reply);
+                reply->deleteLater();
+                const bool answered = reply->error() == QNetworkReply::NoError && isSuccess(statusOf(reply));
+                if (answered) {
+                    take();
+                }
+                if (!answered || *tooLong) {
+                    done(std::nullopt);
+                    return;
+                }
+                done(*body);
+            });
+}
+
+void UpdateClient::download(const QUrl& url, const QString& path, const QByteArray& expectedSha256,
+                            DownloadDone done)
+{
+    if (download_) {
+        done(false);
+        return;
+    }
+    download_ = std::make_unique<Download>();
+    download_->url = url;
+    download_->expectedSha256 = expectedSha256;
+    download_->done = std::move(done);
+    download_->file = std::make_unique<QSaveFile>(path);
+    // Opened before anything is fetched: a directory that cannot take the
+    // file fails at once instead of after the transfer.
+    if (!download_->file->open(QIODevice::WriteOnly)) {
+        finishDownload(false);
+        return;
+    }
+    startAttempt();
+}
+
+void UpdateClient::startAttempt()
+{
+    if (!download_) {
+        return;
+    }
+    Download& d = *download_;
+    ++d.attempt;
+    d.status = -1;
+    QNetworkReply* reply = manager_->get(request(d.url, timings_.downloadIdleMs));
+    reply->setReadBufferSize(kDownloadReadBuffer);
+    d.reply = reply;
+    connect(reply, &QNetworkReply::readyRead, this, &UpdateClient::downloadData);
+    connect(reply, &QNetworkReply::downloadProgress, this, &UpdateClient::downloadProgress);
+    connect(reply, &QNetworkReply::finished, this, &UpdateClient::downloadReplyFinished);
+}
+
+void UpdateClient::downloadData()
+{
+    if (!download_ || !download_->reply) {
+        return;
+    }
+    Download& d = *download_;
+    QNetworkReply* reply = d.reply;
+    if (d.status < 0) {
+        d.status = statusOf(reply);
+        // An error page is not the program file: it is read past, not kept.
+        d.failed = !isSuccess(d.status);
+    }
+    const QByteArray chunk = reply->readAll();
+    d.received += chunk.size();
+    const qint64 limit = d.failed ? kMaxErrorPageBytes : kMaxDownloadBytes;
+    if (d.received > limit || (!d.failed && d.file->write(chunk) != chunk.size())) {
+        // The abort may finish the download at once: d is not touched after it.
+        d.failed = true;
+        reply->abort();
+        return;
+    }
+    if (!d.failed) {
+        d.hash.addData(chunk);
+    }
+}
+
+void UpdateClient::downloadReplyFinished()
+{
+    if (!download_ || !download_->reply) {
+        return;
+    }
+    Download& d = *download_;
+    QNetworkReply* reply = d.reply;
+    if (statusOf(reply) < 0 && !d.failed) {
+        reply->deleteLater();
+        d.reply = nullptr;
+        // No response at all (refused, reset, silent): a server being
+        // restarted deserves another try or two.
+        if (d.attempt < kDownloadAttempts) {
+            retryTimer_.start(d.attempt == 1 ? timings_.firstRetryMs : timings_.secondRetryMs);
+        } else {
+            finishDownload(false);
+        }
+        return;
+    }
+    // What arrived after the last readyRead.
+    downloadData();
+    reply->deleteLater();
+    d.reply = nullptr;
+    // A transfer cut off after the headers is no complete file either.
+    if (d.failed || !isSuccess(statusOf(reply)) || reply->error() != QNetworkReply::NoError) {
+        finishDownload(false);
+        return;
+    }
+    if (!d.expectedSha256.isEmpty() && d.hash.result() != d.expectedSha256) {
+        finishDownload(false);
+        return;
+    }
+    finishDownload(d.file->commit());
+}
+
+void UpdateClient::finishDownload(bool ok)
+{
+    retryTimer_.stop();
+    const std::unique_ptr<Download> d = std::move(download_);
+    // An uncommitted save file takes its temporary file with it.
+    d->file.reset();
+    if (d->done) {
+        d->done(ok);
+    }
+}
+
+void UpdateClient::cancel()
+{
+    auto drop = [this](QNetworkReply* reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    };
+    for (const QPointer<QNetworkReply>& reply : fetches_) {
+        if (reply) {
+            drop(reply);
+        }
+    }
+    fetches_.clear();
+    retryTimer_.stop();
+    if (download_) {
+        if (download_->reply) {
+            drop(download_->reply);
+        }
+        download_.reset();
+    }
+}
+
+} // namespace lumaret

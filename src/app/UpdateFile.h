@@ -1,0 +1,61 @@
+#pragma once
+// What the update server publishes and how the program reads it, as pure
+// functions: the version file's lines, the version numbers compared the way
+// the user's locale writes them, the checks that keep a downloaded name from
+// choosing where it is written, and the two addresses of the settings.
+//
+// The version file ("files/VERSION" below the update server's address):
+//   line 1  the newest version number, written with the decimal separator of
+//           the user's locale (2.92)
+//   line 2  optional: the SHA-256 digest of the new program file, 64 hex digits
+//   line 3  not used
+//   line 4  the new program file's name, fetched from "files/" + that name
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <optional>
+
+namespace lumaret {
+
+// The version file is a few short lines; anything longer is not one.
+inline constexpr qint64 kMaxVersionFileBytes = 64 * 1024;
+inline constexpr qint64 kMaxChangelogBytes = 1024 * 1024;
+
+struct VersionFile {
+    QStringList lines; // as read, line ends removed
+    QString newest;    // line 1, trimmed
+    QByteArray sha256; // line 2's digest as 32 bytes; empty when line 2 holds none
+    QString fileName;  // line 4, trimmed; empty when the file has fewer lines
+};
+
+VersionFile parseVersionFile(const QByteArray& body);
+
+// A version number as the user's locale writes it: digits with at most one
+// decimal separator, nothing else (no sign, exponent, group separator or
+// words such as "inf"). Read in 32-bit floating point, as versions are compared.
+std::optional<float> versionNumber(const QString& text, QChar decimalPoint);
+
+// True only when both texts are numbers and newest is the greater.
+bool isNewer(const QString& newest, const QString& current, QChar decimalPoint);
+
+// A name that can only mean a file inside the chosen directory: no path
+// separators, no "..", no drive letter or other colon, no control
+// characters, not empty.
+bool isPlainFileName(const QString& name);
+
+// Where a download goes: the directory as typed, with a separator added when
+// it has none at its end. None for an empty directory or a name that is not
+// plain.
+std::optional<QString> downloadPath(const QString& directory, const QString& name);
+
+// The "Update server" and "Web site" settings: an http or https address with
+// a host, else none (the features that need them stay off).
+std::optional<QUrl> webAddress(const QString& setting);
+
+// The address of a file below the update server's "files/" folder; the name
+// is taken literally ("?" or "#" in it stay part of the name).
+QUrl updateFileUrl(const QUrl& server, const QString& name);
+
+} // namespace lumaret

@@ -1,0 +1,120 @@
+// The update server's version file and the rules that keep a downloaded name
+// inside the chosen directory.
+
+#include "app/UpdateFile.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+
+namespace {
+
+TEST(VersionFile, FourLinesAndTheOptionalDigest)
+{
+    const QByteArray digest = QByteArray(32, '\xab');
+    const VersionFile f = parseVersionFile("\xef\xbb\xbf 2.92 \r\n" + digest.toHex().toUpper() +
+                                           "\r\nnotes\r\n lumaret-2.92.exe \r\n");
+    EXPECT_EQ(f.lines.size(), 4);
+    EXPECT_EQ(f.newest, QStringLiteral("2.92"));
+    EXPECT_EQ(f.sha256, digest);
+    EXPECT_EQ(f.fileName, QStringLiteral("lumaret-2.92.exe"));
+
+    // Line 2 is free text unless it is exactly a digest.
+    for (const QByteArray& line2 : {QByteArray("released today"), QByteArray(63, 'a'), QByteArray(64, 'g')}) {
+        EXPECT_TRUE(parseVersionFile("3\n" + line2 + "\n\nf.exe\n").sha256.isEmpty()) << line2.constData();
+    }
+    // Fewer than four lines: no name to fetch.
+    EXPECT_TRUE(parseVersionFile("3\n\n\n").fileName.isEmpty());
+    EXPECT_TRUE(parseVersionFile("").newest.isEmpty());
+}
+
+struct NumberCase {
+    const char* text;
+    char point;
+    std::optional<float> value;
+};
+
+TEST(VersionFile, NumbersAsTheLocaleWritesThem)
+{
+    const NumberCase cases[] = {
+        {"3", '.', 3.0f},
+        {"2.92", '.', 2.92f},
+        {" 2.91 ", '.', 2.91f},
+        {"2,92", ',', 2.92f},
+        {"2.92", ',', {}},
+        {"2.920", ',', {}},
+        {"2,92", '.', {}},
+        {"", '.', {}},
+        {"abc", '.', {}},
+        {"-3", '.', {}},
+        {"+3", '.', {}},
+        {"1e3", '.', {}},
+        {"inf", '.', {}},
+        {"nan", '.', {}},
+        {"2.9.1", '.', {}},
+        {".", '.', {}},
+        {"1 000", '.', {}},
+        {"3.0beta", '.', {}},
+        // More digits than a version has: a float would turn them into infinity.
+        {"99999999999999999999999999999999999999999999", '.', {}},
+    };
+    for (const NumberCase& c : cases) {
+        EXPECT_EQ(versionNumber(QString::fromLatin1(c.text), QLatin1Char(c.point)), c.value) << c.text;
+    }
+}
+
+TEST(VersionFile, OnlyAGreaterNumberIsNewer)
+{
+    const QChar point = QLatin1Char('.');
+    EXPECT_TRUE(isNewer(QStringLiteral("3"), QStringLiteral("2.91"), point));
+    EXPECT_TRUE(isNewer(QStringLiteral("2.92"), QStringLiteral("2.91"), point));
+    // Compared in 32-bit floating point: the same number written longer is not newer.
+    EXPECT_FALSE(isNewer(QStringLiteral("2.910"), QStringLiteral("2.91"), point));
+    EXPECT_FALSE(isNewer(QStringLiteral("2.91"), QStringLiteral("2.91"), point));
+    EXPECT_FALSE(isNewer(QStringLiteral("2.9"), QStringLiteral("2.91"), point));
+    EXPECT_FALSE(isNewer(QStringLiteral("3"), QStringLiteral("x"), point));
+    EXPECT_FALSE(isNewer(QStringLiteral("2.92"), QStringLiteral("2,91"), QLatin1Char(',')));
+}
+
+TEST(DownloadName, OnlyAPlainNameInsideTheDirectory)
+{
+    for (const char* bad :
+         {"", ".", "..", "../lumaret", "..\\lumaret", "a/b", "a\\b", "/etc/passwd", "C:lumaret.exe",
+          "C:\\lumaret.exe", "lumaret.exe:stream", "x..y", "new\nline", "tab\tname"}) {
+        EXPECT_FALSE(isPlainFileName(QString::fromLatin1(bad))) << bad;
+        EXPECT_FALSE(downloadPath(QStringLiteral("/tmp"), QString::fromLatin1(bad))) << bad;
+    }
+    EXPECT_FALSE(isPlainFileName(QString(256, QLatin1Char('a'))));
+    for (const char* good : {"lumaret-3.exe", "lumaret_3.tar.gz", ".hidden", "name with spaces"}) {
+        EXPECT_TRUE(isPlainFileName(QString::fromLatin1(good))) << good;
+    }
+    const QString sep = QDir::separator();
+    EXPECT_EQ(downloadPath(QStringLiteral("/srv/dl"), QStringLiteral("f.exe")),
+              QStringLiteral("/srv/dl") + sep + QStringLiteral("f.exe"));
+    EXPECT_EQ(downloadPath(QStringLiteral("/srv/dl/"), QStringLiteral("f.exe")),
+              QStringLiteral("/srv/dl/f.exe"));
+    // An emptied directory box would otherwise mean the root of the disk.
+    EXPECT_FALSE(downloadPath(QString(), QStringLiteral("f.exe")));
+}
+
+TEST(UpdateAddresses, HttpOrHttpsWithAHost)
+{
+    for (const char* good :
+         {"http://updates.example.org/", "https://example.org/lumaret", "HTTPS://h:8080"}) {
+        EXPECT_TRUE(webAddress(QString::fromLatin1(good))) << good;
+    }
+    for (const char* bad : {"", "example.org", "ftp://example.org/", "file:///etc/", "http://", "https:///x",
+                            "javascript:alert(1)"}) {
+        EXPECT_FALSE(webAddress(QString::fromLatin1(bad))) << bad;
+    }
+    const QUrl base = *webAddress(QStringLiteral("https://example.org/lumaret"));
+    EXPECT_EQ(updateFileUrl(base, QStringLiteral("VERSION")).toString(),
+              QStringLiteral("https://example.org/lumaret/files/VERSION"));
+    // Characters that mean something in an address stay part of the name.
+    EXPECT_EQ(updateFileUrl(base, QStringLiteral("a b?#%.exe")).toEncoded(),
+              QByteArray("https://example.org/lumaret/files/a%20b%3F%23%25.exe"));
+}
+
+} // namespace
