@@ -23,6 +23,25 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                      QStringLiteral("With --headless: end after N samples."), QStringLiteral("N"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Run against a built-in simulated router."));
+    const QCommandLineOption resume(QStringLiteral("resume"),
+                                    QStringLiteral("With --headless: continue the last recording if it did not "
+                                                   "end with Stop."));
+    const QCommandLineOption json(QStringLiteral("json"),
+                                  QStringLiteral("With --headless: print each sample and event as one JSON "
+                                                 "object per line."));
+    const QCommandLineOption jsonTones(QStringLiteral("json-tones"),
+                                       QStringLiteral("Like --json, with the per-tone arrays."));
+    const QCommandLineOption exportCsv(QStringLiteral("export"),
+                                       QStringLiteral("Write the time series of a recording as CSV to FILE "
+                                                      "and exit."),
+                                       QStringLiteral("FILE"));
+    const QCommandLineOption recording(QStringLiteral("recording"),
+                                       QStringLiteral("With --export: the recording to write (default: the "
+                                                      "latest)."),
+                                       QStringLiteral("ID"));
+    const QCommandLineOption listRecordings(QStringLiteral("list-recordings"),
+                                            QStringLiteral("Print id, start, end and samples of each recording "
+                                                           "and exit."));
     QCommandLineOption silence(QStringLiteral("test-silence-ms"), QString(), QStringLiteral("MS"));
     silence.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
@@ -32,6 +51,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QCommandLineOption quitWhenShown(QStringLiteral("test-quit-when-shown"));
     quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot, quitWhenShown});
+    parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -74,6 +94,21 @@ CommandLine parseCommandLine(const QStringList& arguments)
     cl.testQuitWhenShown = parser.isSet(quitWhenShown);
     cl.headless = parser.isSet(headless);
     cl.demo = parser.isSet(demo);
+    cl.resume = parser.isSet(resume);
+    cl.jsonTones = parser.isSet(jsonTones);
+    cl.json = parser.isSet(json) || cl.jsonTones;
+    cl.exportPath = parser.value(exportCsv);
+    cl.listRecordings = parser.isSet(listRecordings);
+    if (parser.isSet(recording)) {
+        bool ok = false;
+        cl.recordingId = parser.value(recording).toLongLong(&ok);
+        if (!ok || cl.recordingId < 1) {
+            return usage(QStringLiteral("--recording needs the id of a recording (see --list-recordings)"));
+        }
+        if (cl.exportPath.isEmpty()) {
+            return usage(QStringLiteral("--recording goes with --export"));
+        }
+    }
 
     // The two words are taken in any letter case and any position; other words
     // are ignored, as shortcuts made for older versions may carry some.

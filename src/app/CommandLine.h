@@ -11,6 +11,14 @@ struct CommandLine {
     bool demo = false;
     bool startMinimised = false;
     bool startRecording = false;
+    // Recordings: continue an open one headless; JSON lines instead of text
+    // (with the per-tone arrays); export one as CSV or list them, then exit.
+    bool resume = false;
+    bool json = false;
+    bool jsonTones = false;
+    QString exportPath;
+    qint64 recordingId = 0; // 0: the latest
+    bool listRecordings = false;
     // Only tests use these; they are not in --help.
     int testSilenceMs = -1;
     int testIntervalSeconds = -1;

@@ -1,10 +1,17 @@
 #include "app/MainWindow.h"
 
+#include "app/AveragesPage.h"
+#include "app/ChartInspection.h"
 #include "app/EventLogView.h"
 #include "app/FlowLayout.h"
 #include "app/PageControl.h"
+#include "app/RecordingLink.h"
 #include "app/IniFile.h"
+#include "app/LoginPresets.h"
 #include "app/SampleProcessor.h"
+#include "app/SnapshotActions.h"
+#include "app/TweakingPage.h"
+#include "app/UpgradePage.h"
 #include "app/Version.h"
 #include "charts/BitChartWidget.h"
 #include "charts/LineChartInstances.h"
@@ -50,11 +57,13 @@ QPlainTextEdit* textView(const char* name)
     return v;
 }
 
-QWidget* namedPage(const char* name)
+// "Take snapshot" under a chart, "Save log" under the event log.
+QPushButton* snapshotButton(SnapshotSource source)
 {
-    auto* w = new QWidget;
-    w->setObjectName(QString::fromLatin1(name));
-    return w;
+    auto* b = new QPushButton(source == SnapshotSource::EventLog ? QStringLiteral("Save log")
+                                                                 : QStringLiteral("Take snapshot"));
+    b->setObjectName(QString::fromLatin1(snapshotKind(source).buttonName));
+    return b;
 }
 
 void printLine(FILE* stream, const QString& line)
@@ -88,10 +97,14 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     setMaximumSize(3000, 2000);
 
     processor_ = std::make_unique<SampleProcessor>(*this, clock_.now());
+    inspection_ = new ChartInspection(*this, *processor_, clock_);
+    inspection_->connectCharts();
+    snapshots_ = std::make_unique<SnapshotActions>(*this, *log_, clock_);
 
-    if (config_.headless) {
+    if (config_.headless && !config_.json) {
         connect(log_.get(), &EventLog::lineAdded, this, [](const QString& line) { printLine(stdout, line); });
     }
+    recording_ = new RecordingLink(*this, *processor_, clock_, config_);
     connect(pages_, &ConfigPages::loginPortChanged, this,
             [this](const QString& port) { cycle_->exchange().loginPort = port; });
     connect(pages_, &ConfigPages::specialPortChanged, this,
@@ -105,7 +118,15 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
                 [this] { processor_->annexMChanged(pages_->annexM->isChecked()); });
     }
 
+    // The preset lists are filled before the settings are read, so that the
+    // stored prefix choices select entries of filled lists.
+    new LoginPresets(*pages_, loadPresetData(config_.programDir), presetMessages(config_, this), this);
+    tweaking_ = new TweakingPage(*this, config_.tweakTickMs);
     readSettings();
+    snapshots_->connectButtons();
+    averages_->attach(pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")),
+                      [this] { return pages_->snapDirEdit->text(); });
+    averages_->readErrorFile(config_.programDir);
     setTabs();
     setOptions();
 
@@ -122,6 +143,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
         c->setVersionString(caption);
     }
     checkConfig();
+    startUpdateCheck();
 
     if (config_.testIntervalSeconds > 0) {
         // Tests only: ticks come due after this many seconds.
@@ -129,9 +151,17 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
         pages_->sampleRateEdit->setValue(config_.testIntervalSeconds);
     }
     if (config_.headless) {
-        QTimer::singleShot(0, this, [this] { cycle_->startButtonClick(); });
+        QTimer::singleShot(0, this, [this] {
+            if (!recording_->offerResume()) {
+                cycle_->startButtonClick();
+            }
+        });
     } else if (config_.startRecording) {
         QTimer::singleShot(3000, this, &MainWindow::timer5Timer);
+    }
+    if (!config_.headless) {
+        // Asked once the window is up.
+        QTimer::singleShot(0, recording_, &RecordingLink::offerResume);
     }
     timer4_ = new QTimer(this);
     timer4_->setInterval(1000);
@@ -199,12 +229,15 @@ void MainWindow::buildTopStrip(QWidget* central)
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });
 }
 
-QWidget* MainWindow::chartPage(QWidget* chart)
+QWidget* MainWindow::chartPage(QWidget* chart, std::optional<SnapshotSource> snapshot)
 {
     auto* page = new QWidget;
     auto* l = new QVBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
     l->addWidget(chart);
+    if (snapshot) {
+        l->addWidget(snapshotButton(*snapshot), 0, Qt::AlignLeft);
+    }
     return page;
 }
 
@@ -213,20 +246,34 @@ QWidget* MainWindow::bitloadingPage()
     auto* page = new QWidget;
     auto* l = new QHBoxLayout(page);
     l->setContentsMargins(0, 0, 0, 0);
-    l->addWidget(bitchart1_, 1);
+    auto* column = new QVBoxLayout;
+    column->addWidget(bitchart1_, 1);
+    column->addWidget(snapshotButton(SnapshotSource::Bitloading), 0, Qt::AlignLeft);
+    l->addLayout(column, 1);
     auto* group = new QGroupBox(QString::fromLatin1(kToneDetailsGroupCaption));
     group->setObjectName(QStringLiteral("ToneDetailsGroup"));
-    group->setToolTip(QString::fromLatin1(kToneDetailsHint));
     auto* form = new QFormLayout(group);
     const std::pair<const char*, const char*> rows[] = {{kToneNumberCaption, "ToneNumber"},
                                                         {kFrequencyCaption, "Frequency"},
                                                         {kNumberOfBitsCaption, "NumberOfBits"},
                                                         {kSNRCaption, "ToneSNR"}};
+    // The values take the room of the widest they get (the frequency of the
+    // highest tone), so a read-out never narrows the chart beside it; the
+    // hint wraps within that width.
+    const QFontMetrics fm = group->fontMetrics();
+    const int valueWidth = fm.horizontalAdvance(QStringLiteral("17659.6875 kHz"));
     for (const auto& [caption, name] : rows) {
         auto* value = new QLabel;
         value->setObjectName(QString::fromLatin1(name));
+        value->setMinimumWidth(valueWidth);
         form->addRow(QString::fromLatin1(caption), value);
     }
+    auto* hint = new QLabel(QString::fromLatin1(kToneDetailsHint));
+    hint->setObjectName(QStringLiteral("ToneDetailsHint"));
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(
+        fm.horizontalAdvance(QString::fromLatin1(kNumberOfBitsCaption) + QStringLiteral("  ")) + valueWidth);
+    form->addRow(hint);
     l->addWidget(group, 0, Qt::AlignTop);
     return page;
 }
@@ -241,7 +288,11 @@ QWidget* MainWindow::bitswapPage()
     reset->setObjectName(QStringLiteral("ResetButton"));
     reset->setToolTip(QString::fromLatin1(kResetGraphHint));
     connect(reset, &QPushButton::clicked, this, [this] { processor_->resetBitswapGraph(clock_.now()); });
-    l->addWidget(reset, 0, Qt::AlignLeft);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(reset);
+    buttons->addWidget(snapshotButton(SnapshotSource::Bitswap));
+    buttons->addStretch();
+    l->addLayout(buttons);
     return page;
 }
 
@@ -275,29 +326,35 @@ void MainWindow::buildPages()
         tabs->addTab(page, caption);
         return page;
     };
-    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin)), "SNRmarginTab",
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin), SnapshotSource::Margin), "SNRmarginTab",
             QStringLiteral("SNR margin"));
-    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed)), "SpeedTab",
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed), SnapshotSource::Speed), "SpeedTab",
             QStringLiteral("Connection speed"));
 
     pageControl4_ = new QTabWidget;
     pageControl4_->setObjectName(QStringLiteral("PageControl4"));
     addPage(pageControl4_, bitloadingPage(), "BitloadingTab", QString::fromLatin1(kBitloadingPageTitle));
     addPage(pageControl4_, bitswapPage(), "BitswapTab", QString::fromLatin1(kBitswapPageTitle));
-    addPage(pageControl4_, chartPage(timeChart(TimeChart::Swap)), "Swapspermintab",
-            QStringLiteral("Bitswaps per min"));
-    addPage(pageControl4_, chartPage(snrchart_), "SNRTab", QString::fromLatin1(kSNRPageTitle));
+    addPage(pageControl4_, chartPage(timeChart(TimeChart::Swap), SnapshotSource::Swapspermin),
+            "Swapspermintab", QStringLiteral("Bitswaps per min"));
+    addPage(pageControl4_, chartPage(snrchart_, SnapshotSource::SNR), "SNRTab",
+            QString::fromLatin1(kSNRPageTitle));
     addPage(pageControl1_, chartPage(pageControl4_), "TonesTab", QStringLiteral("Tones"));
 
     pageControl5_ = new QTabWidget;
     pageControl5_->setObjectName(QStringLiteral("PageControl5"));
-    addPage(pageControl5_, chartPage(timeChart(TimeChart::CRC)), "CRCTab", QStringLiteral("CRC errors"));
-    addPage(pageControl5_, chartPage(timeChart(TimeChart::FEC)), "FECTab", QStringLiteral("FEC errors"));
-    addPage(pageControl5_, namedPage("AveragesContent"), "AveragesTab", QStringLiteral("Averages"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::CRC), SnapshotSource::CRC), "CRCTab",
+            QStringLiteral("CRC errors"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::FEC), SnapshotSource::FEC), "FECTab",
+            QStringLiteral("FEC errors"));
+    averages_ = new AveragesPage(*log_);
+    addPage(pageControl5_, averages_, "AveragesTab", QStringLiteral("Averages"));
     addPage(pageControl1_, chartPage(pageControl5_), "ErrorTab", QStringLiteral("Errors"));
 
-    addPage(pageControl1_, chartPage(qlnchart_), "QLNTab", QString::fromLatin1(kQLNPageTitle));
-    addPage(pageControl1_, chartPage(hlogchart_), "HLogTab", QString::fromLatin1(kHLogPageTitle));
+    addPage(pageControl1_, chartPage(qlnchart_, SnapshotSource::QLN), "QLNTab",
+            QString::fromLatin1(kQLNPageTitle));
+    addPage(pageControl1_, chartPage(hlogchart_, SnapshotSource::HLog), "HLogTab",
+            QString::fromLatin1(kHLogPageTitle));
 
     auto* statsPage = new QWidget;
     auto* sl = new QVBoxLayout(statsPage);
@@ -307,7 +364,12 @@ void MainWindow::buildPages()
     connect(clip, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
     sl->addWidget(statsText_);
-    sl->addWidget(clip, 0, Qt::AlignLeft);
+    // The page's figures leave by the clipboard, the recording by a file.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(clip);
+    buttons->addWidget(makeExportRecordingButton());
+    buttons->addStretch();
+    sl->addLayout(buttons);
     addPage(pageControl1_, statsPage, "StatsTab", QStringLiteral("Stats"));
 
     pageControl3_ = new QTabWidget;
@@ -326,8 +388,9 @@ void MainWindow::buildPages()
     addPage(pageControl1_, pages_, "ConfigurationTab", QStringLiteral("Configuration"));
 
     eventList_ = new EventLogView(*log_);
-    addPage(pageControl1_, chartPage(eventList_), "EventlogTab", QStringLiteral("Event log"));
-    addPage(pageControl1_, namedPage("UpgradeContent"), "UpgradeTab", QStringLiteral("Upgrade"));
+    addPage(pageControl1_, chartPage(eventList_, SnapshotSource::EventLog), "EventlogTab",
+            QStringLiteral("Event log"));
+    addPage(pageControl1_, chartPage(buildUpgradePage()), "UpgradeTab", QStringLiteral("Upgrade"));
 }
 
 void MainWindow::buildStatusStrip(QWidget* central)
@@ -397,6 +460,7 @@ CycleOptions MainWindow::cycleOptions()
     CycleOptions o;
     o.sampleRateSeconds = p.sampleRateEdit->value();
     o.hoursPerPage = p.timePerPageEdit->value();
+    o.minutesPerPage = p.minutesPerPage;
     o.pauseAfterLoginError = p.pauseBox->isChecked();
     o.diagnostics = p.diagnosticsBox->isChecked();
     o.fastReplies = p.fastRepliesBox->isChecked();
@@ -410,6 +474,9 @@ CycleOptions MainWindow::cycleOptions()
     o.doQLN = p.doQLN->isChecked();
     o.doHlog = p.doHlog->isChecked();
     o.doStatsperband = p.doStatsperband->isChecked();
+    if (tweaking_) {
+        o.tweakValue = tweaking_->value();
+    }
     return o;
 }
 
@@ -498,11 +565,13 @@ bool MainWindow::lastMaxValues(float& up, float& down)
 void MainWindow::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
 {
     timeChart(chart)->model().addPoint(afterGap, t, up, down);
+    recording_->addPoint(chart, afterGap, t, up, down);
 }
 
 void MainWindow::addMaxPoint(bool afterGap, DateTime t, float up, float down)
 {
     timeChart(TimeChart::Speed)->model().addMaxPoint(afterGap, t, up, down);
+    recording_->addMaxPoint(afterGap, t, up, down);
 }
 
 void MainWindow::setPageStart(DateTime t)
@@ -527,6 +596,12 @@ void MainWindow::zeroGraphs(bool repeat)
 void MainWindow::resetForNewRecording(DateTime now)
 {
     processor_->resetForNewRecording(now);
+    recording_->newRecording(now);
+}
+
+void MainWindow::recordingStopped(DateTime now)
+{
+    recording_->recordingStopped(now);
 }
 
 void MainWindow::resetPreviousCounters(bool bitswapsOnly)
@@ -546,18 +621,26 @@ void MainWindow::clearStatsView()
 
 int MainWindow::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
 {
-    return processor_->process(ex, afterGap, sampleTime);
+    recording_->beginSample(sampleTime);
+    const int result = processor_->process(ex, afterGap, sampleTime);
+    recording_->endSample();
+    return result;
 }
 
 void MainWindow::saveEventLog()
 {
-    // Writing the log to a file belongs to the snapshots; until they exist
-    // the diagnostic lines stay in the event view only.
+    snapshots_->take(SnapshotSource::EventLog);
+}
+
+bool MainWindow::autoSnapshots()
+{
+    return snapshots_->automaticPass();
 }
 
 void MainWindow::sampleFinished(int result)
 {
     ++samplesTaken_;
+    recording_->sampleFinished(result);
     if (!config_.testSnapshot.isEmpty() && samplesTaken_ == 1) {
         QTimer::singleShot(500, this, [this] {
             writeTestSnapshot();
@@ -568,7 +651,7 @@ void MainWindow::sampleFinished(int result)
     if (!config_.headless) {
         return;
     }
-    if (result == 0 || result == rcNoData) {
+    if ((result == 0 || result == rcNoData) && !config_.json) {
         printLine(stdout, statsText());
     }
     if (cycle_->pausedAfterLoginError()) {

@@ -6,16 +6,19 @@
 
 #include "app/CommandLine.h"
 #include "app/ConfigPages.h"
+#include "app/UpdateClient.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 #include "sampling/EventLog.h"
 #include "sampling/SamplingCycle.h"
+#include "snapshots/SnapshotNames.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QPushButton;
@@ -33,9 +36,15 @@ class LineChartWidget;
 class BitChartWidget;
 class LinediagChartWidget;
 class SampleProcessor;
+class ChartInspection;
 class EventLogView;
 class PageControl;
 class PasswordStore;
+class AveragesPage;
+class SnapshotActions;
+class TweakingPage;
+class RecordingLink;
+class UpgradePage;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -54,6 +63,19 @@ struct AppConfig {
     // The system keyring for the telnet password; none keeps it in the
     // (owner-only) settings file.
     std::shared_ptr<PasswordStore> passwordStore;
+    // Period of the tweak's one-second timers (tests shorten it).
+    int tweakTickMs = 1000;
+    // Headless: continue an open recording without asking; print JSON lines
+    // (with the per-tone arrays) instead of text.
+    bool resume = false;
+    bool json = false;
+    bool jsonTones = false;
+    // Tests: the version the update check compares with (empty: the
+    // program's own), its time-outs, and where a web address goes instead
+    // of the browser.
+    QString versionText;
+    UpdateTimings updateTimings;
+    std::function<void(const QUrl&)> openUrlHook;
 };
 
 class MainWindow : public QMainWindow, public CycleHost {
@@ -71,6 +93,10 @@ public:
     LinediagChartWidget* snrChart() const { return snrchart_; }
     LinediagChartWidget* qlnChart() const { return qlnchart_; }
     LinediagChartWidget* hlogChart() const { return hlogchart_; }
+    AveragesPage* averages() const { return averages_; }
+    SnapshotActions& snapshots() { return *snapshots_; }
+    ChartInspection& inspection() { return *inspection_; }
+    RecordingLink& recording() { return *recording_; }
     QString trayHint() const { return trayHint_; }
     QString statsText() const;
     int samplesTaken() const { return samplesTaken_; }
@@ -85,8 +111,8 @@ public:
     // Shows or hides the page (a tab of any page control) of that name.
     void showPage(const char* name, bool visible);
     // Band colours of the per-tone charts.
-    Colour upColour() const { return kUpColourDefault; }
-    Colour downColour() const { return kDownColourDefault; }
+    Colour upColour() const;
+    Colour downColour() const;
 
     // The ini file read at start and its location.
     QString iniPath() const;
@@ -115,6 +141,8 @@ public:
     int processSample(Exchange& ex, bool afterGap, DateTime sampleTime) override;
     void saveEventLog() override;
     void sampleFinished(int result) override;
+    void recordingStopped(DateTime now) override;
+    bool autoSnapshots() override;
 
 Q_SIGNALS:
     // Headless runs: the program should end with this status.
@@ -128,7 +156,8 @@ private:
     void buildTopStrip(QWidget* central);
     void buildPages();
     void buildStatusStrip(QWidget* central);
-    QWidget* chartPage(QWidget* chart);
+    // A chart with its "Take snapshot" button (or the event log with "Save log").
+    QWidget* chartPage(QWidget* chart, std::optional<SnapshotSource> snapshot = std::nullopt);
     QWidget* bitloadingPage();
     QWidget* bitswapPage();
     void readSettings();
@@ -136,6 +165,9 @@ private:
     void writeSettings();
     void checkConfig();
     void timer5Timer();
+    // The Upgrade page and the update check (MainWindowUpgrade.cpp).
+    QWidget* buildUpgradePage();
+    void startUpdateCheck();
     void applyWindowBounds(int left, int top, int width, int height);
 
     // Reactions of the configuration pages (PageLayout.cpp).
@@ -173,7 +205,14 @@ private:
     std::unique_ptr<EventLog> log_;
     std::unique_ptr<SamplingCycle> cycle_;
     std::unique_ptr<SampleProcessor> processor_;
+    // Owned by the window as its child, like the dialog it holds.
+    ChartInspection* inspection_ = nullptr;
+    std::unique_ptr<SnapshotActions> snapshots_;
     ConfigPages* pages_ = nullptr;
+    TweakingPage* tweaking_ = nullptr;
+    // The recording store's hooks; a child of the window.
+    RecordingLink* recording_ = nullptr;
+    UpgradePage* upgrade_ = nullptr;
 
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
@@ -195,6 +234,7 @@ private:
     LinediagChartWidget* snrchart_ = nullptr;
     LinediagChartWidget* qlnchart_ = nullptr;
     LinediagChartWidget* hlogchart_ = nullptr;
+    AveragesPage* averages_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QAction* minimiseItem_ = nullptr;

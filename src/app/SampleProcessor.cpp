@@ -1,5 +1,7 @@
 #include "app/SampleProcessor.h"
 
+#include "app/AveragesPage.h"
+#include "app/ChartInspection.h"
 #include "app/MainWindow.h"
 #include "charts/BitChartWidget.h"
 #include "charts/LineChartInstances.h"
@@ -96,6 +98,7 @@ int SampleProcessor::process(Exchange& ex, bool afterGap, DateTime sampleTime)
     replies.hlog = ex.hlogOutput;
     replies.vendor = ex.vendorOutput;
     replies.uptime = ex.uptimeOutput;
+    noDataYet_ = false;
     const SampleParse r = parseSample(replies, options(afterGap), state_, sampleTime);
     apply(r, ex);
     return r.result;
@@ -151,16 +154,12 @@ void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
     add(TimeChart::FEC, r.fec);
     add(TimeChart::Swap, r.swaps);
     if (r.errors) {
-        // Counters the statistics did not carry keep their earlier values.
-        ErrorCounters merged = *r.errors;
-        if (latestErrors_) {
-            merged.fec = merged.fec ? merged.fec : latestErrors_->fec;
-            merged.hec = merged.hec ? merged.hec : latestErrors_->hec;
-            merged.es = merged.es ? merged.es : latestErrors_->es;
-        }
-        latestErrors_ = merged;
+        w_.averages()->checkpointUpdate(*r.errors);
     }
 
+    if (r.extremes) {
+        w_.inspection().showExtremes(*r.extremes);
+    }
     applyToneData(r);
     if (r.dslamType) {
         w_.qlnChart()->setDSLAMType(chartDslamType(*r.dslamType));
@@ -262,6 +261,15 @@ void SampleProcessor::zeroGraphs(bool repeatLast, DateTime now)
     lumaret::resetPreviousCounters(state_);
 }
 
+void SampleProcessor::restoreBitswapCounts(const std::vector<int>& counts)
+{
+    for (std::size_t t = 0; t < counts.size() && t < state_.bitswapCounts.size(); ++t) {
+        state_.bitswapCounts[t] = counts[t];
+    }
+    state_.previousBits.clear();
+    state_.bitsKnown = false;
+}
+
 void SampleProcessor::resetBitswapGraph(DateTime now)
 {
     const ToneValues<int> zeros = resetBitswapCounting(state_);
@@ -279,6 +287,7 @@ void SampleProcessor::resetForNewRecording(DateTime now)
         m.setMaxYValue(lineChartResetMaxYValue(kInstances[i]));
     }
     resetBitswapGraph(now);
+    noDataYet_ = true;
     w_.snrChart()->setYMax(60);
     w_.snrChart()->setYMin(0);
     lumaret::resetForNewRecording(state_, now);

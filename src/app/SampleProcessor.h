@@ -31,10 +31,14 @@ public:
     void annexMChanged(bool annexM);
     // "Reset graph" of the bitswap chart.
     void resetBitswapGraph(DateTime now);
+    // A recording continued after a restart: bitswap counting goes on from
+    // the counts it had reached, the next loading being the new reference.
+    void restoreBitswapCounts(const std::vector<int>& counts);
 
     const ParserState& state() const { return state_; }
-    // Counters of the latest error record, as the last statistics gave them.
-    const std::optional<ErrorCounters>& latestErrors() const { return latestErrors_; }
+    // No sample of this recording has succeeded yet (so far nothing to
+    // scroll through or read extremes from).
+    bool noDataYet() const { return noDataYet_; }
 
 private:
     ParseOptions options(bool afterGap) const;
@@ -44,7 +48,7 @@ private:
 
     MainWindow& w_;
     ParserState state_;
-    std::optional<ErrorCounters> latestErrors_;
+    bool noDataYet_ = true;
 };
 
 } // namespace lumaret

@@ -3,8 +3,10 @@
 #include "app/MainWindow.h"
 #include "app/PasswordStore.h"
 #include "app/ProgramDir.h"
+#include "app/RecordingCommands.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <cstdio>
 
@@ -22,16 +24,31 @@ int main(int argc, char** argv)
         std::fputs(text.constData(), cl.outcome == CommandLine::Outcome::ExitOk ? stdout : stderr);
         return cl.outcome == CommandLine::Outcome::ExitOk ? 0 : 2;
     }
+    if (!cl.exportPath.isEmpty() || cl.listRecordings) {
+        QCoreApplication app(argc, argv);
+        QCoreApplication::setApplicationName(QStringLiteral("lumaret"));
+        return runRecordingCommand(cl, programDir(cl.configDir));
+    }
     if (cl.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaret"));
+    // Lets the desktop match the window to its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.lumaret.lumaret"));
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/lumaret-%1.png").arg(size), QSize(size, size));
+    }
+    QApplication::setWindowIcon(icon);
 
     AppConfig config;
     config.headless = cl.headless;
     config.maxSamples = cl.samples;
     config.startRecording = cl.startRecording;
+    config.resume = cl.resume;
+    config.json = cl.json;
+    config.jsonTones = cl.jsonTones;
     config.testIntervalSeconds = cl.testIntervalSeconds;
     config.testSnapshot = cl.testSnapshot;
     if (cl.testSilenceMs > 0) {

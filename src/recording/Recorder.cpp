@@ -5,8 +5,8 @@ namespace lumaret {
 Recorder::~Recorder()
 {
     // Points gathered after the last sample (fillers of a tick that was
-    // stopped) still belong to the recording.
-    flush();
+    // stopped) and the newest tone pictures still belong to the recording.
+    flush(true);
 }
 
 void Recorder::report(int code, const QString& text)
@@ -55,7 +55,7 @@ std::optional<RecordingInfo> Recorder::resumable()
 
 void Recorder::begin(const RecordingHeader& header)
 {
-    flush();
+    flush(true);
     current_.reset();
     written_ = {};
     pending_ = {};
@@ -73,7 +73,7 @@ void Recorder::begin(const RecordingHeader& header)
 
 bool Recorder::resume(std::int64_t id)
 {
-    flush();
+    flush(true);
     const auto info = store_.recording(id);
     if (!info) {
         return false;
@@ -91,7 +91,7 @@ bool Recorder::resume(std::int64_t id)
 
 void Recorder::stop(DateTime now)
 {
-    flush();
+    flush(true);
     if (current_ && !store_.endRecording(*current_, now, EndReason::Stopped)) {
         report(kEventRecordingWriteFailed,
                QStringLiteral("Recording could not be ended: ") + store_.lastError());
@@ -119,8 +119,16 @@ void Recorder::noteTones(ToneSnapshot snapshot)
         return;
     }
     const auto k = static_cast<std::size_t>(snapshot.kind);
-    const std::optional<ToneSnapshot>& last = pending_[k] ? pending_[k] : written_[k];
-    if (last && last->values == snapshot.values && last->since == snapshot.since) {
+    auto same = [&snapshot](const std::optional<ToneSnapshot>& s) {
+        return s && s->values == snapshot.values && s->since == snapshot.since;
+    };
+    if (same(pending_[k])) {
+        // Still the picture held back: it is as new as this sample, and due
+        // once the spacing has passed.
+        pending_[k]->time = snapshot.time;
+        return;
+    }
+    if (!pending_[k] && same(written_[k])) {
         return;
     }
     pending_[k] = std::move(snapshot);
@@ -138,12 +146,16 @@ void Recorder::noteLineType(int lineType)
     }
 }
 
-void Recorder::flush()
+void Recorder::flush(bool final)
 {
     std::vector<SampleRow> rows = rows_.take();
     std::vector<ToneSnapshot> tones;
-    for (auto& p : pending_) {
-        if (p) {
+    std::array<bool, kToneKindCount> due{};
+    for (std::size_t k = 0; k < pending_.size(); ++k) {
+        const auto& p = pending_[k];
+        due[k] = p && (final || !written_[k] || p->time - written_[k]->time >= kTonePictureSpacing - 1e-9 ||
+                       p->time < written_[k]->time);
+        if (due[k]) {
             tones.push_back(*p);
         }
     }
@@ -157,7 +169,7 @@ void Recorder::flush()
         return;
     }
     for (std::size_t k = 0; k < pending_.size(); ++k) {
-        if (pending_[k]) {
+        if (due[k]) {
             written_[k] = std::move(pending_[k]);
             pending_[k].reset();
         }

@@ -55,11 +55,16 @@ public:
     void setReading(bool reading) { reading_ = reading; }
     void addPoint(int chart, bool afterGap, DateTime time, float up, float down);
     void addMaxPoint(bool afterGap, DateTime time, float up, float down);
-    // The committed values of one per-tone chart; kept only when they changed.
+    // The committed values of one per-tone chart; kept only when they
+    // changed, and written at most once per kTonePictureSpacing (then at Stop
+    // and close): SNR per tone changes with every sample, and a picture a
+    // sample would make the store grow by 4 KB every 15 seconds.
+    static constexpr double kTonePictureSpacing = 15.0 / (24.0 * 60.0);
     void noteTones(ToneSnapshot snapshot);
     void noteLineType(int lineType);
-    // Writes what was gathered, in one transaction.
-    void flush();
+    // Writes what was gathered, in one transaction; `final` writes the tone
+    // pictures held back too.
+    void flush(bool final = false);
     void logEvent(DateTime time, int code, const QString& text);
 
 private:

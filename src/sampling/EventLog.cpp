@@ -65,9 +65,16 @@ QString EventLog::message(int code) const
 
 void EventLog::logEvent(int code)
 {
-    const QString line = formatDateTime(clock_.now()) + QLatin1Char('\t') + message(code);
+    logEvent(code, message(code));
+}
+
+void EventLog::logEvent(int code, const QString& text)
+{
+    const DateTime now = clock_.now();
+    const QString line = formatDateTime(now) + QLatin1Char('\t') + text;
     lines_.append(line);
     Q_EMIT lineAdded(line);
+    Q_EMIT eventLogged(code, now, text);
     const int excess = static_cast<int>(lines_.size()) - kMaxLines;
     if (excess > 0) {
         lines_.remove(0, excess);
@@ -79,6 +86,7 @@ void EventLog::addPlainLine(const QString& line)
 {
     lines_.append(line);
     Q_EMIT lineAdded(line);
+    Q_EMIT eventLogged(0, clock_.now(), line);
 }
 
 } // namespace lumaret

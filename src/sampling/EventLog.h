@@ -19,6 +19,8 @@ public:
     // The fixed message of an event code ("Unknown Event" outside 1..38).
     QString message(int code) const;
     void logEvent(int code);
+    // An event of this program's own beyond the fixed ones, with its text.
+    void logEvent(int code, const QString& text);
     // A line without time stamp (diagnostics, download message); trimmed with
     // the rest at the next event.
     void addPlainLine(const QString& line);
@@ -30,6 +32,9 @@ public:
 
 Q_SIGNALS:
     void lineAdded(const QString& line);
+    // The same event as its parts, for the recording store and headless
+    // JSON output; a plain line comes with code 0.
+    void eventLogged(int code, DateTime time, const QString& text);
     // Lines were removed from the top (count) after a line was added.
     void trimmed(int count);
 

@@ -85,8 +85,12 @@ void SamplingCycle::startButtonClick()
         log_.logEvent(22);
         fillGap();
         const DateTime now = clock_.now();
+        // A continued recording goes on as if it had never stopped: the gap
+        // is filled, no pause is bridged.
         for (TimeChart c : {TimeChart::Swap, TimeChart::CRC, TimeChart::FEC}) {
-            repeatLastValues(c, now);
+            if (!continuing_) {
+                repeatLastValues(c, now);
+            }
         }
     }
 
@@ -129,6 +133,7 @@ void SamplingCycle::startButtonClick()
 
     restartStopwatch();
     timer_.start();
+    lastAutoSnapshot_ = recordingStart_;
     host_.setActivity(QStringLiteral("Sampling"), true);
     closeWhenIdle_ = stopWhenIdle_ = pauseWhenIdle_ = false;
 
@@ -200,6 +205,19 @@ void SamplingCycle::afterOperation(int result, bool fromStart)
     }
     logResult(result);
     host_.setActivity(QString(), false);
+    takeAutoSnapshots();
+}
+
+void SamplingCycle::takeAutoSnapshots()
+{
+    const DateTime now = clock_.now();
+    // Whole minutes, to the millisecond first: a page of exactly 60 minutes
+    // must not come out as 59.99999 and wait for the next sample.
+    const double minutes =
+        std::floor(std::nearbyint((now - lastAutoSnapshot_) * kSecondsPerDay * 1000.0) / 60000.0);
+    if (minutes >= host_.cycleOptions().minutesPerPage && host_.autoSnapshots()) {
+        lastAutoSnapshot_ = now;
+    }
 }
 
 void SamplingCycle::stopButtonClick(bool isPause)
@@ -228,6 +246,7 @@ void SamplingCycle::stopButtonClick(bool isPause)
         host_.setRecordingLabel(QStringLiteral("Not recording"), true);
         newRecording_ = true;
         host_.setTrayHint(QStringLiteral("Not recording"));
+        host_.recordingStopped(clock_.now());
     }
     host_.setActivity(QString(), false);
     host_.setButtons(true, false, false);
@@ -415,6 +434,29 @@ int SamplingCycle::processOperation(int mode)
     }
 }
 
+int SamplingCycle::runConfigure()
+{
+    const LoginSettings login = host_.loginSettings();
+    exchange_.useSpecialLogin = login.specialLogin;
+    if (login.specialLogin) {
+        client_.targetHost = login.specialIp;
+        client_.userName = login.responses[0];
+        client_.password = login.responses[1];
+    } else {
+        client_.targetHost = login.ipAddress;
+        client_.userName = login.userName;
+        client_.password = login.password;
+    }
+    const int result = processOperation(1);
+    busy_ = false;
+    if (closeWhenIdle_) {
+        // The window was closed while the router was being configured.
+        closeWhenIdle_ = false;
+        host_.requestClose();
+    }
+    return result;
+}
+
 void SamplingCycle::repeatLastValues(TimeChart chart, DateTime t)
 {
     // An empty chart has no last value to repeat; it stays empty rather than
@@ -485,6 +527,23 @@ void SamplingCycle::fillGap()
     host_.setLastSampleTime(t);
     lastTickTime_ = t;
     host_.resetPreviousCounters(false);
+}
+
+void SamplingCycle::continueRecording(DateTime recordingStart, DateTime lastSampleTime)
+{
+    if (busy_ || timer_.isActive()) {
+        return;
+    }
+    newRecording_ = false;
+    recordingStart_ = recordingStart;
+    lastTickTime_ = lastSampleTime;
+    lastSampleEnd_ = lastSampleTime;
+    pausedAt_ = 0;
+    // A new program run: the router sees a first login again.
+    exchange_.firstLogin = true;
+    continuing_ = true;
+    startButtonClick();
+    continuing_ = false;
 }
 
 void SamplingCycle::resetValues()

@@ -57,6 +57,8 @@ struct LoginSettings {
 struct CycleOptions {
     int sampleRateSeconds = 30; // 15..600
     int hoursPerPage = 2;
+    // The automatic snapshots come once per page length.
+    int minutesPerPage = 120;
     bool pauseAfterLoginError = false;
     bool diagnostics = false;
     // Read replies up to the router's prompt (the settings file turns this
@@ -108,6 +110,12 @@ public:
     virtual void saveEventLog() = 0;
     // Called after every operation of the tick or Start, with its result.
     virtual void sampleFinished(int result) { (void)result; }
+    // Stop ended the recording (Pause does not).
+    virtual void recordingStopped(DateTime now) { (void)now; }
+    // The automatic snapshots, once a page length has passed since the last;
+    // false when the snapshot directory could not be written, so that the
+    // next sample tries again.
+    virtual bool autoSnapshots() { return true; }
 };
 
 class SamplingCycle : public QObject {
@@ -121,7 +129,15 @@ public:
     void stopButtonClick(bool isPause);
     void timer1Timer();
     int processOperation(int mode);
+    // The tweak's configure run: the login the pages show now (address, name
+    // and password of the login in force), every other login setting as the
+    // last Start left it.
+    int runConfigure();
     void resetValues();
+    // Goes on with a recording an earlier run left unfinished, whose points
+    // the charts already hold again: as if the program had kept ticking, the
+    // time since its last sample is filled and sampling starts at once.
+    void continueRecording(DateTime recordingStart, DateTime lastSampleTime);
     void fillGap();
 
     // The window closes: no further ticks.
@@ -148,6 +164,7 @@ private:
     void buildCommands(const LoginSettings& login, const CycleOptions& opts);
     void repeatLastValues(TimeChart chart, DateTime t);
     void afterOperation(int result, bool fromStart);
+    void takeAutoSnapshots();
     void waitForWorker();
     void restartStopwatch() { stopwatchStart_ = clock_.monotonicSeconds(); }
     double stopwatchSeconds() const { return clock_.monotonicSeconds() - stopwatchStart_; }
@@ -162,6 +179,8 @@ private:
     int pollMs_ = 50;
 
     bool newRecording_ = true;
+    // Start comes from continueRecording: no pause to bridge.
+    bool continuing_ = false;
     bool busy_ = false;
     bool stopWhenIdle_ = false;
     bool pauseWhenIdle_ = false;
@@ -174,6 +193,7 @@ private:
     DateTime recordingStart_ = 0;
     DateTime lastTickTime_ = 0;
     DateTime pausedAt_ = 0;
+    DateTime lastAutoSnapshot_ = 0;
     // Wall time at which the previous sample ended: a gap is time in which no
     // sample was attempted, so it is measured from here, not from the tick.
     DateTime lastSampleEnd_ = 0;

@@ -115,30 +115,43 @@ TEST(Recorder, OpenRecordingIsOfferedUntilStoppedOrAbandoned)
     }
 }
 
-TEST(Recorder, ToneSnapshotsAreWrittenOnlyWhenTheyChange)
+TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
 {
     StoreDir dir;
     Recording r(dir);
     r.recorder.begin({kT0, {}, -1, {}});
-    auto snapshot = [](DateTime t, std::vector<float> v) {
+    auto note = [&r](DateTime t, std::vector<float> v) {
         ToneSnapshot s;
         s.time = t;
         s.kind = ToneKind::Bits;
         s.values = std::move(v);
-        return s;
+        r.recorder.noteTones(std::move(s));
+        r.recorder.flush();
     };
-    r.recorder.noteTones(snapshot(kT0, {1, 2, 3}));
-    r.recorder.flush();
-    r.recorder.noteTones(snapshot(kT0 + kOneMinute, {1, 2, 3}));
-    r.recorder.flush();
-    r.recorder.noteTones(snapshot(kT0 + 2 * kOneMinute, {1, 2, 4}));
-    r.recorder.flush();
     SqliteDb db;
     ASSERT_EQ(db.open(dir.dbPath(), true), SQLITE_OK);
-    EXPECT_EQ(db.queryInt("SELECT count(*) FROM tone_snapshots"), 2);
-    const auto latest = r.recorder.store().latestTones(*r.recorder.currentId());
+    auto written = [&db] { return db.queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1); };
+    const DateTime spacing = Recorder::kTonePictureSpacing;
+    note(kT0, {1, 2, 3});
+    EXPECT_EQ(written(), 1);
+    note(kT0 + kOneMinute, {1, 2, 4}); // changed, but held back
+    note(kT0 + 2 * kOneMinute, {1, 2, 5});
+    EXPECT_EQ(written(), 1);
+    note(kT0 + spacing, {1, 2, 5}); // the held-back picture is due now
+    EXPECT_EQ(written(), 2);
+    note(kT0 + 2 * spacing + kOneMinute, {1, 2, 5}); // unchanged
+    EXPECT_EQ(written(), 2);
+    note(kT0 + 2 * spacing + 2 * kOneMinute, {1, 2, 7});
+    note(kT0 + 2 * spacing + 3 * kOneMinute, {1, 2, 7});
+    EXPECT_EQ(written(), 3);
+    note(kT0 + 2 * spacing + 4 * kOneMinute, {1, 2, 8});
+    EXPECT_EQ(written(), 3);
+    // Stop writes the newest picture whatever its age.
+    r.recorder.stop(kT0 + 2 * spacing + 5 * kOneMinute);
+    EXPECT_EQ(written(), 4);
+    const auto latest = r.recorder.store().latestTones(1);
     ASSERT_EQ(latest.size(), 1U);
-    EXPECT_EQ(latest[0].values, (std::vector<float>{1, 2, 4}));
+    EXPECT_EQ(latest[0].values, (std::vector<float>{1, 2, 8}));
 }
 
 TEST(Recorder, AWriteFailureIsReportedAndRecordingGoesOn)

@@ -1,0 +1,12 @@
+#pragma once
+// --export and --list-recordings: read recordings.db of the configuration
+// directory, print or write, and end; no window is made.
+
+#include "app/CommandLine.h"
+
+namespace lumaret {
+
+// The exit status: 0 done, 1 when the store or the file could not be used.
+int runRecordingCommand(const CommandLine& cl, const QString& programDir);
+
+} // namespace lumaret

@@ -1,0 +1,399 @@
+#include "app/RecordingLink.h"
+
+#include "app/AveragesPage.h"
+#include "app/MainWindow.h"
+#include "app/SampleProcessor.h"
+#include "charts/BitChartWidget.h"
+#include "charts/LineChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "recording/CsvExport.h"
+#include "recording/JsonLines.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSpinBox>
+
+#include <cstdio>
+
+namespace lumaret {
+
+static_assert(static_cast<int>(TimeChart::Margin) == kSeriesMargin &&
+              static_cast<int>(TimeChart::Speed) == kSeriesSpeed &&
+              static_cast<int>(TimeChart::CRC) == kSeriesCrc &&
+              static_cast<int>(TimeChart::FEC) == kSeriesFec &&
+              static_cast<int>(TimeChart::Swap) == kSeriesSwaps);
+
+namespace {
+
+void printBytes(const QByteArray& line)
+{
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+template <typename Read> std::vector<float> toneValues(int lastTone, Read read)
+{
+    std::vector<float> values(static_cast<std::size_t>(lastTone) + 1);
+    for (int tone = 0; tone <= lastTone; ++tone) {
+        values[static_cast<std::size_t>(tone)] = read(tone);
+    }
+    return values;
+}
+
+} // namespace
+
+QPushButton* makeExportRecordingButton()
+{
+    auto* b = new QPushButton(QStringLiteral("Export recording..."));
+    b->setObjectName(QStringLiteral("ExportRecordingButton"));
+    b->setToolTip(QStringLiteral("Save the time series of the recording as a CSV file"));
+    return b;
+}
+
+RecordingLink::RecordingLink(MainWindow& window, SampleProcessor& processor, const Clock& clock,
+                             const AppConfig& config)
+    : QObject(&window), w_(window), processor_(processor), clock_(clock), config_(config)
+{
+    EventLog& log = w_.eventLog();
+    recorder_.setReport([&log](int code, const QString& text) { log.logEvent(code, text); });
+    connect(&log, &EventLog::eventLogged, this,
+            [this](int code, DateTime time, const QString& text) { recorder_.logEvent(time, code, text); });
+    if (config_.headless && config_.json) {
+        connect(&log, &EventLog::eventLogged, this, &RecordingLink::printEvent);
+    }
+    recorder_.open(config_.programDir, clock_.now());
+    if (auto* button = w_.findChild<QPushButton*>(QStringLiteral("ExportRecordingButton"))) {
+        connect(button, &QPushButton::clicked, this, &RecordingLink::exportButtonClick);
+    }
+}
+
+RecordingLink::~RecordingLink()
+{
+    recorder_.flush();
+}
+
+void RecordingLink::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
+{
+    recorder_.addPoint(static_cast<int>(chart), afterGap, t, up, down);
+    sampleRows_.addPoint(static_cast<int>(chart), afterGap, t, up, down, false);
+}
+
+void RecordingLink::addMaxPoint(bool afterGap, DateTime t, float up, float down)
+{
+    recorder_.addMaxPoint(afterGap, t, up, down);
+    sampleRows_.addMaxPoint(afterGap, t, up, down, false);
+}
+
+void RecordingLink::beginSample(DateTime sampleTime)
+{
+    sampleTime_ = sampleTime;
+    sampleRows_.take();
+    recorder_.setReading(true);
+}
+
+void RecordingLink::endSample()
+{
+    recorder_.setReading(false);
+    std::vector<SampleRow> rows = sampleRows_.take();
+    lastSeries_.reset();
+    if (!rows.empty()) {
+        lastSeries_ = rows.back();
+    }
+    noteTones();
+    recorder_.noteLineType(processor_.state().lineType);
+}
+
+void RecordingLink::sampleFinished(int result)
+{
+    recorder_.flush();
+    // Points outside a sample's parse step (fillers) are not part of the
+    // next sample's line.
+    sampleRows_.take();
+    if (config_.headless && config_.json && (result == rcOk || result == rcNoData)) {
+        printJson();
+    }
+}
+
+RecordingHeader RecordingLink::header(DateTime start)
+{
+    const LoginSettings login = w_.loginSettings();
+    const CycleOptions o = w_.cycleOptions();
+    RecordingHeader h;
+    h.start = start;
+    h.routerAddress = login.specialLogin ? login.specialIp : login.ipAddress;
+    QJsonObject items{{QStringLiteral("margin"), o.doMargin},     {QStringLiteral("speed"), o.doSpeed},
+                      {QStringLiteral("crc"), o.doCRC},           {QStringLiteral("fec"), o.doFEC},
+                      {QStringLiteral("swaps"), o.doSwapspermin}, {QStringLiteral("bits"), o.doBitloading},
+                      {QStringLiteral("snr"), o.doSNRpertone},    {QStringLiteral("qln"), o.doQLN},
+                      {QStringLiteral("hlog"), o.doHlog}};
+    const QJsonObject settings{{QStringLiteral("sample_interval_s"), o.sampleRateSeconds},
+                               {QStringLiteral("hours_per_page"), o.hoursPerPage},
+                               {QStringLiteral("monitored"), items}};
+    h.settingsJson = QString::fromUtf8(QJsonDocument(settings).toJson(QJsonDocument::Compact));
+    return h;
+}
+
+void RecordingLink::newRecording(DateTime now)
+{
+    if (!replaying_) {
+        recorder_.begin(header(now));
+    }
+}
+
+void RecordingLink::recordingStopped(DateTime now)
+{
+    recorder_.stop(now);
+}
+
+std::vector<ToneSnapshot> RecordingLink::toneSnapshots() const
+{
+    ConfigPages& p = w_.config();
+    std::vector<ToneSnapshot> list;
+    auto add = [&](ToneKind kind, std::vector<float> values, DateTime since = 0.0) {
+        ToneSnapshot t;
+        t.time = sampleTime_;
+        t.kind = kind;
+        t.values = std::move(values);
+        t.since = since;
+        list.push_back(std::move(t));
+    };
+    // A bit chart that never showed data still stands at tone 0.
+    BitChartWidget* bits = w_.bitChart();
+    if (p.doBitloading->isChecked() && bits->lastTone() > 0) {
+        add(ToneKind::Bits,
+            toneValues(bits->lastTone(), [bits](int t) { return static_cast<float>(bits->getBits(t)); }));
+    }
+    BitChartWidget* swaps = w_.bitswapChart();
+    if (p.doBitswaps->isChecked() && swaps->lastTone() > 0) {
+        add(ToneKind::Bitswaps,
+            toneValues(swaps->lastTone(), [swaps](int t) { return static_cast<float>(swaps->getBits(t)); }),
+            swaps->model().startTime());
+    }
+    const bool snr = p.doSNRpertone->isChecked();
+    if (snr && p.snrWithBitloading->isChecked() && bits->lastTone() > 0) {
+        add(ToneKind::SnrOverlay, toneValues(bits->lastTone(), [bits](int t) { return bits->getSnr(t); }));
+    }
+    auto curve = [&](ToneKind kind, bool on, LinediagChartWidget* c) {
+        if (on && c->model().hasData()) {
+            add(kind, toneValues(c->lastTone(), [c](int t) { return c->value(t); }));
+        }
+    };
+    curve(ToneKind::Snr, snr && !p.snrWithBitloading->isChecked(), w_.snrChart());
+    curve(ToneKind::Qln, p.doQLN->isChecked(), w_.qlnChart());
+    curve(ToneKind::Hlog, p.doHlog->isChecked(), w_.hlogChart());
+    return list;
+}
+
+void RecordingLink::noteTones()
+{
+    if (!recorder_.currentId()) {
+        return;
+    }
+    for (ToneSnapshot& t : toneSnapshots()) {
+        recorder_.noteTones(std::move(t));
+    }
+}
+
+bool RecordingLink::offerResume()
+{
+    // Once per run, and never about the recording being made.
+    if (offered_ || recorder_.currentId()) {
+        return false;
+    }
+    offered_ = true;
+    const std::optional<RecordingInfo> info = recorder_.resumable();
+    if (!info) {
+        return false;
+    }
+    bool yes = config_.resume;
+    if (!config_.headless) {
+        const QString title = w_.windowTitle();
+        const QString text =
+            QStringLiteral("Continue the recording of %1?").arg(formatDateTime(info->header.start));
+        yes = config_.questionHook
+                  ? config_.questionHook(title, text)
+                  : QMessageBox::question(&w_, title, text, QMessageBox::Yes | QMessageBox::No) ==
+                        QMessageBox::Yes;
+    }
+    // The automatic start of the command line may have begun a new
+    // recording while the question was open; that one set the old aside.
+    if (w_.cycle().recording() || w_.cycle().busy() || recorder_.currentId()) {
+        return false;
+    }
+    if (!yes) {
+        // Asked once: the next start does not ask about it again.
+        recorder_.store().abandonOpenRecordings();
+        return false;
+    }
+    return continueRecording(*info);
+}
+
+void RecordingLink::replay(const RecordingInfo& info)
+{
+    replaying_ = true;
+    w_.resetForNewRecording(info.header.start);
+    // The page slides with every point as it did while recording.
+    w_.setHoursPerPage(w_.cycleOptions().hoursPerPage);
+    std::array<LineChartModel*, kSeriesChartCount> charts{};
+    for (int c = 0; c < kSeriesChartCount; ++c) {
+        charts[static_cast<std::size_t>(c)] = &w_.timeChart(static_cast<TimeChart>(c))->model();
+    }
+    recorder_.store().forEachSample(info.id, [&charts](const SampleRow& row) {
+        if (row.max) {
+            charts[kSeriesSpeed]->addMaxPoint(row.afterGap, row.time, row.max->up, row.max->down);
+        }
+        for (std::size_t c = 0; c < charts.size(); ++c) {
+            if (const auto& p = row.charts[c]) {
+                charts[c]->addPoint(row.afterGap, row.time, p->up, p->down);
+            }
+        }
+    });
+
+    for (const ToneSnapshot& t : recorder_.store().latestTones(info.id)) {
+        const int last = static_cast<int>(t.values.size()) - 1;
+        if (last < 0) {
+            continue;
+        }
+        auto each = [&t](auto set) {
+            for (std::size_t tone = 0; tone < t.values.size(); ++tone) {
+                set(static_cast<int>(tone), t.values[tone]);
+            }
+        };
+        switch (t.kind) {
+        case ToneKind::Bits:
+            each([this](int tone, float v) { w_.bitChart()->setBits(tone, static_cast<int>(v)); });
+            w_.bitChart()->showData(last);
+            break;
+        case ToneKind::Bitswaps: {
+            std::vector<int> counts;
+            each([&](int tone, float v) {
+                w_.bitswapChart()->setBits(tone, static_cast<int>(v));
+                counts.push_back(static_cast<int>(v));
+            });
+            w_.bitswapChart()->setStartTime(t.since);
+            w_.bitswapChart()->showData(last);
+            processor_.restoreBitswapCounts(counts);
+            break;
+        }
+        case ToneKind::SnrOverlay:
+            each([this](int tone, float v) { w_.bitChart()->setSnr(tone, v); });
+            w_.bitChart()->showData(std::max(last, w_.bitChart()->lastTone()));
+            break;
+        case ToneKind::Snr:
+            each([this](int tone, float v) { w_.snrChart()->setValue(tone, v); });
+            w_.snrChart()->showData(last);
+            break;
+        case ToneKind::Qln:
+            w_.qlnChart()->setYMax(-80);
+            w_.qlnChart()->setYMin(-180);
+            each([this](int tone, float v) { w_.qlnChart()->setValue(tone, v); });
+            w_.qlnChart()->showData(last);
+            break;
+        case ToneKind::Hlog:
+            w_.hlogChart()->setYMax(0);
+            w_.hlogChart()->setYMin(-200);
+            each([this](int tone, float v) { w_.hlogChart()->setValue(tone, v); });
+            w_.hlogChart()->showData(last);
+            break;
+        }
+    }
+    replaying_ = false;
+}
+
+bool RecordingLink::continueRecording(const RecordingInfo& info)
+{
+    if (!info.lastSampleTime) {
+        return false;
+    }
+    replay(info);
+    if (!recorder_.resume(info.id)) {
+        return false;
+    }
+    w_.cycle().continueRecording(info.header.start, *info.lastSampleTime);
+    return true;
+}
+
+QString RecordingLink::exportTo(const QString& path)
+{
+    recorder_.flush();
+    RecordingStore& store = recorder_.store();
+    if (!store.isOpen()) {
+        return QStringLiteral("There is no recording store.");
+    }
+    std::optional<std::int64_t> id = recorder_.currentId();
+    if (!id) {
+        if (const auto latest = store.latest()) {
+            id = latest->id;
+        }
+    }
+    if (!id) {
+        return QStringLiteral("There is no recording to export yet.");
+    }
+    return exportCsv(store, *id, path);
+}
+
+void RecordingLink::exportButtonClick()
+{
+    QString dir = w_.config().snapDirEdit->text();
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        dir = QDir::homePath();
+    }
+    const QString suggested =
+        QDir(dir).filePath(QStringLiteral("lumaret-recording-%1.csv")
+                               .arg(toQDateTime(clock_.now()).toString(QStringLiteral("yyyyMMdd-HHmm"))));
+    const QString path = QFileDialog::getSaveFileName(&w_, QStringLiteral("Export recording"), suggested,
+                                                      QStringLiteral("CSV files (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    const QString error = exportTo(path);
+    if (!error.isEmpty()) {
+        w_.showMessage(QStringLiteral("The recording could not be exported: ") + error);
+    }
+}
+
+void RecordingLink::printJson()
+{
+    const ParserState& st = processor_.state();
+    JsonSample s;
+    s.time = sampleTime_;
+    s.statsTable = st.statsTable;
+    s.vendorId = st.vendorId;
+    s.lineType = st.lineType;
+    s.bandPlanKnown = st.bandPlanKnown;
+    s.bands = st.bands;
+    // The latest error record is the one this sample wrote.
+    if (const AveragesPage* averages = w_.averages()) {
+        for (const ErrorRecord& r : averages->history().records()) {
+            if (r.time == sampleTime_ && sampleTime_ != 0.0) {
+                ErrorCounters e;
+                e.time = r.time;
+                e.crcDown = r.crcDown;
+                e.crcUp = r.crcUp;
+                e.fec = CounterPair{r.fecDown, r.fecUp};
+                e.hec = CounterPair{r.hecDown, r.hecUp};
+                e.es = CounterPair{r.esDown, r.esUp};
+                s.errors = e;
+            }
+        }
+    }
+    s.series = lastSeries_;
+    if (config_.jsonTones) {
+        s.tones = toneSnapshots();
+    }
+    printBytes(sampleJsonLine(s));
+}
+
+void RecordingLink::printEvent(int code, DateTime time, const QString& text)
+{
+    printBytes(eventJsonLine(time, code, text, QTimeZone::systemTimeZone()));
+}
+
+} // namespace lumaret
