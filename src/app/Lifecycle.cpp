@@ -3,6 +3,9 @@
 
 #include "app/MainWindow.h"
 
+#include "app/AveragesPage.h"
+#include "app/SnapshotActions.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -137,7 +140,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
     closed_ = true;
     cycle_->stopTimer();
     timer4_->stop();
+    snapshots_->exitSnapshots();
     writeSettings();
+    // A failed write leaves the previous file whole; there is nobody left
+    // to tell.
+    averages_->writeErrorFile(config_.programDir);
     if (tray_) {
         tray_->hide();
     }

@@ -44,8 +44,12 @@ TEST(FullSample, Vdsl2SamplesFillEveryChart)
     clock.advanceSeconds(30.5);
     w.cycle().timer1Timer();
     ASSERT_EQ(w.samplesTaken(), 2);
-    // "Recording started" is the only event (diagnostics add a plain line).
-    EXPECT_EQ(w.eventLog().lines().filter(QStringLiteral("\t")).size(), 1) << w.eventLog().text().toStdString();
+    // "Recording started" is the only event of the samples: before it, the
+    // first start only exported and reset its empty error history
+    // (diagnostics add a plain line).
+    const QStringList stamped = w.eventLog().lines().filter(QStringLiteral("\t"));
+    ASSERT_EQ(stamped.size(), 3) << w.eventLog().text().toStdString();
+    EXPECT_TRUE(stamped.last().endsWith(QStringLiteral("\tRecording started")));
 
     EXPECT_EQ(w.timeChart(TimeChart::Margin)->model().pointCount(), 2);
     EXPECT_EQ(w.timeChart(TimeChart::Speed)->model().pointCount(), 2);

@@ -1,0 +1,172 @@
+#include "app/AveragesPage.h"
+
+#include "errors/ErrorTable.h"
+#include "sampling/EventLog.h"
+#include "snapshots/SnapshotFiles.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace lumaret {
+
+namespace {
+
+constexpr int kEventErrorsSaved = 37;
+constexpr int kEventErrorsReset = 38;
+constexpr int kEventSnapshotFailed = 35;
+
+QPushButton* button(const char* name, const QString& caption)
+{
+    auto* b = new QPushButton(caption);
+    b->setObjectName(QString::fromLatin1(name));
+    return b;
+}
+
+} // namespace
+
+AveragesPage::AveragesPage(EventLog& log, QWidget* parent) : QWidget(parent), log_(log)
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(new QLabel(QString::fromLatin1(kAveragesTitle)));
+    startingLabel_ = new QLabel(QStringLiteral("24 hours starting"));
+    startingLabel_->setObjectName(QStringLiteral("StartingLabel"));
+    startingLabel_->hide();
+    layout->addWidget(startingLabel_);
+
+    averageMemo_ = new QPlainTextEdit;
+    averageMemo_->setObjectName(QStringLiteral("AverageMemo"));
+    averageMemo_->setReadOnly(true);
+    averageMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    averageMemo_->document()->setUndoRedoEnabled(false);
+    averageMemo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // Each figure sits between two tabs: eight columns of a fixed-pitch font
+    // hold the widest ("Per minute" and figures like 12345.67).
+    averageMemo_->setTabStopDistance(averageMemo_->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
+    layout->addWidget(averageMemo_, 1);
+
+    // DaysEdit and its captions are placed here with the other settings.
+    auto* daysSlot = new QWidget;
+    daysSlot->setObjectName(QStringLiteral("AveragesContent"));
+    auto* slotLayout = new QVBoxLayout(daysSlot);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(daysSlot);
+
+    auto* buttons = new QHBoxLayout;
+    QPushButton* reset = button("ErrorResetButton", QStringLiteral("Reset values"));
+    QPushButton* save = button("SaveErrorTextButton", QStringLiteral("Save error text"));
+    QPushButton* clip = button("ClipButton1", QStringLiteral("Copy to clipboard"));
+    for (QPushButton* b : {reset, save, clip}) {
+        buttons->addWidget(b);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(reset, &QPushButton::clicked, this, [this] {
+        resetErrors();
+        displayErrors();
+    });
+    connect(save, &QPushButton::clicked, this, &AveragesPage::saveErrorText);
+    connect(clip, &QPushButton::clicked, this, &AveragesPage::copyToClipboard);
+}
+
+void AveragesPage::attach(QSpinBox* daysEdit, QLabel* esLabel, std::function<QString()> snapshotDirectory)
+{
+    daysEdit_ = daysEdit;
+    esLabel_ = esLabel;
+    snapshotDirectory_ = std::move(snapshotDirectory);
+    connect(daysEdit_, &QSpinBox::valueChanged, this, &AveragesPage::displayErrors);
+}
+
+void AveragesPage::readErrorFile(const QString& programDir)
+{
+    const auto records = lumaret::readErrorFile(programDir + QStringLiteral("errors.dat"));
+    const auto history = records ? ErrorHistory::fromRecords(*records) : std::nullopt;
+    if (history) {
+        history_ = *history;
+        return;
+    }
+    // Nothing of a file that cannot be read is kept: it starts as if there
+    // were none.
+    history_ = ErrorHistory();
+    resetErrors();
+}
+
+bool AveragesPage::writeErrorFile(const QString& programDir) const
+{
+    return lumaret::writeErrorFile(programDir + QStringLiteral("errors.dat"), history_.records());
+}
+
+void AveragesPage::checkpointUpdate(const ErrorCounters& sample)
+{
+    if (history_.checkpointUpdate(sample) == ErrorHistory::Update::CountersFell) {
+        resetErrors();
+    }
+    displayErrors();
+}
+
+void AveragesPage::displayErrors()
+{
+    const int errorDays = history_.errorDays();
+    if (errorDays > 0 && daysEdit_) {
+        // A value above the new maximum is brought down to it here; the
+        // table below is already drawn for that value.
+        const QSignalBlocker quiet(daysEdit_);
+        daysEdit_->setMaximum(errorDays);
+    }
+    const int days = daysEdit_ ? daysEdit_->value() : 1;
+    const AveragesView view = lumaret::displayErrors(history_, days);
+    startingLabel_->setVisible(!view.empty);
+    if (!view.empty) {
+        startingLabel_->setText(view.startingLabel);
+    }
+    if (view.table) {
+        averageMemo_->setPlainText(view.table->join(QLatin1Char('\n')));
+    }
+    if (view.esLabel && esLabel_) {
+        esLabel_->setText(*view.esLabel);
+    }
+}
+
+void AveragesPage::resetErrors()
+{
+    saveErrorText();
+    history_.reset();
+    log_.logEvent(kEventErrorsReset);
+}
+
+void AveragesPage::saveErrorText()
+{
+    const QStringList shown = averageMemo_->toPlainText().split(QLatin1Char('\n'));
+    const QStringList lines = errorsText(history_, shown);
+    const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
+    // A directory that is missing or read-only must not stop a reset, a
+    // start or a close: the failure is logged, and the history goes on.
+    if (!dir.isEmpty() && writeTextLines(dir + QStringLiteral("errors.txt"), lines)) {
+        log_.logEvent(kEventErrorsSaved);
+    } else {
+        log_.setSnapshotName(QStringLiteral("Average errors"));
+        log_.logEvent(kEventSnapshotFailed);
+    }
+    // The export is worked out apart from the page, so DaysEdit keeps the
+    // day the user chose (and the settings file keeps it across a first
+    // start, whose empty history is exported too).
+}
+
+void AveragesPage::copyToClipboard()
+{
+    averageMemo_->selectAll();
+    QApplication::clipboard()->setText(averageMemo_->toPlainText());
+    QTextCursor start = averageMemo_->textCursor();
+    start.movePosition(QTextCursor::Start);
+    averageMemo_->setTextCursor(start);
+}
+
+} // namespace lumaret
