@@ -76,7 +76,10 @@ RecordingLink::RecordingLink(MainWindow& window, SampleProcessor& processor, con
 
 RecordingLink::~RecordingLink()
 {
-    recorder_.flush();
+    // The window's members (its event log among them) are gone by now: what
+    // is left is written, and a failure has nowhere to be reported.
+    recorder_.setReport({});
+    recorder_.flush(true);
 }
 
 void RecordingLink::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)

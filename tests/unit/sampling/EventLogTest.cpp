@@ -1,6 +1,8 @@
 #include "sampling/EventLog.h"
 
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 using namespace lumaret;
 
@@ -50,4 +52,23 @@ TEST(EventLog, KeepsTheLatestFiveHundredLinesCountingPlainOnes)
     log.logEvent(24);
     EXPECT_EQ(log.lines().size(), 500);
     EXPECT_EQ(log.lines().at(497), QStringLiteral("plain 1"));
+}
+
+TEST(EventLog, EventsBeyondTheFixedCodesCarryTheirOwnText)
+{
+    ManualClock clock(toDateTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))));
+    EventLog log(clock);
+    std::vector<std::tuple<int, DateTime, QString>> events;
+    QObject::connect(&log, &EventLog::eventLogged, [&events](int code, DateTime t, const QString& text) {
+        events.emplace_back(code, t, text);
+    });
+    log.logEvent(24);
+    log.logEvent(102, QStringLiteral("Recording store set aside"));
+    log.addPlainLine(QStringLiteral("diagnostic"));
+    EXPECT_EQ(log.lines().at(1), formatDateTime(clock.now()) + QStringLiteral("\tRecording store set aside"));
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[0], std::make_tuple(24, clock.now(), QStringLiteral("Recording stopped")));
+    EXPECT_EQ(events[1], std::make_tuple(102, clock.now(), QStringLiteral("Recording store set aside")));
+    // A plain line is code 0, its text whole.
+    EXPECT_EQ(events[2], std::make_tuple(0, clock.now(), QStringLiteral("diagnostic")));
 }
