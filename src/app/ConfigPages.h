@@ -11,6 +11,7 @@
 
 #include <QWidget>
 #include <array>
+#include <vector>
 
 class QCheckBox;
 class QComboBox;
@@ -67,8 +68,10 @@ public:
     // Graphs page: sampling and page length.
     QSpinBox* sampleRateEdit = nullptr;
     QSpinBox* timePerPageEdit = nullptr;
-    // Graphs page: display options of the charts.
+    // Graphs page: line thickness.
     QSpinBox* thicknessEdit = nullptr;
+    // Display options of one chart each, built here and placed by the window
+    // under their charts, in holders named after the chart + "Options".
     QSpinBox* marginClip = nullptr;
     QSpinBox* crcClip = nullptr;
     QSpinBox* fecClip = nullptr;
@@ -86,6 +89,12 @@ public:
     QCheckBox* qlnExpandBox = nullptr;
     QCheckBox* hlogExpandBox = nullptr;
     QCheckBox* snrExpandBox = nullptr;
+    struct ChartOptions {
+        QString chart; // the chart widget's objectName
+        QWidget* holder;
+    };
+    std::vector<ChartOptions> chartOptions;
+    // Graphs page: colours.
     ColourButton* graphColour = nullptr;
     ColourButton* upColour = nullptr;
     ColourButton* downColour = nullptr;
@@ -150,6 +159,10 @@ public:
     int sampleInterval = 30000;
     int hoursPerPage = 2;
     int minutesPerPage = 120;
+    // The update server's and the web site's addresses: no control shows
+    // them; whoever hosts a server sets them in the file.
+    QString updateServer;
+    QString webSite;
 
     QWidget* loginTab = nullptr;
     QWidget* specialTab = nullptr;
@@ -163,7 +176,7 @@ private:
     QWidget* buildLoginPage();
     QWidget* buildSpecialPage();
     QWidget* buildGraphsPage();
-    QWidget* buildDisplayOptions();
+    void buildDisplayOptions();
     QWidget* buildSnapshotOptions();
     QWidget* buildOptionsPage();
     QWidget* buildMiscPage();

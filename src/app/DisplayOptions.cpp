@@ -1,6 +1,6 @@
-// The charts' display options on the Graphs page: each control sets its
-// chart's property when it changes, and all of them once after the settings
-// are read.
+// The charts' display options, under each chart, and the line thickness and
+// colours of the Graphs page: each control sets its charts' properties when
+// it changes, and all of them once after the settings are read.
 
 #include "app/ColourButton.h"
 #include "app/MainWindow.h"
@@ -8,10 +8,50 @@
 #include "charts/LineChartWidget.h"
 #include "charts/LinediagChartWidget.h"
 
+#include <QBoxLayout>
 #include <QCheckBox>
 #include <QSpinBox>
 
 namespace lumaret {
+
+namespace {
+
+// The box layout that holds w, searched from root down.
+QBoxLayout* layoutHolding(QLayout* root, QWidget* w)
+{
+    auto* box = qobject_cast<QBoxLayout*>(root);
+    if (!box) {
+        return nullptr;
+    }
+    if (box->indexOf(w) >= 0) {
+        return box;
+    }
+    for (int i = 0; i < box->count(); ++i) {
+        if (QBoxLayout* found = layoutHolding(box->itemAt(i)->layout(), w)) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
+// Each chart's options go right under the chart, which keeps all the height
+// there is.
+void placeDisplayOptions(MainWindow& window, const ConfigPages& pages)
+{
+    for (const ConfigPages::ChartOptions& o : pages.chartOptions) {
+        auto* chart = window.findChild<QWidget*>(o.chart);
+        QWidget* page = chart ? chart->parentWidget() : nullptr;
+        QBoxLayout* column = page ? layoutHolding(page->layout(), chart) : nullptr;
+        if (!column) {
+            continue;
+        }
+        column->insertWidget(column->indexOf(chart) + 1, o.holder);
+        column->setStretchFactor(chart, 1);
+        o.holder->show();
+    }
+}
+
+} // namespace
 
 void MainWindow::connectDisplayOptions()
 {
@@ -43,6 +83,7 @@ void MainWindow::connectDisplayOptions()
     for (ColourButton* b : {p.graphColour, p.upColour, p.downColour, p.otherColour, p.snrColour}) {
         connect(b, &ColourButton::colourChanged, this, &MainWindow::setColours);
     }
+    placeDisplayOptions(*this, p);
 }
 
 void MainWindow::applyDisplayOptions()
@@ -66,12 +107,89 @@ void MainWindow::applyDisplayOptions()
     setColours();
 }
 
-// Line thickness, the FEC chart's logarithmic axis, the hidden legends and
-// the colours reach the charts with the display options still to come; their
-// controls are stored and read back already.
-void MainWindow::doThickness() {}
-void MainWindow::logYBoxChange() {}
-void MainWindow::mHideLegendChange() {}
-void MainWindow::setColours() {}
+void MainWindow::doThickness()
+{
+    // The bars of the bit charts keep their pen: thicker bars would run
+    // into each other.
+    const int thickness = pages_->thicknessEdit->value();
+    for (LineChartWidget* c : timeCharts_) {
+        c->model().setGraphThickness(thickness);
+    }
+    for (LinediagChartWidget* c : {snrchart_, qlnchart_, hlogchart_}) {
+        c->setGraphThickness(thickness);
+    }
+}
+
+void MainWindow::logYBoxChange()
+{
+    ConfigPages& p = *pages_;
+    const bool logarithmic = p.logYBox->isChecked();
+    timeChart(TimeChart::FEC)->model().setLogYScale(logarithmic);
+    // A logarithmic axis shows every value; a ceiling means nothing on it.
+    for (QWidget* w : {static_cast<QWidget*>(p.enableClippingBox), static_cast<QWidget*>(p.fecClip),
+                       findChild<QWidget*>(QStringLiteral("FECClipLabel"))}) {
+        if (w) {
+            w->setEnabled(!logarithmic);
+        }
+    }
+}
+
+void MainWindow::mHideLegendChange()
+{
+    const ConfigPages& p = *pages_;
+    const std::pair<TimeChart, QCheckBox*> boxes[] = {{TimeChart::Margin, p.mHideLegend},
+                                                      {TimeChart::Speed, p.sHideLegend},
+                                                      {TimeChart::Swap, p.pmHideLegend},
+                                                      {TimeChart::CRC, p.cHideLegend},
+                                                      {TimeChart::FEC, p.fHideLegend}};
+    for (const auto& [chart, box] : boxes) {
+        timeChart(chart)->model().setShowLegend(!box->isChecked());
+    }
+}
+
+void MainWindow::setColours()
+{
+    const ConfigPages& p = *pages_;
+    const Colour graph = p.graphColour->colour();
+    const Colour up = p.upColour->colour();
+    const Colour down = p.downColour->colour();
+    const Colour other = p.otherColour->colour();
+    const Colour snr = p.snrColour->colour();
+    for (TimeChart chart : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC}) {
+        LineChartModel& m = timeChart(chart)->model();
+        m.setUpColour(up);
+        m.setDownColour(down);
+        m.setGraphColour(graph);
+    }
+    // The bitswaps-per-minute chart takes the background only, from its next
+    // picture on.
+    timeChart(TimeChart::Swap)->model().assignBrushColour(graph);
+    // The bit charts' band colours also follow the boxes at every bitloading
+    // (upColour(), downColour()); the bitswap chart takes them only then.
+    bitchart1_->setBrushColour(graph);
+    bitchart1_->setUpColour(up);
+    bitchart1_->setDownColour(down);
+    bitchart1_->setOtherColour(other);
+    bitchart1_->setSnrColour(snr);
+    bitswapchart_->setBrushColour(graph);
+    bitswapchart_->setOtherColour(other);
+    bitswapchart_->setSnrColour(snr);
+    for (LinediagChartWidget* c : {snrchart_, qlnchart_, hlogchart_}) {
+        c->setBrushColour(graph);
+        c->setUpColour(up);
+        c->setDownColour(down);
+    }
+    snrchart_->setOtherColour(other);
+}
+
+Colour MainWindow::upColour() const
+{
+    return pages_->upColour->colour();
+}
+
+Colour MainWindow::downColour() const
+{
+    return pages_->downColour->colour();
+}
 
 } // namespace lumaret

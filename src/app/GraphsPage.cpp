@@ -1,5 +1,6 @@
-// The Graphs page: sampling and page length, the charts' display options and
-// colours, and the automatic snapshots.
+// The Graphs page: sampling and page length, line thickness and colours,
+// and the automatic snapshots; and the display options of each chart, which
+// the window places under their charts.
 
 #include "app/ColourButton.h"
 #include "app/ConfigPages.h"
@@ -10,6 +11,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QVBoxLayout>
+#include <vector>
 
 namespace lumaret {
 
@@ -27,15 +29,24 @@ void addSpinRow(QGridLayout* grid, int row, const QString& caption, QSpinBox* bo
     }
 }
 
-QGroupBox* chartGroup(const QString& title, std::initializer_list<QWidget*> widgets)
+// One chart's display options in a row, held here (hidden) until the window
+// puts it under the chart.
+QWidget* optionsRow(QWidget* parent, const QString& chart, const std::vector<QWidget*>& widgets)
 {
-    auto* g = new QGroupBox(title);
-    auto* l = new QVBoxLayout(g);
+    auto* row = new QWidget(parent);
+    row->setObjectName(chart + QStringLiteral("Options"));
+    auto* h = new QHBoxLayout(row);
+    h->setContentsMargins(6, 0, 6, 0);
+    h->setSpacing(16);
     for (QWidget* w : widgets) {
-        l->addWidget(w);
+        // Each control as wide as its caption; the row's end takes the rest.
+        w->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        h->addWidget(w);
     }
-    l->addStretch();
-    return g;
+    h->addStretch();
+    row->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    row->hide();
+    return row;
 }
 
 // "Clip at" and the clip box on one line.
@@ -91,13 +102,13 @@ QWidget* ConfigPages::buildGraphsPage()
     top->addWidget(sampling, 1);
     top->addWidget(colours, 1);
     v->addLayout(top);
-    v->addWidget(buildDisplayOptions());
+    buildDisplayOptions();
     v->addWidget(buildSnapshotOptions());
     v->addStretch();
     return scrollPage("GraphsTab", content);
 }
 
-QWidget* ConfigPages::buildDisplayOptions()
+void ConfigPages::buildDisplayOptions()
 {
     marginClip = spinBox("MarginClip", 10, 100, 10, 20);
     crcClip = spinBox("CRCClip", 10, 1000, 10, 20);
@@ -120,24 +131,22 @@ QWidget* ConfigPages::buildDisplayOptions()
     qlnExpandBox = checkBox("QLNExpandBox", expanded);
     hlogExpandBox = checkBox("HLogExpandBox", expanded);
 
-    auto* box = new QGroupBox(QStringLiteral("Graph display"));
-    auto* grid = new QGridLayout(box);
-    grid->addWidget(chartGroup(QStringLiteral("SNR margin"), {clipRow(marginClip), mHideLegend}), 0, 0);
-    grid->addWidget(
-        chartGroup(QStringLiteral("Connection speed"), {showMaxUpBox, showMaxDownBox, sHideLegend}), 0, 1);
-    grid->addWidget(chartGroup(QStringLiteral("CRC errors"), {clipRow(crcClip), cHideLegend}), 1, 0);
-    grid->addWidget(
-        chartGroup(QStringLiteral("FEC errors"), {clipRow(fecClip), enableClippingBox, logYBox, fHideLegend}),
-        1, 1);
-    grid->addWidget(chartGroup(QStringLiteral("Bitswaps per min"), {clipRow(pmClip), pmHideLegend}), 2, 0);
-    auto* tones = new QGroupBox(QStringLiteral("Per-tone graphs"));
-    auto* tf = new QFormLayout(tones);
-    tf->addRow(QStringLiteral("Bitloading"), expandButton);
-    tf->addRow(QStringLiteral("SNR per tone"), snrExpandBox);
-    tf->addRow(QStringLiteral("QLN"), qlnExpandBox);
-    tf->addRow(QStringLiteral("HLog"), hlogExpandBox);
-    grid->addWidget(tones, 2, 1);
-    return box;
+    // Each chart's options sit under it, where their effect is seen.
+    const std::pair<const char*, std::vector<QWidget*>> rows[] = {
+        {"Marginchart", {clipRow(marginClip), mHideLegend}},
+        {"Speedchart1", {showMaxUpBox, showMaxDownBox, sHideLegend}},
+        {"CRCchart", {clipRow(crcClip), cHideLegend}},
+        {"FECchart", {clipRow(fecClip), enableClippingBox, logYBox, fHideLegend}},
+        {"Swapsperminchart", {clipRow(pmClip), pmHideLegend}},
+        {"Bitchart1", {expandButton}},
+        {"SNRchart", {snrExpandBox}},
+        {"QLNchart", {qlnExpandBox}},
+        {"HLogchart", {hlogExpandBox}},
+    };
+    for (const auto& [chart, widgets] : rows) {
+        const QString name = QString::fromLatin1(chart);
+        chartOptions.push_back({name, optionsRow(this, name, widgets)});
+    }
 }
 
 QWidget* ConfigPages::buildSnapshotOptions()

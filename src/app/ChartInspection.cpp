@@ -1,0 +1,149 @@
+#include "app/ChartInspection.h"
+
+#include "app/MainWindow.h"
+#include "app/SampleProcessor.h"
+#include "charts/BitChartWidget.h"
+#include "charts/LineChartWidget.h"
+#include "charts/MaxMinDialog.h"
+#include "charts/ToneChartInstances.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QMouseEvent>
+
+namespace lumaret {
+
+namespace {
+
+constexpr TimeChart kTimeCharts[] = {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC,
+                                     TimeChart::Swap};
+
+// The value labels of the tone read-out, in the order ToneDetails holds them.
+constexpr const char* kToneDetailLabels[] = {"ToneNumber", "Frequency", "NumberOfBits", "ToneSNR"};
+
+} // namespace
+
+ChartInspection::ChartInspection(MainWindow& window, const SampleProcessor& processor, const Clock& clock)
+    : QObject(&window), w_(window), processor_(processor), clock_(clock), dialog_(new MaxMinDialog(&window))
+{
+    connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartInspection::centreMarginChart);
+}
+
+void ChartInspection::connectCharts()
+{
+    const auto seen = [this] { return sampleSeen(); };
+    for (TimeChart c : kTimeCharts) {
+        w_.timeChart(c)->setScrolling(
+            {true, false}, [this](int direction) { return timeChartStep(direction); },
+            [this](bool toStart) { timeChartJump(toStart); }, seen);
+    }
+    connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
+            [this](Qt::MouseButton button, int, int) {
+                if (button == Qt::RightButton && sampleSeen()) {
+                    dialog_->open();
+                }
+            });
+
+    const auto lastToneIndex = [this] { return processor_.state().lastToneIndex; };
+    for (BitChartWidget* c : {w_.bitChart(), w_.bitswapChart()}) {
+        c->enableScrolling(lastToneIndex, seen);
+    }
+    connect(w_.bitChart(), &ChartWidget::mouseDown, this, [this](Qt::MouseButton button, int x, int) {
+        if (button == Qt::RightButton) {
+            showToneDetails(x);
+        }
+    });
+    // A right-click anywhere on the bitloading page but the chart clears the
+    // read-out: the chart keeps its own clicks, everything else on the page
+    // passes the right button on to the page.
+    if (auto* page = w_.findChild<QWidget*>(QStringLiteral("BitloadingTab"))) {
+        page->installEventFilter(this);
+    }
+}
+
+bool ChartInspection::sampleSeen() const
+{
+    return !processor_.noDataYet();
+}
+
+TimeScrollBounds ChartInspection::timeBounds() const
+{
+    return {w_.cycle().recordingStart(), clock_.now(), w_.config().hoursPerPage};
+}
+
+bool ChartInspection::timeChartStep(int direction)
+{
+    // The margin chart leads; the others keep their distance from it, so a
+    // chart moved on its own (centred from the dialog) stays where it was put
+    // relative to the rest.
+    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
+    const auto next = scrolledPageStart(start, direction, timeBounds());
+    if (!next) {
+        return false;
+    }
+    const DateTime shift = *next - start;
+    for (TimeChart c : kTimeCharts) {
+        LineChartModel& m = w_.timeChart(c)->model();
+        m.setPageStart(m.pageStart() + shift);
+    }
+    return true;
+}
+
+void ChartInspection::timeChartJump(bool toStart)
+{
+    const TimeScrollBounds b = timeBounds();
+    const DateTime target = toStart ? b.firstPageStart() : b.lastPageStart();
+    for (TimeChart c : kTimeCharts) {
+        w_.timeChart(c)->model().setPageStart(target);
+    }
+}
+
+void ChartInspection::centreMarginChart(DateTime time)
+{
+    LineChartModel& m = w_.timeChart(TimeChart::Margin)->model();
+    m.setPageStart(centredPageStart(time, m.point(0).time, w_.config().minutesPerPage));
+}
+
+void ChartInspection::showExtremes(const SnrExtremes& e)
+{
+    dialog_->setRow(MaxMinDialog::MaxUp, e.maxUp, e.maxUpTime);
+    dialog_->setRow(MaxMinDialog::MinUp, e.minUp, e.minUpTime);
+    dialog_->setRow(MaxMinDialog::MaxDown, e.maxDown, e.maxDownTime);
+    dialog_->setRow(MaxMinDialog::MinDown, e.minDown, e.minDownTime);
+}
+
+void ChartInspection::showToneDetails(int x)
+{
+    const ConfigPages& p = w_.config();
+    const auto d =
+        toneDetails(w_.bitChart()->model(), x, p.expandButton->isChecked(), p.doSNRpertone->isChecked());
+    if (!d) {
+        return;
+    }
+    const QString texts[] = {d->toneNumber, d->frequency, d->numberOfBits, d->snr};
+    for (size_t i = 0; i < std::size(kToneDetailLabels); ++i) {
+        if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(kToneDetailLabels[i]))) {
+            l->setText(texts[i]);
+        }
+    }
+}
+
+void ChartInspection::clearToneDetails()
+{
+    for (const char* name : kToneDetailLabels) {
+        if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(name))) {
+            l->clear();
+        }
+    }
+}
+
+bool ChartInspection::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
+        clearToneDetails();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+} // namespace lumaret

@@ -1,0 +1,402 @@
+// Reading and scrolling the charts in the real window: dragging the time
+// charts within the recording, the max/min dialog, the tone read-out, the
+// display options, the placeholder samples and the bitswap reset.
+
+#include "WindowFixture.h"
+#include "app/ColourButton.h"
+#include "charts/BitChartWidget.h"
+#include "charts/LineChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "charts/MaxMinDialog.h"
+#include "sampling/Exchange.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+using namespace lumaret;
+using lumaret::test::SettingsWindow;
+
+namespace {
+
+constexpr TimeChart kTimeCharts[] = {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC,
+                                     TimeChart::Swap};
+
+class ChartInspectionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QLocale::setDefault(QLocale::c());
+        stats = test::readFixture(QStringLiteral("router-replies/stats-adsl2plus-pastebin-7W2u5S0g.txt"));
+        ASSERT_TRUE(stats.contains(QStringLiteral("SNR (dB): 6.1 8.5")));
+        win.w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.w.get()));
+        start = win.w->cycle().recordingStart();
+    }
+
+    // One successful sample of an ADSL2+ line with these margins.
+    void sample(DateTime t, double down, double up)
+    {
+        win.clock.set(t);
+        Exchange ex;
+        ex.statsOutput = QString(stats).replace(QStringLiteral("SNR (dB): 6.1 8.5"),
+                                                QStringLiteral("SNR (dB): %1 %2").arg(down).arg(up));
+        win.w->processSample(ex, false, t);
+    }
+    void showPage(const char* name)
+    {
+        QWidget* page = win.find<QWidget>(name);
+        for (QWidget* p = page->parentWidget(); p; p = p->parentWidget()) {
+            if (auto* tabs = qobject_cast<QTabWidget*>(p); tabs && tabs->indexOf(page) >= 0) {
+                tabs->setCurrentWidget(page);
+                page = tabs->parentWidget();
+            }
+        }
+        QCoreApplication::processEvents();
+    }
+    LineChartModel& model(TimeChart c) { return win.w->timeChart(c)->model(); }
+    double minutesAfterStart(DateTime t) const { return (t - start) / kOneMinute; }
+    MaxMinDialog* dialog() { return win.w->findChild<MaxMinDialog*>(); }
+    void rightClick(QWidget* w, QPoint at) { QTest::mouseClick(w, Qt::RightButton, {}, at); }
+
+    SettingsWindow win;
+    QString stats;
+    DateTime start = 0;
+};
+
+// Three hours of samples, one a minute, on all five charts; now is the last.
+class ThreeHoursRecorded : public ChartInspectionTest {
+protected:
+    void SetUp() override
+    {
+        ChartInspectionTest::SetUp();
+        sample(start + 10.0 / kSecondsPerDay, 6.1, 8.5);
+        for (int minute = 1; minute <= 180; ++minute) {
+            for (TimeChart c : kTimeCharts) {
+                win.w->addPoint(c, false, start + minute * kOneMinute, 5, 6);
+            }
+        }
+        win.clock.set(start + 180 * kOneMinute);
+        showPage("SNRmarginTab");
+    }
+    void expectAllStartsAt(double minutes, const char* what)
+    {
+        for (TimeChart c : kTimeCharts) {
+            EXPECT_NEAR(minutesAfterStart(model(c).pageStart()), minutes, 1e-6)
+                << what << ", chart " << static_cast<int>(c);
+        }
+    }
+    // Press at x = 300, move through xs, release.
+    void drag(LineChartWidget* chart, const std::vector<int>& xs)
+    {
+        QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(300, 150));
+        for (int x : xs) {
+            QTest::mouseMove(chart, QPoint(x, 150));
+        }
+        QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(xs.empty() ? 300 : xs.back(), 150));
+    }
+    // count moves of 10 pixels from 300 on, to the right (+1) or left (-1).
+    static std::vector<int> moves(int count, int direction)
+    {
+        std::vector<int> xs;
+        for (int i = 1; i <= count; ++i) {
+            xs.push_back(300 + direction * 10 * i);
+        }
+        return xs;
+    }
+};
+
+TEST_F(ThreeHoursRecorded, DraggingMovesAllFiveChartsAFiftiethOfAPagePerMoveWithinTheRecording)
+{
+    expectAllStartsAt(60, "the newest page");
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    ASSERT_TRUE(margin->isVisible());
+
+    drag(margin, moves(3, 1));
+    expectAllStartsAt(60 - 7.2, "three moves to the right");
+
+    drag(margin, moves(25, 1));
+    expectAllStartsAt(0, "stopped at the recording start");
+    drag(margin, moves(1, 1));
+    expectAllStartsAt(0, "and stays there");
+
+    // Any chart of the five drags them all; to the left they stop at the
+    // page that ends now.
+    showPage("CRCTab");
+    LineChartWidget* crc = win.find<LineChartWidget>("CRCchart");
+    ASSERT_TRUE(crc->isVisible());
+    drag(crc, moves(1, -1));
+    expectAllStartsAt(2.4, "one move to the left");
+    drag(crc, moves(25, -1));
+    expectAllStartsAt(60, "never past one page before now");
+}
+
+TEST_F(ThreeHoursRecorded, WheelAndKeysScrollTheTimeChartsWithinTheSameBounds)
+{
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    const QPointF at(300, 150);
+    QWheelEvent up(at, margin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(margin, &up);
+    expectAllStartsAt(60 - 2.4, "wheel up goes back");
+    QTest::keyClick(margin, Qt::Key_Home);
+    expectAllStartsAt(0, "Home");
+    QTest::keyClick(margin, Qt::Key_Left);
+    expectAllStartsAt(0, "nothing before the recording");
+    QTest::keyClick(margin, Qt::Key_Right);
+    expectAllStartsAt(2.4, "Right goes forward");
+    QTest::keyClick(margin, Qt::Key_End);
+    expectAllStartsAt(60, "End");
+}
+
+TEST_F(ChartInspectionTest, BeforeTheFirstSampleTheTimeChartsNeitherDragNorOpenTheDialog)
+{
+    showPage("SNRmarginTab");
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    const DateTime before = model(TimeChart::Margin).pageStart();
+    win.clock.set(start + 5 * kOneHour);
+    QTest::mousePress(margin, Qt::LeftButton, {}, QPoint(300, 150));
+    QTest::mouseMove(margin, QPoint(200, 150));
+    QTest::mouseRelease(margin, Qt::LeftButton, {}, QPoint(200, 150));
+    QTest::keyClick(margin, Qt::Key_End);
+    EXPECT_EQ(model(TimeChart::Margin).pageStart(), before);
+    rightClick(margin, QPoint(300, 150));
+    EXPECT_FALSE(dialog()->isVisible());
+}
+
+TEST_F(ChartInspectionTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentresOnlyTheMarginChart)
+{
+    sample(start + 1 * kOneMinute, 6.1, 8.5);
+    sample(start + 90 * kOneMinute, 3.0, 8.7);
+    sample(start + 180 * kOneMinute, 7.0, 8.4);
+    EXPECT_EQ(win.find<QLabel>("Mindown")->text(), QStringLiteral("3.0 dB"));
+    EXPECT_EQ(win.find<QLabel>("Mindowntime")->text(), MaxMinDialog::timeText(start + 90 * kOneMinute));
+    EXPECT_EQ(win.find<QLabel>("Maxup")->text(), QStringLiteral("8.7 dB"));
+
+    // The speed chart has no read-out of its own.
+    showPage("SpeedTab");
+    rightClick(win.find<QWidget>("Speedchart1"), QPoint(300, 150));
+    EXPECT_FALSE(dialog()->isVisible());
+
+    showPage("SNRmarginTab");
+    std::map<TimeChart, DateTime> before;
+    for (TimeChart c : kTimeCharts) {
+        before[c] = model(c).pageStart();
+    }
+    rightClick(win.find<QWidget>("Marginchart"), QPoint(300, 150));
+    ASSERT_TRUE(dialog()->isVisible());
+    EXPECT_TRUE(dialog()->isModal());
+    QTest::mouseClick(win.find<QToolButton>("MinDownbutton"), Qt::LeftButton);
+    EXPECT_FALSE(dialog()->isVisible());
+    // The minimum sits half a page (an hour) from the left edge.
+    EXPECT_NEAR(minutesAfterStart(model(TimeChart::Margin).pageStart()), 90 - 60, 1e-6);
+    for (TimeChart c : {TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+        EXPECT_EQ(model(c).pageStart(), before[c]) << static_cast<int>(c);
+    }
+}
+
+TEST_F(ChartInspectionTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt)
+{
+    showPage("BitloadingTab");
+    BitChartWidget* chart = win.w->bitChart();
+    ASSERT_TRUE(chart->isVisible());
+    ASSERT_TRUE(win.find<QCheckBox>("Expandbutton")->isChecked());
+    chart->setBits(20, 9);
+    chart->showData(511);
+    const int x0 = chart->xOffset();
+
+    rightClick(chart, QPoint(x0 - 1, 100));
+    EXPECT_TRUE(win.find<QLabel>("ToneNumber")->text().isEmpty()) << "left of the plot: nothing";
+    rightClick(chart, QPoint(x0 + 59, 100));
+    EXPECT_EQ(win.find<QLabel>("ToneNumber")->text(), QStringLiteral("20"));
+    EXPECT_EQ(win.find<QLabel>("Frequency")->text(), QStringLiteral("86.25 kHz"));
+    EXPECT_EQ(win.find<QLabel>("NumberOfBits")->text(), QStringLiteral("9"));
+    EXPECT_EQ(win.find<QLabel>("ToneSNR")->text(), QStringLiteral("Not recorded"));
+
+    // A left click below the chart clears nothing; a right click does, on the
+    // panel or on a control of it.
+    QWidget* below = win.find<QWidget>("Bitchart1Options");
+    ASSERT_NE(below, nullptr);
+    ASSERT_EQ(below->parentWidget(), chart->parentWidget());
+    EXPECT_GT(below->geometry().top(), chart->geometry().bottom());
+    QTest::mouseClick(below, Qt::LeftButton, {}, QPoint(below->width() - 5, 5));
+    EXPECT_EQ(win.find<QLabel>("ToneNumber")->text(), QStringLiteral("20"));
+    rightClick(win.find<QLabel>("Frequency"), QPoint(2, 2));
+    for (const char* name : {"ToneNumber", "Frequency", "NumberOfBits", "ToneSNR"}) {
+        EXPECT_TRUE(win.find<QLabel>(name)->text().isEmpty()) << name;
+    }
+    rightClick(chart, QPoint(x0 + 59, 100));
+    rightClick(below, QPoint(below->width() - 5, 5));
+    EXPECT_TRUE(win.find<QLabel>("ToneNumber")->text().isEmpty());
+}
+
+TEST_F(ChartInspectionTest, TheLogScaleBoxSwitchesTheFecClipControlsOffAndOn)
+{
+    auto* logY = win.find<QCheckBox>("LogYBox");
+    QWidget* controls[] = {win.find<QWidget>("EnableClippingBox"), win.find<QWidget>("FECClip"),
+                           win.find<QWidget>("FECClipLabel")};
+    for (QWidget* w : controls) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    logY->setChecked(true);
+    EXPECT_TRUE(model(TimeChart::FEC).logYScale());
+    for (QWidget* w : controls) {
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    }
+    logY->setChecked(false);
+    EXPECT_FALSE(model(TimeChart::FEC).logYScale());
+    for (QWidget* w : controls) {
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    }
+}
+
+TEST_F(ChartInspectionTest, EachChartsOptionsSitUnderItAndReachIt)
+{
+    for (const char* chart : {"Marginchart", "Speedchart1", "CRCchart", "FECchart", "Swapsperminchart",
+                              "Bitchart1", "SNRchart", "QLNchart", "HLogchart"}) {
+        QWidget* c = win.find<QWidget>(chart);
+        QWidget* options = win.find<QWidget>((std::string(chart) + "Options").c_str());
+        ASSERT_NE(options, nullptr) << chart;
+        EXPECT_EQ(options->parentWidget(), c->parentWidget()) << chart;
+    }
+
+    const std::pair<const char*, TimeChart> legends[] = {{"MHideLegend", TimeChart::Margin},
+                                                         {"SHideLegend", TimeChart::Speed},
+                                                         {"PMHideLegend", TimeChart::Swap},
+                                                         {"CHideLegend", TimeChart::CRC},
+                                                         {"FHideLegend", TimeChart::FEC}};
+    for (const auto& [box, chart] : legends) {
+        win.find<QCheckBox>(box)->setChecked(true);
+        for (const auto& [other, otherChart] : legends) {
+            EXPECT_EQ(model(otherChart).showLegend(), other != box) << box << " / " << other;
+        }
+        win.find<QCheckBox>(box)->setChecked(false);
+    }
+
+    win.find<QSpinBox>("ThicknessEdit")->setValue(3);
+    for (TimeChart c : kTimeCharts) {
+        EXPECT_EQ(model(c).graphThickness(), 3) << static_cast<int>(c);
+    }
+    for (LinediagChartWidget* c : {win.w->snrChart(), win.w->qlnChart(), win.w->hlogChart()}) {
+        EXPECT_EQ(c->model().graphThickness(), 3) << c->objectName().toStdString();
+    }
+    EXPECT_EQ(win.w->bitChart()->model().pen().width, 1) << "bars keep their width";
+
+    win.find<QSpinBox>("MarginClip")->setValue(50);
+    EXPECT_EQ(model(TimeChart::Margin).clipValue(), 50.0F);
+    win.find<QCheckBox>("ShowMaxDownBox")->setChecked(false);
+    EXPECT_FALSE(model(TimeChart::Speed).showMaxDown());
+}
+
+// Each colour box goes exactly to the charts and properties of its table; a
+// property not named there keeps its value.
+TEST_F(ChartInspectionTest, ColoursGoExactlyWhereTheyBelong)
+{
+    constexpr Colour graph = 0x101010, up = 0x202020, down = 0x303030, other = 0x404040, snr = 0x505050;
+    const Colour otherBefore[] = {win.w->qlnChart()->model().otherColour(),
+                                  win.w->hlogChart()->model().otherColour()};
+    win.find<ColourButton>("Graphcolour")->setColour(graph);
+    win.find<ColourButton>("Upcolour")->setColour(up);
+    win.find<ColourButton>("Downcolour")->setColour(down);
+    win.find<ColourButton>("Othercolour")->setColour(other);
+    win.find<ColourButton>("SNRColour")->setColour(snr);
+
+    for (TimeChart c : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC}) {
+        EXPECT_EQ(model(c).upColour(), up);
+        EXPECT_EQ(model(c).downColour(), down);
+        EXPECT_EQ(model(c).graphColour(), graph);
+        EXPECT_EQ(model(c).brushColour(), graph);
+    }
+    const LineChartModel& swaps = model(TimeChart::Swap);
+    EXPECT_EQ(swaps.brushColour(), graph);
+    EXPECT_EQ(swaps.upColour(), kUpColourDefault);
+    EXPECT_EQ(swaps.downColour(), kDownColourDefault);
+
+    const BitChartModel& bits = win.w->bitChart()->model();
+    EXPECT_EQ(std::make_tuple(bits.brushColour(), bits.upColour(), bits.downColour(), bits.otherColour(),
+                              bits.snrColour()),
+              std::make_tuple(graph, up, down, other, snr));
+    const BitChartModel& bitswaps = win.w->bitswapChart()->model();
+    EXPECT_EQ(std::make_tuple(bitswaps.brushColour(), bitswaps.upColour(), bitswaps.downColour(),
+                              bitswaps.otherColour(), bitswaps.snrColour()),
+              std::make_tuple(graph, kUpColourDefault, kDownColourDefault, other, snr));
+    const LinediagChartModel& snrChart = win.w->snrChart()->model();
+    EXPECT_EQ(std::make_tuple(snrChart.brushColour(), snrChart.upColour(), snrChart.downColour(),
+                              snrChart.otherColour()),
+              std::make_tuple(graph, up, down, other));
+    const LinediagChartModel* curves[] = {&win.w->qlnChart()->model(), &win.w->hlogChart()->model()};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(std::make_tuple(curves[i]->brushColour(), curves[i]->upColour(), curves[i]->downColour(),
+                                  curves[i]->otherColour()),
+                  std::make_tuple(graph, up, down, otherBefore[i]));
+    }
+
+    // The band colours every bitloading gives both bit charts.
+    EXPECT_EQ(std::make_pair(win.w->upColour(), win.w->downColour()), std::make_pair(up, down));
+}
+
+// Placeholder samples: zeros drawn solid until the margin chart has two
+// samples, then each chart's own last values drawn dotted.
+TEST_F(ChartInspectionTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThenRepeatsDotted)
+{
+    win.w->zeroGraphs(true);
+    for (TimeChart c : kTimeCharts) {
+        ASSERT_EQ(model(c).pointCount(), 1);
+        const LineChartPoint p = *model(c).lastPoint();
+        EXPECT_EQ(std::make_tuple(p.up, p.down, p.afterGap), std::make_tuple(0.0F, 0.0F, false));
+    }
+    EXPECT_EQ(model(TimeChart::Speed).lastMaxPoint()->afterGap, false);
+
+    sample(start + kOneMinute, 6.1, 8.5);
+    ASSERT_EQ(model(TimeChart::Margin).pointCount(), 2);
+    std::map<TimeChart, LineChartPoint> last;
+    for (TimeChart c : kTimeCharts) {
+        last[c] = *model(c).lastPoint();
+    }
+    const LineChartPoint lastMax = *model(TimeChart::Speed).lastMaxPoint();
+    EXPECT_GT(last[TimeChart::Margin].up, 0.0F);
+    EXPECT_GT(lastMax.down, last[TimeChart::Speed].down);
+
+    const DateTime now = start + 2 * kOneMinute;
+    win.clock.set(now);
+    win.w->zeroGraphs(true);
+    for (TimeChart c : kTimeCharts) {
+        const LineChartPoint p = *model(c).lastPoint();
+        EXPECT_EQ(std::make_tuple(p.up, p.down, p.afterGap, p.time),
+                  std::make_tuple(last[c].up, last[c].down, true, now))
+            << static_cast<int>(c);
+    }
+    const LineChartPoint max = *model(TimeChart::Speed).lastMaxPoint();
+    EXPECT_EQ(std::make_tuple(max.up, max.down, max.afterGap),
+              std::make_tuple(lastMax.up, lastMax.down, true));
+}
+
+TEST_F(ChartInspectionTest, ResetGraphZeroesTonesUpToTheLastOneAndShowsTheNewStartAtOnce)
+{
+    sample(start + kOneMinute, 6.1, 8.5);
+    BitChartWidget* swaps = win.w->bitswapChart();
+    for (int tone : {0, 300, 511, 600}) {
+        swaps->setBits(tone, 7);
+    }
+    showPage("BitswapTab");
+    win.clock.set(start + kOneHour);
+    QTest::mouseClick(win.find<QPushButton>("ResetButton"), Qt::LeftButton);
+    for (int tone : {0, 300, 511}) {
+        EXPECT_EQ(swaps->getBitswaps(tone), 0) << tone;
+    }
+    EXPECT_EQ(swaps->getBitswaps(600), 7) << "beyond the ADSL2+ line's last tone";
+    EXPECT_EQ(swaps->lastTone(), 511);
+    EXPECT_EQ(swaps->model().startTime(), start + kOneHour);
+    EXPECT_EQ(swaps->model().dataTime(), start + kOneHour);
+}
+
+} // namespace
