@@ -116,6 +116,10 @@ struct AppSettings {
         bool minimiseToTray = false;
         bool checkUpdates = true;
         QString downloadDirectory;
+        // Empty unless the build names them: then no update check is made
+        // and no web site opened.
+        QString updateServer = QStringLiteral(LUMARET_UPDATE_URL);
+        QString webSite = QStringLiteral(LUMARET_WEBSITE_URL);
         bool diagnostics = true;
         bool pauseOnError = false;
         int averageDays = 1;

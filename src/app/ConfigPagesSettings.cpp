@@ -131,6 +131,8 @@ void ConfigPages::apply(const AppSettings& s)
     checkUpdateBox->setChecked(m.checkUpdates);
     dontAskButton->setChecked(!checkUpdateBox->isChecked());
     downloadDirEdit->setText(m.downloadDirectory);
+    updateServer = m.updateServer;
+    webSite = m.webSite;
     diagnosticsBox->setChecked(m.diagnostics);
     pauseBox->setChecked(m.pauseOnError);
     daysEdit->setValue(m.averageDays);
@@ -230,6 +232,8 @@ AppSettings ConfigPages::settings() const
     m.minimiseToTray = minimiseToTrayBox->isChecked();
     m.checkUpdates = checkUpdateBox->isChecked();
     m.downloadDirectory = downloadDirEdit->text();
+    m.updateServer = updateServer;
+    m.webSite = webSite;
     m.diagnostics = diagnosticsBox->isChecked();
     m.pauseOnError = pauseBox->isChecked();
     m.averageDays = daysEdit->value();

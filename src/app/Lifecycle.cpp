@@ -5,6 +5,7 @@
 
 #include "app/AveragesPage.h"
 #include "app/SnapshotActions.h"
+#include "app/UpgradePage.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -138,6 +139,8 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     closed_ = true;
+    // Closing is the way to cancel a download: nothing of it is written.
+    upgrade_->cancel();
     cycle_->stopTimer();
     timer4_->stop();
     snapshots_->exitSnapshots();

@@ -88,7 +88,6 @@ void MainWindow::connectConfigPages()
     connectDisplayOptions();
 
     place(this, p.averagesHolder, "AveragesContent");
-    place(this, p.upgradeHolder, "UpgradeContent");
     // Only a newer version found by the update check shows this page.
     showPage("UpgradeTab", false);
 }

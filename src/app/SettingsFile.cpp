@@ -166,6 +166,8 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.flag("Minimise to tray", m.minimiseToTray);
     misc.flag("Check updates", m.checkUpdates);
     misc.text("DownloadDir", m.downloadDirectory);
+    misc.text("Update server", m.updateServer);
+    misc.text("Web site", m.webSite);
     misc.flag("Diagnostics", m.diagnostics);
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
@@ -296,6 +298,8 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s)
     misc.flag("Minimise on close", m.minimiseOnClose);
     misc.flag("Check updates", m.checkUpdates);
     misc.text("DownloadDir", m.downloadDirectory);
+    misc.text("Update server", m.updateServer);
+    misc.text("Web site", m.webSite);
     misc.flag("Diagnostics", m.diagnostics);
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);

@@ -153,6 +153,8 @@ Minimise to tray=0
 Minimise on close=0
 Check updates=1
 DownloadDir=%1
+Update server=)" LUMARET_UPDATE_URL R"(
+Web site=)" LUMARET_WEBSITE_URL R"(
 Diagnostics=1
 Pause on error=0
 Averagedays=1
@@ -408,6 +410,8 @@ const std::vector<Change> kLoginItemsAndDisplay = {
     {"misc", "Minimise on close", "1"},
     {"misc", "Check updates", "0"},
     {"misc", "DownloadDir", "/srv/downloads/"},
+    {"misc", "Update server", "https://updates.example.org/lumaret/"},
+    {"misc", "Web site", "http://example.org/"},
     {"misc", "Diagnostics", "0"},
     {"misc", "Pause on error", "1"},
     {"misc", "Averagedays", "3"},

@@ -1,0 +1,44 @@
+// The window's side of the update check: the Upgrade page built with what it
+// needs of the window, and the check started once the settings are known.
+
+#include "app/MainWindow.h"
+#include "app/PageControl.h"
+#include "app/UpgradePage.h"
+#include "app/Version.h"
+
+#include <QDesktopServices>
+#include <QPushButton>
+
+namespace lumaret {
+
+QWidget* MainWindow::buildUpgradePage()
+{
+    UpgradeHooks hooks;
+    hooks.offer = [this] {
+        showPage("UpgradeTab", true);
+        pageControl1_->setCurrentWidget(findChild<QWidget*>(QStringLiteral("UpgradeTab")));
+        // Also from the tray, where "Minimise to system tray" hid it.
+        if (isMinimized()) {
+            trayIconClick();
+        }
+    };
+    hooks.dismiss = [this] {
+        checkConfig();
+        showPage("UpgradeTab", false);
+    };
+    hooks.message = [this](const QString& text) { showMessage(text); };
+    hooks.openUrl =
+        config_.openUrlHook ? config_.openUrlHook : [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    const QString own = config_.versionText.isEmpty() ? versionText() : config_.versionText;
+    upgrade_ = new UpgradePage(*pages_, *log_, clock_, own, config_.headless, config_.updateTimings,
+                               std::move(hooks));
+    return upgrade_;
+}
+
+void MainWindow::startUpdateCheck()
+{
+    upgrade_->settingsRead(findChild<QPushButton*>(QStringLiteral("Helpbutton")));
+    upgrade_->checkVersion();
+}
+
+} // namespace lumaret
