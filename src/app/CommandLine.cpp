@@ -23,9 +23,9 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                      QStringLiteral("With --headless: end after N samples."), QStringLiteral("N"));
     const QCommandLineOption demo(QStringLiteral("demo"),
                                   QStringLiteral("Run against a built-in simulated router."));
-    const QCommandLineOption resume(QStringLiteral("resume"),
-                                    QStringLiteral("With --headless: continue the last recording if it did not "
-                                                   "end with Stop."));
+    const QCommandLineOption resume(
+        QStringLiteral("resume"), QStringLiteral("With --headless: continue the last recording if it did not "
+                                                 "end with Stop."));
     const QCommandLineOption json(QStringLiteral("json"),
                                   QStringLiteral("With --headless: print each sample and event as one JSON "
                                                  "object per line."));
@@ -39,9 +39,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                        QStringLiteral("With --export: the recording to write (default: the "
                                                       "latest)."),
                                        QStringLiteral("ID"));
-    const QCommandLineOption listRecordings(QStringLiteral("list-recordings"),
-                                            QStringLiteral("Print id, start, end and samples of each recording "
-                                                           "and exit."));
+    const QCommandLineOption listRecordings(
+        QStringLiteral("list-recordings"),
+        QStringLiteral("Print id, start, end and samples of each recording "
+                       "and exit."));
     QCommandLineOption silence(QStringLiteral("test-silence-ms"), QString(), QStringLiteral("MS"));
     silence.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
