@@ -1,13 +1,13 @@
 #include "app/ConfigPages.h"
 
 #include "app/ControlHelpers.h"
+#include "app/KeyFilter.h"
 #include "sampling/SamplingCycle.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QRegularExpressionValidator>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -17,16 +17,16 @@ using namespace controls;
 
 namespace {
 
-// Address boxes take digits and full stops; port boxes digits only. Pasted
-// text is not filtered: a host name typed that way still works.
+// Address boxes take digits and full stops; port boxes digits only. Only
+// typing is filtered: a host name pasted into the box still works.
 void filterAddress(QLineEdit* e)
 {
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), e));
+    installKeyFilter(e, KeyFilterKind::Address);
 }
 
 void filterPort(QLineEdit* e)
 {
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+    installKeyFilter(e, KeyFilterKind::Port);
 }
 
 QComboBox* prefixBox(const char* name)
