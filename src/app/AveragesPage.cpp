@@ -47,8 +47,8 @@ AveragesPage::AveragesPage(EventLog& log, QWidget* parent) : QWidget(parent), lo
     averageMemo_->setLineWrapMode(QPlainTextEdit::NoWrap);
     averageMemo_->document()->setUndoRedoEnabled(false);
     averageMemo_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    // Each figure sits between two tabs: eight columns of a fixed-pitch font
-    // hold the widest ("Per minute" and figures like 12345.67).
+    // A figure and its two tabs fill two tab stops, as each heading does: at
+    // eight characters a stop the figures line up under their headings.
     averageMemo_->setTabStopDistance(averageMemo_->fontMetrics().horizontalAdvance(QLatin1Char(' ')) * 8);
     layout->addWidget(averageMemo_, 1);
 
