@@ -6,6 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -87,14 +90,21 @@ void AveragesPage::attach(QSpinBox* daysEdit, QLabel* esLabel, std::function<QSt
 
 void AveragesPage::readErrorFile(const QString& programDir)
 {
-    const auto records = lumaret::readErrorFile(programDir + QStringLiteral("errors.dat"));
+    const QString path = programDir + QStringLiteral("errors.dat");
+    const auto records = lumaret::readErrorFile(path);
     const auto history = records ? ErrorHistory::fromRecords(*records) : std::nullopt;
     if (history) {
         history_ = *history;
         return;
     }
-    // Nothing of a file that cannot be read is kept: it starts as if there
-    // were none.
+    // A file that cannot be used starts the history afresh, but its bytes may
+    // be days of someone's record: they are moved aside, not overwritten by
+    // the close.
+    if (QFileInfo::exists(path)) {
+        QFile::rename(path, programDir + QStringLiteral("errors-set-aside-") +
+                                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
+                                QStringLiteral(".dat"));
+    }
     history_ = ErrorHistory();
     resetErrors();
 }

@@ -109,9 +109,22 @@ bool isPlainFileName(const QString& name)
     return name != QLatin1String(".");
 }
 
+bool isProgramFileName(const QString& name)
+{
+    static const QStringList kOwn = {
+        QStringLiteral("lumaret.ini"),        QStringLiteral("errors.dat"),
+        QStringLiteral("errors.txt"),         QStringLiteral("routers.dat"),
+        QStringLiteral("special-logins.ini"), QStringLiteral("recordings.db"),
+        QStringLiteral("recordings.db-wal"),  QStringLiteral("recordings.db-shm"),
+    };
+    return kOwn.contains(name, Qt::CaseInsensitive);
+}
+
 std::optional<QString> downloadPath(const QString& directory, const QString& name)
 {
-    if (directory.isEmpty() || !isPlainFileName(name)) {
+    // The download folder starts as the program's own: a served name must not
+    // replace the settings, the error history or the recordings there.
+    if (directory.isEmpty() || !isPlainFileName(name) || isProgramFileName(name)) {
         return std::nullopt;
     }
     QString dir = directory;

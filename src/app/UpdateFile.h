@@ -44,6 +44,8 @@ bool isNewer(const QString& newest, const QString& current, QChar decimalPoint);
 // separators, no "..", no drive letter or other colon, no control
 // characters, not empty.
 bool isPlainFileName(const QString& name);
+// One of the files the program keeps in its own folder (any letter case).
+bool isProgramFileName(const QString& name);
 
 // Where a download goes: the directory as typed, with a separator added when
 // it has none at its end. None for an empty directory or a name that is not

@@ -7,21 +7,26 @@
 namespace lumaret {
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// A function, not a namespace-scope constant: date-times computed while other
+// files' globals are set up must not meet an epoch not yet constructed.
+QDate epoch()
+{
+    return QDate(1899, 12, 30);
 }
+} // namespace
 
 DateTime toDateTime(const QDateTime& dt)
 {
     const QDate d = dt.date();
     const QTime t = dt.time();
-    const double days = static_cast<double>(kEpoch.daysTo(d));
+    const double days = static_cast<double>(epoch().daysTo(d));
     return days + t.msecsSinceStartOfDay() / (kSecondsPerDay * 1000.0);
 }
 
 QDateTime toQDateTime(DateTime t)
 {
     const double whole = std::floor(t);
-    const QDate d = kEpoch.addDays(static_cast<qint64>(whole));
+    const QDate d = epoch().addDays(static_cast<qint64>(whole));
     qint64 ms = std::llround((t - whole) * kSecondsPerDay * 1000.0);
     if (ms >= 86400000) {
         ms = 86399999;

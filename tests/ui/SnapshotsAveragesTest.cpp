@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,6 +241,11 @@ TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
     win.open();
     EXPECT_EQ(win.w->averages()->history().errorDays(), 0);
     EXPECT_TRUE(events(*win.w).contains(QStringLiteral("Average error data reset")));
+    // Its bytes are kept aside for whoever wants them back.
+    const QStringList aside =
+        QDir(win.programDir()).entryList({QStringLiteral("errors-set-aside-*.dat")}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(QFileInfo(win.programDir() + aside.first()).size(), kErrorFileSize - 1);
     win.close();
     EXPECT_EQ(QFileInfo(dat).size(), kErrorFileSize);
 }

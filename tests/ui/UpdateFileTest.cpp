@@ -87,6 +87,10 @@ TEST(DownloadName, OnlyAPlainNameInsideTheDirectory)
         EXPECT_FALSE(downloadPath(QStringLiteral("/tmp"), QString::fromLatin1(bad))) << bad;
     }
     EXPECT_FALSE(isPlainFileName(QString(256, QLatin1Char('a'))));
+    // Plain, but the program's own records in the folder downloads start in.
+    for (const char* own : {"lumaret.ini", "ERRORS.DAT", "recordings.db", "recordings.db-wal", "routers.dat"}) {
+        EXPECT_FALSE(downloadPath(QStringLiteral("/tmp"), QString::fromLatin1(own))) << own;
+    }
     for (const char* good : {"lumaret-3.exe", "lumaret_3.tar.gz", ".hidden", "name with spaces"}) {
         EXPECT_TRUE(isPlainFileName(QString::fromLatin1(good))) << good;
     }
