@@ -59,6 +59,47 @@ private:
     QString section_;
 };
 
+// The graphs section is read and written in one order: the same list serves
+// both, with a SectionReader or a SectionWriter.
+template <typename Section, typename Graphs>
+void graphsKeys(const Section& graphs, Graphs& g)
+{
+    auto& items = g.items;
+    graphs.integer("Samplerate", g.sampleInterval);
+    graphs.integer("Hoursperpage", g.hoursPerPage);
+    graphs.integer("Thickness", g.thickness);
+    graphs.flag("ShowSNRmargin", items.margin);
+    graphs.flag("Showbitloading", items.bitloading);
+    graphs.flag("ShowSNRpertone", items.snrPerTone);
+    graphs.flag("SNRwithbitloading", items.snrWithBitloading);
+    graphs.flag("Bitswaps", items.bitswaps);
+    graphs.flag("Swaps per min", items.swapsPerMin);
+    graphs.flag("ShowSpeed", items.speed);
+    graphs.flag("ShowCRC", items.crc);
+    graphs.flag("ShowFEC", items.fec);
+    graphs.flag("ShowAverages", items.averages);
+    graphs.flag("ShowStatsPerBand", items.statsPerBand);
+    graphs.flag("ShowQLN", items.qln);
+    graphs.flag("ShowHlog", items.hlog);
+    graphs.flag("ExpandedView", g.bitloadingExpanded);
+    graphs.flag("QLNExpanded", g.qlnExpanded);
+    graphs.flag("HLogExpanded", g.hlogExpanded);
+    graphs.flag("SNRExpanded", g.snrExpanded);
+    graphs.integer("MarginClipValue", g.marginClip);
+    graphs.integer("CRCClipValue", g.crcClip);
+    graphs.integer("FECClipValue", g.fecClip);
+    graphs.integer("PMClipValue", g.pmClip);
+    graphs.flag("FEC Log Y", g.fecLogY);
+    graphs.flag("UseFECClipping", g.fecClipping);
+    graphs.flag("MHideLegend", g.marginHideLegend);
+    graphs.flag("SHideLegend", g.speedHideLegend);
+    graphs.flag("PMHideLegend", g.pmHideLegend);
+    graphs.flag("CHideLegend", g.crcHideLegend);
+    graphs.flag("FHideLegend", g.fecHideLegend);
+    graphs.flag("Max attainable up", g.maxAttainableUp);
+    graphs.flag("Max attainable down", g.maxAttainableDown);
+}
+
 } // namespace
 
 AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
@@ -96,42 +137,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     stats.integer("SCommandindex", s.sCommandIndex);
     stats.flag("Fast replies", s.fastReplies);
 
-    auto& g = s.graphs;
-    auto& items = g.items;
-    const SectionReader graphs(ini, kGraphs);
-    graphs.integer("Samplerate", g.sampleInterval);
-    graphs.integer("Hoursperpage", g.hoursPerPage);
-    graphs.integer("Thickness", g.thickness);
-    graphs.flag("ShowSNRmargin", items.margin);
-    graphs.flag("Showbitloading", items.bitloading);
-    graphs.flag("ShowSNRpertone", items.snrPerTone);
-    graphs.flag("SNRwithbitloading", items.snrWithBitloading);
-    graphs.flag("Bitswaps", items.bitswaps);
-    graphs.flag("Swaps per min", items.swapsPerMin);
-    graphs.flag("ShowSpeed", items.speed);
-    graphs.flag("ShowCRC", items.crc);
-    graphs.flag("ShowFEC", items.fec);
-    graphs.flag("ShowAverages", items.averages);
-    graphs.flag("ShowStatsPerBand", items.statsPerBand);
-    graphs.flag("ShowQLN", items.qln);
-    graphs.flag("ShowHlog", items.hlog);
-    graphs.flag("ExpandedView", g.bitloadingExpanded);
-    graphs.flag("QLNExpanded", g.qlnExpanded);
-    graphs.flag("HLogExpanded", g.hlogExpanded);
-    graphs.flag("SNRExpanded", g.snrExpanded);
-    graphs.integer("MarginClipValue", g.marginClip);
-    graphs.integer("CRCClipValue", g.crcClip);
-    graphs.integer("FECClipValue", g.fecClip);
-    graphs.integer("PMClipValue", g.pmClip);
-    graphs.flag("FEC Log Y", g.fecLogY);
-    graphs.flag("UseFECClipping", g.fecClipping);
-    graphs.flag("MHideLegend", g.marginHideLegend);
-    graphs.flag("SHideLegend", g.speedHideLegend);
-    graphs.flag("PMHideLegend", g.pmHideLegend);
-    graphs.flag("CHideLegend", g.crcHideLegend);
-    graphs.flag("FHideLegend", g.fecHideLegend);
-    graphs.flag("Max attainable up", g.maxAttainableUp);
-    graphs.flag("Max attainable down", g.maxAttainableDown);
+    graphsKeys(SectionReader(ini, kGraphs), s.graphs);
 
     const SectionReader colours(ini, kColours);
     colours.colour("Graphcolour", s.colours.graph);
@@ -217,42 +223,7 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s)
     stats.flag("Fast replies", s.fastReplies);
 
     ini.eraseSection(kGraphs);
-    const auto& g = s.graphs;
-    const auto& items = g.items;
-    const SectionWriter graphs(ini, kGraphs);
-    graphs.integer("Samplerate", g.sampleInterval);
-    graphs.integer("Hoursperpage", g.hoursPerPage);
-    graphs.integer("Thickness", g.thickness);
-    graphs.flag("ShowSNRmargin", items.margin);
-    graphs.flag("Showbitloading", items.bitloading);
-    graphs.flag("ShowSNRpertone", items.snrPerTone);
-    graphs.flag("SNRwithbitloading", items.snrWithBitloading);
-    graphs.flag("Bitswaps", items.bitswaps);
-    graphs.flag("Swaps per min", items.swapsPerMin);
-    graphs.flag("ShowSpeed", items.speed);
-    graphs.flag("ShowCRC", items.crc);
-    graphs.flag("ShowFEC", items.fec);
-    graphs.flag("ShowAverages", items.averages);
-    graphs.flag("ShowStatsPerBand", items.statsPerBand);
-    graphs.flag("ShowQLN", items.qln);
-    graphs.flag("ShowHlog", items.hlog);
-    graphs.flag("ExpandedView", g.bitloadingExpanded);
-    graphs.flag("QLNExpanded", g.qlnExpanded);
-    graphs.flag("HLogExpanded", g.hlogExpanded);
-    graphs.flag("SNRExpanded", g.snrExpanded);
-    graphs.integer("MarginClipValue", g.marginClip);
-    graphs.integer("CRCClipValue", g.crcClip);
-    graphs.integer("FECClipValue", g.fecClip);
-    graphs.integer("PMClipValue", g.pmClip);
-    graphs.flag("FEC Log Y", g.fecLogY);
-    graphs.flag("UseFECClipping", g.fecClipping);
-    graphs.flag("MHideLegend", g.marginHideLegend);
-    graphs.flag("SHideLegend", g.speedHideLegend);
-    graphs.flag("PMHideLegend", g.pmHideLegend);
-    graphs.flag("CHideLegend", g.crcHideLegend);
-    graphs.flag("FHideLegend", g.fecHideLegend);
-    graphs.flag("Max attainable up", g.maxAttainableUp);
-    graphs.flag("Max attainable down", g.maxAttainableDown);
+    graphsKeys(SectionWriter(ini, kGraphs), s.graphs);
 
     ini.eraseSection(kColours);
     const SectionWriter colours(ini, kColours);
