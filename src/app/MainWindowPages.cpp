@@ -1,0 +1,303 @@
+// The main window's parts: the top strip, the page tree with every chart
+// page, and the status strip.
+
+#include "app/MainWindow.h"
+
+#include "app/AveragesPage.h"
+#include "app/ChartInspection.h"
+#include "app/EventLogView.h"
+#include "app/FlowLayout.h"
+#include "app/IniFile.h"
+#include "app/LoginPresets.h"
+#include "app/PageControl.h"
+#include "app/RecordingLink.h"
+#include "app/SampleProcessor.h"
+#include "app/SnapshotActions.h"
+#include "app/TweakingPage.h"
+#include "app/UpgradePage.h"
+#include "app/Version.h"
+#include "charts/BitChartWidget.h"
+#include "charts/LineChartInstances.h"
+#include "charts/LineChartWidget.h"
+#include "charts/LinediagChartWidget.h"
+#include "charts/ToneChartInstances.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QSystemTrayIcon>
+#include <QTabWidget>
+#include <QTextStream>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <cstdio>
+
+namespace lumaret {
+
+namespace {
+
+QPlainTextEdit* textView(const char* name)
+{
+    auto* v = new QPlainTextEdit;
+    v->setObjectName(QString::fromLatin1(name));
+    v->setReadOnly(true);
+    v->setLineWrapMode(QPlainTextEdit::NoWrap);
+    v->document()->setUndoRedoEnabled(false);
+    QFont mono(QStringLiteral("monospace"));
+    mono.setStyleHint(QFont::Monospace);
+    v->setFont(mono);
+    return v;
+}
+
+// "Take snapshot" under a chart, "Save log" under the event log.
+QPushButton* snapshotButton(SnapshotSource source)
+{
+    auto* b = new QPushButton(source == SnapshotSource::EventLog ? QStringLiteral("Save log")
+                                                                 : QStringLiteral("Take snapshot"));
+    b->setObjectName(QString::fromLatin1(snapshotKind(source).buttonName));
+    return b;
+}
+
+} // namespace
+
+void MainWindow::buildTopStrip(QWidget* central)
+{
+    auto* strip = new QHBoxLayout;
+    startButton_ = new QPushButton(QStringLiteral("Start"));
+    startButton_->setObjectName(QStringLiteral("StartButton"));
+    pauseButton_ = new QPushButton(QStringLiteral("Pause"));
+    pauseButton_->setObjectName(QStringLiteral("Pausebutton"));
+    stopButton_ = new QPushButton(QStringLiteral("Stop"));
+    stopButton_->setObjectName(QStringLiteral("Stopbutton"));
+    pauseButton_->setEnabled(false);
+    stopButton_->setEnabled(false);
+    auto* helpButton = new QPushButton(QStringLiteral("Help"));
+    helpButton->setObjectName(QStringLiteral("Helpbutton"));
+    helpButton->setToolTip(QStringLiteral("Help"));
+    // Opens the program's web site, which is a setting of its own; without
+    // one there is nothing to open.
+    helpButton->setEnabled(false);
+    startDateTime_ = new QLabel(QStringLiteral("Not recording"));
+    startDateTime_->setObjectName(QStringLiteral("StartDateTime"));
+    failedLabel_ = new QLabel(QStringLiteral("Failed to login to router"));
+    failedLabel_->setObjectName(QStringLiteral("FailedLabel"));
+    failedLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    failedLabel_->hide();
+    activityLight_ = new QLabel(QStringLiteral("Sampling"));
+    activityLight_->setObjectName(QStringLiteral("Activitylight"));
+    activityLight_->setStyleSheet(QStringLiteral("color: white; background: green; padding: 2px"));
+    activityLight_->hide();
+    auto* autosaving = new QLabel;
+    autosaving->setObjectName(QStringLiteral("Autosaving"));
+    autosaving->setStyleSheet(QStringLiteral("color: red"));
+    autosaving->hide();
+    exitButton_ = new QPushButton(QStringLiteral("Exit"));
+    exitButton_->setObjectName(QStringLiteral("ExitButton"));
+    exitButton_->setToolTip(QStringLiteral("Exit"));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, helpButton, startDateTime_,
+                                         failedLabel_, autosaving, activityLight_}) {
+        strip->addWidget(w);
+    }
+    strip->addStretch();
+    strip->addWidget(exitButton_);
+    static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
+
+    connect(startButton_, &QPushButton::clicked, this, [this] { cycle_->startButtonClick(); });
+    connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(true); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(false); });
+    connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });
+}
+
+QWidget* MainWindow::chartPage(QWidget* chart, std::optional<SnapshotSource> snapshot)
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(chart);
+    if (snapshot) {
+        l->addWidget(snapshotButton(*snapshot), 0, Qt::AlignLeft);
+    }
+    return page;
+}
+
+QWidget* MainWindow::bitloadingPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QHBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto* column = new QVBoxLayout;
+    column->addWidget(bitchart1_, 1);
+    column->addWidget(snapshotButton(SnapshotSource::Bitloading), 0, Qt::AlignLeft);
+    l->addLayout(column, 1);
+    auto* group = new QGroupBox(QString::fromLatin1(kToneDetailsGroupCaption));
+    group->setObjectName(QStringLiteral("ToneDetailsGroup"));
+    auto* form = new QFormLayout(group);
+    const std::pair<const char*, const char*> rows[] = {{kToneNumberCaption, "ToneNumber"},
+                                                        {kFrequencyCaption, "Frequency"},
+                                                        {kNumberOfBitsCaption, "NumberOfBits"},
+                                                        {kSNRCaption, "ToneSNR"}};
+    // The values take the room of the widest they get (the frequency of the
+    // highest tone), so a read-out never narrows the chart beside it; the
+    // hint wraps within that width.
+    const QFontMetrics fm = group->fontMetrics();
+    const int valueWidth = fm.horizontalAdvance(QStringLiteral("17659.6875 kHz"));
+    for (const auto& [caption, name] : rows) {
+        auto* value = new QLabel;
+        value->setObjectName(QString::fromLatin1(name));
+        value->setMinimumWidth(valueWidth);
+        form->addRow(QString::fromLatin1(caption), value);
+    }
+    auto* hint = new QLabel(QString::fromLatin1(kToneDetailsHint));
+    hint->setObjectName(QStringLiteral("ToneDetailsHint"));
+    hint->setWordWrap(true);
+    hint->setMaximumWidth(
+        fm.horizontalAdvance(QString::fromLatin1(kNumberOfBitsCaption) + QStringLiteral("  ")) + valueWidth);
+    form->addRow(hint);
+    l->addWidget(group, 0, Qt::AlignTop);
+    return page;
+}
+
+QWidget* MainWindow::bitswapPage()
+{
+    auto* page = new QWidget;
+    auto* l = new QVBoxLayout(page);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->addWidget(bitswapchart_, 1);
+    auto* reset = new QPushButton(QString::fromLatin1(kResetGraphCaption));
+    reset->setObjectName(QStringLiteral("ResetButton"));
+    reset->setToolTip(QString::fromLatin1(kResetGraphHint));
+    connect(reset, &QPushButton::clicked, this, [this] { processor_->resetBitswapGraph(clock_.now()); });
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(reset);
+    buttons->addWidget(snapshotButton(SnapshotSource::Bitswap));
+    buttons->addStretch();
+    l->addLayout(buttons);
+    return page;
+}
+
+void MainWindow::buildPages()
+{
+    pageControl1_ = new PageControl;
+    pageControl1_->setObjectName(QStringLiteral("PageControl1"));
+
+    static constexpr LineChartInstance kInstances[] = {
+        LineChartInstance::Marginchart, LineChartInstance::Speedchart1, LineChartInstance::CRCchart,
+        LineChartInstance::FECchart, LineChartInstance::Swapsperminchart};
+    for (size_t i = 0; i < timeCharts_.size(); ++i) {
+        auto* w = new LineChartWidget(nullptr, &clock_);
+        w->setObjectName(lineChartInstanceName(kInstances[i]));
+        configureLineChart(w->model(), kInstances[i]);
+        timeCharts_[i] = w;
+    }
+    bitchart1_ = new BitChartWidget(nullptr, &clock_);
+    setupBitchart1(*bitchart1_);
+    bitswapchart_ = new BitChartWidget(nullptr, &clock_);
+    setupBitswapchart(*bitswapchart_);
+    snrchart_ = new LinediagChartWidget(nullptr, &clock_);
+    setupSNRchart(*snrchart_);
+    qlnchart_ = new LinediagChartWidget(nullptr, &clock_);
+    setupQLNchart(*qlnchart_);
+    hlogchart_ = new LinediagChartWidget(nullptr, &clock_);
+    setupHLogchart(*hlogchart_);
+
+    auto addPage = [](QTabWidget* tabs, QWidget* page, const char* name, const QString& caption) {
+        page->setObjectName(QString::fromLatin1(name));
+        tabs->addTab(page, caption);
+        return page;
+    };
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Margin), SnapshotSource::Margin), "SNRmarginTab",
+            QStringLiteral("SNR margin"));
+    addPage(pageControl1_, chartPage(timeChart(TimeChart::Speed), SnapshotSource::Speed), "SpeedTab",
+            QStringLiteral("Connection speed"));
+
+    pageControl4_ = new QTabWidget;
+    pageControl4_->setObjectName(QStringLiteral("PageControl4"));
+    addPage(pageControl4_, bitloadingPage(), "BitloadingTab", QString::fromLatin1(kBitloadingPageTitle));
+    addPage(pageControl4_, bitswapPage(), "BitswapTab", QString::fromLatin1(kBitswapPageTitle));
+    addPage(pageControl4_, chartPage(timeChart(TimeChart::Swap), SnapshotSource::Swapspermin),
+            "Swapspermintab", QStringLiteral("Bitswaps per min"));
+    addPage(pageControl4_, chartPage(snrchart_, SnapshotSource::SNR), "SNRTab",
+            QString::fromLatin1(kSNRPageTitle));
+    addPage(pageControl1_, chartPage(pageControl4_), "TonesTab", QStringLiteral("Tones"));
+
+    pageControl5_ = new QTabWidget;
+    pageControl5_->setObjectName(QStringLiteral("PageControl5"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::CRC), SnapshotSource::CRC), "CRCTab",
+            QStringLiteral("CRC errors"));
+    addPage(pageControl5_, chartPage(timeChart(TimeChart::FEC), SnapshotSource::FEC), "FECTab",
+            QStringLiteral("FEC errors"));
+    averages_ = new AveragesPage(*log_);
+    addPage(pageControl5_, averages_, "AveragesTab", QStringLiteral("Averages"));
+    addPage(pageControl1_, chartPage(pageControl5_), "ErrorTab", QStringLiteral("Errors"));
+
+    addPage(pageControl1_, chartPage(qlnchart_, SnapshotSource::QLN), "QLNTab",
+            QString::fromLatin1(kQLNPageTitle));
+    addPage(pageControl1_, chartPage(hlogchart_, SnapshotSource::HLog), "HLogTab",
+            QString::fromLatin1(kHLogPageTitle));
+
+    auto* statsPage = new QWidget;
+    auto* sl = new QVBoxLayout(statsPage);
+    statsText_ = textView("StatsText");
+    auto* clip = new QPushButton(QStringLiteral("Copy to clipboard"));
+    clip->setObjectName(QStringLiteral("ClipButton2"));
+    connect(clip, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
+    sl->addWidget(statsText_);
+    // The page's figures leave by the clipboard, the recording by a file.
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(clip);
+    buttons->addWidget(makeExportRecordingButton());
+    buttons->addStretch();
+    sl->addLayout(buttons);
+    addPage(pageControl1_, statsPage, "StatsTab", QStringLiteral("Stats"));
+
+    pageControl3_ = new QTabWidget;
+    pageControl3_->setObjectName(QStringLiteral("PageControl3"));
+    statsList_ = textView("StatsList");
+    addPage(pageControl3_, chartPage(statsList_), "TelnetTab", QStringLiteral("Connection stats"));
+    addPage(pageControl3_, chartPage(textView("BitsList")), "TelnetBitTab", QStringLiteral("Bitloading"));
+    addPage(pageControl3_, chartPage(textView("PbParamsList")), "TelnetParamsTab",
+            QStringLiteral("pbParams"));
+    addPage(pageControl3_, chartPage(textView("QLNList")), "TelnetQLNTab", QStringLiteral("QLN"));
+    addPage(pageControl3_, chartPage(textView("HlogList")), "TelnetHlogTab", QStringLiteral("Hlog"));
+    addPage(pageControl3_, chartPage(textView("SNRList")), "TelnetSNRTab", QStringLiteral("SNR"));
+    addPage(pageControl1_, chartPage(pageControl3_), "TelnetDataTab", QStringLiteral("Telnet data"));
+
+    pages_ = new ConfigPages;
+    addPage(pageControl1_, pages_, "ConfigurationTab", QStringLiteral("Configuration"));
+
+    eventList_ = new EventLogView(*log_);
+    addPage(pageControl1_, chartPage(eventList_, SnapshotSource::EventLog), "EventlogTab",
+            QStringLiteral("Event log"));
+    addPage(pageControl1_, chartPage(buildUpgradePage()), "UpgradeTab", QStringLiteral("Upgrade"));
+}
+
+void MainWindow::buildStatusStrip(QWidget* central)
+{
+    // Each field is as wide as its text; fields that do not fit on one row
+    // move to a second one rather than being cut.
+    auto* strip = new QWidget;
+    strip->setObjectName(QStringLiteral("StatusStrip"));
+    auto* flow = new FlowLayout(strip, 14);
+    for (const char* name : {"SysUptime", "Uptime", "Downspeed", "Upspeed", "DownSNRMargin", "UpSNRMargin",
+                             "Interleave", "ES"}) {
+        auto* l = new QLabel;
+        l->setObjectName(QString::fromLatin1(name));
+        flow->addWidget(l);
+    }
+    static_cast<QVBoxLayout*>(central->layout())->addWidget(strip);
+}
+
+} // namespace lumaret
