@@ -45,6 +45,9 @@ TEST(RealWindow, FirstSampleShowsEveryCaptionAndValueInFull)
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QT_QPA_PLATFORM")); // a real X window
+    // Sanitizer builds: the D-Bus library's own buffer is not ours to free.
+    env.insert(QStringLiteral("LSAN_OPTIONS"),
+               QStringLiteral("suppressions=") + QStringLiteral(LUMARET_FIXTURES_DIR "/../support/lsan.supp"));
     p.setProcessEnvironment(env);
     p.start(xvfb, {QStringLiteral("-a"), lumaret, QStringLiteral("--config-dir"), dir.path(),
                    QStringLiteral("--test-snapshot"), png, QStringLiteral("--test-silence-ms"),

@@ -52,7 +52,7 @@ TEST(ToneCodec, DamagedBytesAreRefusedNotTrusted)
 {
     const QByteArray good = encodeTones({1, 2, 3, 4, 5});
     std::vector<QByteArray> bad = {QByteArray(), good.left(3), good.left(good.size() - 2),
-                                   QByteArray("\x01\x7f\xff\xff\xff garbage", 16),
+                                   QByteArray("\x01\x7f\xff\xff\xff garbage", 13),
                                    QByteArray(1, '\x02') + good.mid(1)};
     QByteArray flipped = good;
     flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x55);
