@@ -21,7 +21,7 @@ PresetData loadPresetData(const QString& programDir)
     if (!routers.isEmpty()) {
         data.routers = readRouterPresetFile(routers);
     }
-    QFile builtIn(dataFilePath(programDir, QStringLiteral("special-logins.ini")));
+    QFile builtIn(dataFilePath(programDir, QStringLiteral("builtin-logins.ini")));
     // A few presets; reading stops at 64 KB so that a wrong file cannot
     // fill memory.
     constexpr qint64 kMaxBytes = 64 * 1024;

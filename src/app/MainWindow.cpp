@@ -1,7 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AveragesPage.h"
-#include "app/ChartInspection.h"
+#include "app/ChartBrowsing.h"
 #include "app/EventLogView.h"
 #include "app/FlowLayout.h"
 #include "app/PageControl.h"
@@ -75,7 +75,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     setMaximumSize(3000, 2000);
 
     processor_ = std::make_unique<SampleProcessor>(*this, clock_.now());
-    inspection_ = new ChartInspection(*this, *processor_, clock_);
+    inspection_ = new ChartBrowsing(*this, *processor_, clock_);
     inspection_->connectCharts();
     snapshots_ = std::make_unique<SnapshotActions>(*this, *log_, clock_);
 

@@ -36,7 +36,7 @@ class LineChartWidget;
 class BitChartWidget;
 class LinediagChartWidget;
 class SampleProcessor;
-class ChartInspection;
+class ChartBrowsing;
 class EventLogView;
 class PageControl;
 class PasswordStore;
@@ -95,7 +95,7 @@ public:
     LinediagChartWidget* hlogChart() const { return hlogchart_; }
     AveragesPage* averages() const { return averages_; }
     SnapshotActions& snapshots() { return *snapshots_; }
-    ChartInspection& inspection() { return *inspection_; }
+    ChartBrowsing& inspection() { return *inspection_; }
     RecordingLink& recording() { return *recording_; }
     QString trayHint() const { return trayHint_; }
     QString statsText() const;
@@ -206,7 +206,7 @@ private:
     std::unique_ptr<SamplingCycle> cycle_;
     std::unique_ptr<SampleProcessor> processor_;
     // Owned by the window as its child, like the dialog it holds.
-    ChartInspection* inspection_ = nullptr;
+    ChartBrowsing* inspection_ = nullptr;
     std::unique_ptr<SnapshotActions> snapshots_;
     ConfigPages* pages_ = nullptr;
     TweakingPage* tweaking_ = nullptr;

@@ -4,7 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AveragesPage.h"
-#include "app/ChartInspection.h"
+#include "app/ChartBrowsing.h"
 #include "app/EventLogView.h"
 #include "app/FlowLayout.h"
 #include "app/IniFile.h"

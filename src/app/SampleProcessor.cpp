@@ -1,7 +1,7 @@
 #include "app/SampleProcessor.h"
 
 #include "app/AveragesPage.h"
-#include "app/ChartInspection.h"
+#include "app/ChartBrowsing.h"
 #include "app/MainWindow.h"
 #include "charts/BitChartWidget.h"
 #include "charts/LineChartInstances.h"

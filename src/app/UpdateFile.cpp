@@ -114,7 +114,7 @@ bool isProgramFileName(const QString& name)
     static const QStringList kOwn = {
         QStringLiteral("lumaret.ini"),        QStringLiteral("errors.dat"),
         QStringLiteral("errors.txt"),         QStringLiteral("routers.dat"),
-        QStringLiteral("special-logins.ini"), QStringLiteral("recordings.db"),
+        QStringLiteral("builtin-logins.ini"), QStringLiteral("recordings.db"),
         QStringLiteral("recordings.db-wal"),  QStringLiteral("recordings.db-shm"),
     };
     return kOwn.contains(name, Qt::CaseInsensitive);

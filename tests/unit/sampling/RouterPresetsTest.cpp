@@ -138,7 +138,7 @@ TEST(RouterPresets, ShippedSampleMatchesItsTable)
 
 TEST(RouterPresets, BuiltInSpecialPresetIsReadFromItsDataFile)
 {
-    QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/special-logins.ini"));
+    QFile f(QCoreApplication::applicationDirPath() + QStringLiteral("/builtin-logins.ini"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto presets = parseSpecialPresets(f.readAll());
     ASSERT_EQ(presets.size(), 1u);

@@ -30,7 +30,7 @@ namespace {
 constexpr TimeChart kTimeCharts[] = {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC,
                                      TimeChart::Swap};
 
-class ChartInspectionTest : public ::testing::Test {
+class ChartBrowsingTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -73,11 +73,11 @@ protected:
 };
 
 // Three hours of samples, one a minute, on all five charts; now is the last.
-class ThreeHoursRecorded : public ChartInspectionTest {
+class ThreeHoursRecorded : public ChartBrowsingTest {
 protected:
     void SetUp() override
     {
-        ChartInspectionTest::SetUp();
+        ChartBrowsingTest::SetUp();
         sample(start + 10.0 / kSecondsPerDay, 6.1, 8.5);
         for (int minute = 1; minute <= 180; ++minute) {
             for (TimeChart c : kTimeCharts) {
@@ -157,7 +157,7 @@ TEST_F(ThreeHoursRecorded, WheelAndKeysScrollTheTimeChartsWithinTheSameBounds)
     expectAllStartsAt(60, "End");
 }
 
-TEST_F(ChartInspectionTest, BeforeTheFirstSampleTheTimeChartsNeitherDragNorOpenTheDialog)
+TEST_F(ChartBrowsingTest, BeforeTheFirstSampleTheTimeChartsNeitherDragNorOpenTheDialog)
 {
     showPage("SNRmarginTab");
     LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
@@ -172,7 +172,7 @@ TEST_F(ChartInspectionTest, BeforeTheFirstSampleTheTimeChartsNeitherDragNorOpenT
     EXPECT_FALSE(dialog()->isVisible());
 }
 
-TEST_F(ChartInspectionTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentresOnlyTheMarginChart)
+TEST_F(ChartBrowsingTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentresOnlyTheMarginChart)
 {
     sample(start + 1 * kOneMinute, 6.1, 8.5);
     sample(start + 90 * kOneMinute, 3.0, 8.7);
@@ -203,7 +203,7 @@ TEST_F(ChartInspectionTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentr
     }
 }
 
-TEST_F(ChartInspectionTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt)
+TEST_F(ChartBrowsingTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt)
 {
     showPage("BitloadingTab");
     BitChartWidget* chart = win.w->bitChart();
@@ -238,7 +238,7 @@ TEST_F(ChartInspectionTest, RightClickReadsAToneAndRightClickBelowTheChartClears
     EXPECT_TRUE(win.find<QLabel>("ToneNumber")->text().isEmpty());
 }
 
-TEST_F(ChartInspectionTest, TheLogScaleBoxSwitchesTheFecClipControlsOffAndOn)
+TEST_F(ChartBrowsingTest, TheLogScaleBoxSwitchesTheFecClipControlsOffAndOn)
 {
     auto* logY = win.find<QCheckBox>("LogYBox");
     QWidget* controls[] = {win.find<QWidget>("EnableClippingBox"), win.find<QWidget>("FECClip"),
@@ -259,7 +259,7 @@ TEST_F(ChartInspectionTest, TheLogScaleBoxSwitchesTheFecClipControlsOffAndOn)
     }
 }
 
-TEST_F(ChartInspectionTest, EachChartsOptionsSitUnderItAndReachIt)
+TEST_F(ChartBrowsingTest, EachChartsOptionsSitUnderItAndReachIt)
 {
     for (const char* chart : {"Marginchart", "Speedchart1", "CRCchart", "FECchart", "Swapsperminchart",
                               "Bitchart1", "SNRchart", "QLNchart", "HLogchart"}) {
@@ -299,7 +299,7 @@ TEST_F(ChartInspectionTest, EachChartsOptionsSitUnderItAndReachIt)
 
 // Each colour box goes exactly to the charts and properties of its table; a
 // property not named there keeps its value.
-TEST_F(ChartInspectionTest, ColoursGoExactlyWhereTheyBelong)
+TEST_F(ChartBrowsingTest, ColoursGoExactlyWhereTheyBelong)
 {
     constexpr Colour graph = 0x101010, up = 0x202020, down = 0x303030, other = 0x404040, snr = 0x505050;
     const Colour otherBefore[] = {win.w->qlnChart()->model().otherColour(),
@@ -346,7 +346,7 @@ TEST_F(ChartInspectionTest, ColoursGoExactlyWhereTheyBelong)
 
 // Placeholder samples: zeros drawn solid until the margin chart has two
 // samples, then each chart's own last values drawn dotted.
-TEST_F(ChartInspectionTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThenRepeatsDotted)
+TEST_F(ChartBrowsingTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThenRepeatsDotted)
 {
     win.w->zeroGraphs(true);
     for (TimeChart c : kTimeCharts) {
@@ -380,7 +380,7 @@ TEST_F(ChartInspectionTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThen
               std::make_tuple(lastMax.up, lastMax.down, true));
 }
 
-TEST_F(ChartInspectionTest, ResetGraphZeroesTonesUpToTheLastOneAndShowsTheNewStartAtOnce)
+TEST_F(ChartBrowsingTest, ResetGraphZeroesTonesUpToTheLastOneAndShowsTheNewStartAtOnce)
 {
     sample(start + kOneMinute, 6.1, 8.5);
     BitChartWidget* swaps = win.w->bitswapChart();

@@ -33,7 +33,7 @@ int pixelsOf(const QImage& image, QColor colour)
     return n;
 }
 
-TEST(ChartInspectionRun, DragCentreFromTheDialogAndRecolourTheMarginChart)
+TEST(ChartBrowsingRun, DragCentreFromTheDialogAndRecolourTheMarginChart)
 {
     RouterSim sim({QStringLiteral("--line"), QStringLiteral("adsl2plus")});
     ASSERT_TRUE(sim.ok());

@@ -18,11 +18,11 @@ class MainWindow;
 class MaxMinDialog;
 class SampleProcessor;
 
-class ChartInspection : public QObject {
+class ChartBrowsing : public QObject {
     Q_OBJECT
 public:
     // The dialog is created here, with the window, and only shown and hidden.
-    ChartInspection(MainWindow& window, const SampleProcessor& processor, const Clock& clock);
+    ChartBrowsing(MainWindow& window, const SampleProcessor& processor, const Clock& clock);
 
     // Binds the charts' mouse, wheel and keys once the pages exist.
     void connectCharts();

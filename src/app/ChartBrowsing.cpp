@@ -1,4 +1,4 @@
-#include "app/ChartInspection.h"
+#include "app/ChartBrowsing.h"
 
 #include "app/MainWindow.h"
 #include "app/SampleProcessor.h"
@@ -23,13 +23,13 @@ constexpr const char* kToneDetailLabels[] = {"ToneNumber", "Frequency", "NumberO
 
 } // namespace
 
-ChartInspection::ChartInspection(MainWindow& window, const SampleProcessor& processor, const Clock& clock)
+ChartBrowsing::ChartBrowsing(MainWindow& window, const SampleProcessor& processor, const Clock& clock)
     : QObject(&window), w_(window), processor_(processor), clock_(clock), dialog_(new MaxMinDialog(&window))
 {
-    connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartInspection::centreMarginChart);
+    connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartBrowsing::centreMarginChart);
 }
 
-void ChartInspection::connectCharts()
+void ChartBrowsing::connectCharts()
 {
     const auto seen = [this] { return sampleSeen(); };
     for (TimeChart c : kTimeCharts) {
@@ -61,17 +61,17 @@ void ChartInspection::connectCharts()
     }
 }
 
-bool ChartInspection::sampleSeen() const
+bool ChartBrowsing::sampleSeen() const
 {
     return !processor_.noDataYet();
 }
 
-TimeScrollBounds ChartInspection::timeBounds() const
+TimeScrollBounds ChartBrowsing::timeBounds() const
 {
     return {w_.cycle().recordingStart(), clock_.now(), w_.config().hoursPerPage};
 }
 
-bool ChartInspection::timeChartStep(int direction)
+bool ChartBrowsing::timeChartStep(int direction)
 {
     // The margin chart leads; the others keep their distance from it, so a
     // chart moved on its own (centred from the dialog) stays where it was put
@@ -89,7 +89,7 @@ bool ChartInspection::timeChartStep(int direction)
     return true;
 }
 
-void ChartInspection::timeChartJump(bool toStart)
+void ChartBrowsing::timeChartJump(bool toStart)
 {
     const TimeScrollBounds b = timeBounds();
     const DateTime target = toStart ? b.firstPageStart() : b.lastPageStart();
@@ -98,13 +98,13 @@ void ChartInspection::timeChartJump(bool toStart)
     }
 }
 
-void ChartInspection::centreMarginChart(DateTime time)
+void ChartBrowsing::centreMarginChart(DateTime time)
 {
     LineChartModel& m = w_.timeChart(TimeChart::Margin)->model();
     m.setPageStart(centredPageStart(time, m.point(0).time, w_.config().minutesPerPage));
 }
 
-void ChartInspection::showExtremes(const SnrExtremes& e)
+void ChartBrowsing::showExtremes(const SnrExtremes& e)
 {
     dialog_->setRow(MaxMinDialog::MaxUp, e.maxUp, e.maxUpTime);
     dialog_->setRow(MaxMinDialog::MinUp, e.minUp, e.minUpTime);
@@ -112,7 +112,7 @@ void ChartInspection::showExtremes(const SnrExtremes& e)
     dialog_->setRow(MaxMinDialog::MinDown, e.minDown, e.minDownTime);
 }
 
-void ChartInspection::showToneDetails(int x)
+void ChartBrowsing::showToneDetails(int x)
 {
     const ConfigPages& p = w_.config();
     const auto d =
@@ -128,7 +128,7 @@ void ChartInspection::showToneDetails(int x)
     }
 }
 
-void ChartInspection::clearToneDetails()
+void ChartBrowsing::clearToneDetails()
 {
     for (const char* name : kToneDetailLabels) {
         if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(name))) {
@@ -137,7 +137,7 @@ void ChartInspection::clearToneDetails()
     }
 }
 
-bool ChartInspection::eventFilter(QObject* watched, QEvent* event)
+bool ChartBrowsing::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::RightButton) {
