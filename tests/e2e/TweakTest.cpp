@@ -2,6 +2,7 @@
 // the recording pauses, the router is configured, and after the reconnect
 // wait (shortened here) the recording resumes.
 
+#include "support/EventMessages.h"
 #include "app/MainWindow.h"
 #include "support/RouterSim.h"
 
@@ -17,18 +18,9 @@
 using namespace lumaret;
 using lumaret::test::RouterSim;
 
-namespace {
+using lumaret::test::eventMessages;
 
-QStringList messages(const EventLog& log)
-{
-    QStringList out;
-    for (const QString& line : log.lines()) {
-        if (line.contains(QLatin1Char('\t'))) {
-            out << line.section(QLatin1Char('\t'), 1);
-        }
-    }
-    return out;
-}
+namespace {
 
 struct HeadlessWindow {
     QTemporaryDir dir;
@@ -74,7 +66,7 @@ TEST(Tweak, DuringAHeadlessRecordingPausesConfiguresAndResumes)
     ASSERT_TRUE(QTest::qWaitFor([&] { return win.w->samplesTaken() >= 2; }, 10000))
         << win.w->eventLog().text().toStdString();
 
-    const QStringList events = messages(win.w->eventLog());
+    const QStringList events = eventMessages(win.w->eventLog());
     const qsizetype tweaking = events.indexOf(QStringLiteral("Tweaking SNR margin"));
     const qsizetype paused = events.indexOf(QStringLiteral("Recording paused"));
     const qsizetype resumed = events.indexOf(QStringLiteral("Recording resumed"));
@@ -104,7 +96,7 @@ TEST(Tweak, AFailedLoginEndsAtOnce)
     EXPECT_EQ(timeout->text(), QStringLiteral("Tweak process failed - check login details"));
     EXPECT_TRUE(win.find<QWidget>("ProgressBar1")->isHidden());
     EXPECT_TRUE(win.w->cycle().recording());
-    const QStringList events = messages(win.w->eventLog());
+    const QStringList events = eventMessages(win.w->eventLog());
     const qsizetype tweaking = events.indexOf(QStringLiteral("Tweaking SNR margin"));
     ASSERT_GE(tweaking, 0);
     EXPECT_TRUE(events.mid(tweaking).contains(QStringLiteral("Incorrect login name or password")))

@@ -1,4 +1,5 @@
 #include "app/MainWindow.h"
+#include "WindowFixture.h"
 #include "app/EventLogView.h"
 
 #include <QCheckBox>
@@ -18,39 +19,8 @@ using namespace lumaret;
 
 namespace {
 
-struct Window {
-    QTemporaryDir dir;
-    ManualClock clock;
-    QStringList messages;
-    std::unique_ptr<MainWindow> w;
-
-    explicit Window(const QString& ini = {})
-    {
-        if (!ini.isEmpty()) {
-            QFile f(dir.path() + QStringLiteral("/lumaret.ini"));
-            f.open(QIODevice::WriteOnly);
-            f.write(ini.toUtf8());
-        }
-        AppConfig config;
-        config.programDir = dir.path() + QLatin1Char('/');
-        config.messageHook = [this](const QString& m) { messages << m; };
-        w = std::make_unique<MainWindow>(config, clock);
-    }
-    template <typename T> T* find(const char* name) const
-    {
-        return w->findChild<T*>(QString::fromLatin1(name));
-    }
-    bool tabVisible(const char* name) const
-    {
-        QWidget* page = find<QWidget>(name);
-        for (QWidget* p = page ? page->parentWidget() : nullptr; p; p = p->parentWidget()) {
-            if (auto* tabs = qobject_cast<QTabWidget*>(p)) {
-                return tabs->isTabVisible(tabs->indexOf(page));
-            }
-        }
-        return false;
-    }
-};
+// The shared fixture: a window on a settings directory of its own.
+using Window = lumaret::test::SettingsWindow;
 
 TEST(MainWindow, ControlsCarryTheirDesignNames)
 {

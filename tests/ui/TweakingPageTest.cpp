@@ -1,6 +1,7 @@
 // The Tweaking page as the user sees it: the slider, its offset label, and a
 // tweak that cannot reach the router.
 
+#include "support/EventMessages.h"
 #include "WindowFixture.h"
 
 #include <QCoreApplication>
@@ -13,18 +14,9 @@
 using namespace lumaret;
 using lumaret::test::SettingsWindow;
 
-namespace {
+using lumaret::test::eventMessages;
 
-QStringList messages(const EventLog& log)
-{
-    QStringList out;
-    for (const QString& line : log.lines()) {
-        if (line.contains(QLatin1Char('\t'))) {
-            out << line.section(QLatin1Char('\t'), 1);
-        }
-    }
-    return out;
-}
+namespace {
 
 TEST(TweakingPage, CaptionsAndTheIdlePage)
 {
@@ -90,7 +82,7 @@ TEST(TweakingPage, AFailedConfigureRunEndsAtOnce)
     SettingsWindow win(
         QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetPort=1\n[stats]\nCommandindex=6\n"));
     win.find<QPushButton>("Tweakbutton")->click();
-    const QStringList events = messages(win.w->eventLog());
+    const QStringList events = eventMessages(win.w->eventLog());
     EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("Tweaking SNR margin"))),
               (QStringList{QStringLiteral("Tweaking SNR margin"),
                            QStringLiteral("Router failed to respond to telnet request")}));

@@ -1,3 +1,4 @@
+#include "support/EventMessages.h"
 #include "sampling/SamplingCycle.h"
 
 #include "support/RouterSim.h"
@@ -10,6 +11,8 @@
 
 using namespace lumaret;
 using lumaret::test::RouterSim;
+
+using lumaret::test::eventMessages;
 
 namespace {
 
@@ -121,15 +124,6 @@ TelnetTimings fast()
     return t;
 }
 
-QStringList messages(const EventLog& log)
-{
-    QStringList out;
-    for (const QString& line : log.lines()) {
-        out << line.section(QLatin1Char('\t'), 1);
-    }
-    return out;
-}
-
 class CycleTest : public ::testing::Test {
 protected:
     ManualClock clock{45000.5};
@@ -219,7 +213,7 @@ TEST_F(CycleTest, StartPauseResumeStop)
     cycle->stopButtonClick(false);
     EXPECT_TRUE(cycle->newRecording());
     EXPECT_EQ(host.recordingLabel, QStringLiteral("Not recording"));
-    EXPECT_EQ(messages(log),
+    EXPECT_EQ(eventMessages(log),
               (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
                            QStringLiteral("Recording resumed"), QStringLiteral("Recording stopped")}));
 }
@@ -234,7 +228,7 @@ TEST_F(CycleTest, TickWaitsForTheIntervalWithFractionKept)
     tickAfter(0.02);
     EXPECT_EQ(static_cast<int>(host.finished.size()), samples + 1);
     EXPECT_EQ(host.failedLabel, QStringLiteral("No response from router"));
-    EXPECT_EQ(messages(log).count(QStringLiteral("Router failed to respond to telnet request")), 2);
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Router failed to respond to telnet request")), 2);
 }
 
 TEST_F(CycleTest, StopDuringASampleIsHonouredAfterItAndItsResultIsNotLogged)
@@ -256,7 +250,7 @@ TEST_F(CycleTest, StopDuringASampleIsHonouredAfterItAndItsResultIsNotLogged)
     tickAfter(15);
     EXPECT_FALSE(cycle->busy());
     EXPECT_TRUE(cycle->newRecording());
-    const QStringList m = messages(log);
+    const QStringList m = eventMessages(log);
     const qsizetype tick = log.lines().indexOf(QStringLiteral("-- tick --"));
     EXPECT_EQ(log.lines().mid(tick + 1).size(), 1);
     EXPECT_EQ(m.last(), QStringLiteral("Recording stopped"));
@@ -274,7 +268,7 @@ TEST_F(CycleTest, TickArrivingDuringALongSampleLeavesItAlone)
         EXPECT_TRUE(cycle->busy());
     });
     cycle->startButtonClick();
-    const QStringList m = messages(log);
+    const QStringList m = eventMessages(log);
     EXPECT_TRUE(m.contains(QStringLiteral("Previous sample still being processed")));
     // The pause asked during the sample survived the nested tick.
     EXPECT_EQ(m.last(), QStringLiteral("Recording paused"));
@@ -290,7 +284,7 @@ TEST_F(CycleTest, PauseAfterLoginErrorLogsThePauseFirst)
 
     host.options.pauseAfterLoginError = true;
     cycle->startButtonClick();
-    EXPECT_EQ(messages(log),
+    EXPECT_EQ(eventMessages(log),
               (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
                            QStringLiteral("Incorrect login name or password")}));
     EXPECT_FALSE(cycle->recording());
@@ -301,7 +295,7 @@ TEST_F(CycleTest, PauseAfterLoginErrorLogsThePauseFirst)
     cycle->startButtonClick();
     tickAfter(30);
     EXPECT_TRUE(cycle->recording());
-    EXPECT_EQ(messages(log).count(QStringLiteral("Incorrect login name or password")), 3);
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Incorrect login name or password")), 3);
 }
 
 TEST_F(CycleTest, NoStatsRepeatsErrorChartsThenZeroes)
@@ -473,7 +467,7 @@ TEST_F(CycleTest, StartLeavesARunningOrRecordingSampleAlone)
 
     // Recording and idle: Start is not a resume.
     cycle->startButtonClick();
-    EXPECT_EQ(messages(log),
+    EXPECT_EQ(eventMessages(log),
               (QStringList{QStringLiteral("Recording started"), QStringLiteral("No stats received")}));
     EXPECT_EQ(host.finished.size(), 1u);
 }
@@ -563,7 +557,7 @@ TEST_F(CycleTest, StopOrCloseHandledBeforeTheTickSamplesTakesNoSample)
         tickAfter(30);
         EXPECT_EQ(host.finished.size(), samples) << lastMessage;
         EXPECT_EQ(sim.commands().size(), commands) << lastMessage;
-        const QStringList m = messages(log);
+        const QStringList m = eventMessages(log);
         EXPECT_EQ(m.last(), QString::fromLatin1(lastMessage));
     }
 }

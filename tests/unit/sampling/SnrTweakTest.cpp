@@ -1,9 +1,12 @@
+#include "support/EventMessages.h"
 #include "sampling/SnrTweak.h"
 
 #include <functional>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+
+using lumaret::test::eventMessages;
 
 namespace {
 
@@ -72,15 +75,6 @@ public:
     void showTweakFinished(TweakOutcome o) override { outcome = o; }
 };
 
-QStringList messages(const EventLog& log)
-{
-    QStringList out;
-    for (const QString& line : log.lines()) {
-        out << line.section(QLatin1Char('\t'), 1);
-    }
-    return out;
-}
-
 class TweakTest : public ::testing::Test {
 protected:
     ManualClock clock;
@@ -117,7 +111,7 @@ TEST_F(TweakTest, WhileRecordingPausesWaitsAMinuteAndResumes)
     EXPECT_EQ(host.outcome, TweakOutcome::Completed);
     EXPECT_EQ(host.calls.last(), QStringLiteral("resume"));
     EXPECT_EQ(host.buttons, (std::array<bool, 3>{false, true, true}));
-    EXPECT_EQ(messages(log), QStringList{QStringLiteral("Tweaking SNR margin")});
+    EXPECT_EQ(eventMessages(log), QStringList{QStringLiteral("Tweaking SNR margin")});
     ticks2(5); // a late tick changes nothing
     EXPECT_EQ(host.calls.count(QStringLiteral("resume")), 1);
 }
@@ -157,7 +151,7 @@ TEST_F(TweakTest, AFailedConfigureEndsAtOnceAndResumes)
     EXPECT_EQ(host.outcome, TweakOutcome::Failed);
     EXPECT_EQ(host.calls,
               (QStringList{QStringLiteral("pause"), QStringLiteral("configure"), QStringLiteral("resume")}));
-    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
+    EXPECT_EQ(eventMessages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
                                           QStringLiteral("Incorrect login name or password")}));
 }
 
@@ -187,7 +181,7 @@ TEST_F(TweakTest, ASampleThatNeverEndsTimesOutForGood)
     ticks3(30);
     EXPECT_EQ(host.outcome, TweakOutcome::TimedOut);
     EXPECT_EQ(tweak.state(), SnrTweak::State::Idle);
-    EXPECT_EQ(messages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
+    EXPECT_EQ(eventMessages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
                                           QStringLiteral("Router failed to respond")}));
     EXPECT_EQ(host.buttons, (std::array<bool, 3>{false, true, true}));
     host.running = false;
