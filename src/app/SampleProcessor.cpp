@@ -156,6 +156,9 @@ void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
     if (r.errors) {
         w_.averages()->checkpointUpdate(*r.errors);
     }
+    if (r.errorCountersReset) {
+        w_.eventLog().logEvent(kEventErrorCountersReset, QStringLiteral("Error counters were reset by the router"));
+    }
 
     if (r.extremes) {
         w_.inspection().showExtremes(*r.extremes);

@@ -141,10 +141,11 @@ double rateFactor(DateTime last, DateTime now)
 }
 
 std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_t& prevUp, double down,
-                                           double up, double factor, bool afterGap, DateTime time)
+                                           double up, double factor, bool afterGap, DateTime time, bool* reset)
 {
     const bool reference = prevDown > 0 || prevUp > 0;
-    auto step = [](std::uint32_t& prev, double reading) -> double {
+    bool fell = false;
+    auto step = [&fell](std::uint32_t& prev, double reading) -> double {
         // Below 0 the line held no second number; from 2^53 on the digits are
         // no count at all. Either way there is nothing to compare.
         if (!(reading >= 0 && reading < kExact)) {
@@ -152,14 +153,22 @@ std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_
         }
         const std::uint32_t cur = toCounter(reading);
         const auto rise = counterRise(prev, cur);
-        if (!rise) {
-            return 0;
-        }
         prev = cur;
+        if (!rise) {
+            // Counters start again from 0 when the router resets them: all
+            // it has counted since then came in this interval. Keeping the
+            // old reference instead would read 0 until the new count passed
+            // the old total, weeks later.
+            fell = true;
+            return cur;
+        }
         return *rise;
     };
     const double riseDown = step(prevDown, down);
     const double riseUp = step(prevUp, up);
+    if (reset && fell) {
+        *reset = true;
+    }
     if (!reference) {
         return std::nullopt;
     }

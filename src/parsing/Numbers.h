@@ -38,7 +38,7 @@ std::uint32_t toCounter(double v);
 
 // How far a counter went from `prev` to `cur` modulo 2^32, or empty when it
 // fell. A counter below its previous value has wrapped when the way round
-// through 2^32 is the shorter one (under 2^31); a smaller fall is a resync.
+// through 2^32 is the shorter one (under 2^31); a smaller fall is a reset.
 std::optional<std::uint32_t> counterRise(std::uint32_t prev, std::uint32_t cur);
 
 // Shortest text up to 15 significant digits, locale decimal separator, no grouping.
@@ -50,11 +50,15 @@ QString fixed1Text(double v, const QLocale& locale);
 // than a whole second apart, so a rate is never infinite or NaN.
 double rateFactor(DateTime last, DateTime now);
 
-// The counter rule on one pair of readings: a falling counter keeps the
-// previous value, and so does a missing one (below 0) or one past 2^53; a
-// point only when one of the previous counters is above 0. Afterwards
-// prevDown/prevUp hold the counters the error record takes.
+// The counter rule on one pair of readings. A counter that rose gives its
+// rise; one that fell was reset by the router (a restart, some resyncs), so
+// the new reading is the reference at once and counts what came since the
+// reset, and *reset (when given) is set. A missing reading (below 0) or one
+// past 2^53 keeps the previous value. A point only when one of the previous
+// counters is above 0. Afterwards prevDown/prevUp hold the counters the error
+// record takes.
 std::optional<ChartPoint> applyCounterRule(std::uint32_t& prevDown, std::uint32_t& prevUp, double down,
-                                           double up, double factor, bool afterGap, DateTime time);
+                                           double up, double factor, bool afterGap, DateTime time,
+                                           bool* reset = nullptr);
 
 } // namespace lumaret

@@ -215,6 +215,9 @@ struct SampleParse {
     std::optional<ChartPoint> speed, margin, crc, fec, swaps;
     std::optional<SnrExtremes> extremes; // the max/min dialog labels are rewritten
     std::optional<ErrorCounters> errors; // the CRC line was found: update the latest error record
+    // The CRC or FEC counters fell: the router reset them, and the rates
+    // count from the new readings.
+    bool errorCountersReset = false;
 
     // Per-tone data; each set when its chart gets ShowData in this sample.
     bool bitsStepRan = false; // bit charts take the up/down colours of the pickers

@@ -107,7 +107,8 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
 
     extractNumbers(stats[i], false, o.thomson, s);
     out.crc =
-        applyCounterRule(s.prevCrcDown, s.prevCrcUp, s.firstNumber, s.secondNumber, factor, o.afterGap, now);
+        applyCounterRule(s.prevCrcDown, s.prevCrcUp, s.firstNumber, s.secondNumber, factor, o.afterGap, now,
+                         &out.errorCountersReset);
     rec.crcDown = s.prevCrcDown;
     rec.crcUp = s.prevCrcUp;
 
@@ -136,7 +137,7 @@ std::size_t errorBlock(const Lines& stats, std::size_t i, const ParseOptions& o,
     if (fecFound) {
         extractNumbers(stats[fecAt], false, o.thomson, s);
         out.fec = applyCounterRule(s.prevFecDown, s.prevFecUp, s.firstNumber, s.secondNumber, factor,
-                                   o.afterGap, now);
+                                   o.afterGap, now, &out.errorCountersReset);
         rec.fec = CounterPair{s.prevFecDown, s.prevFecUp};
     }
     auto [hecAt, hecFound] = search(fecAt, 6, [](QStringView l) { return l.contains(u"HEC"); });

@@ -9,6 +9,10 @@
 
 namespace lumaret {
 
+// Events of this program's own, beyond the fixed table (logged with their
+// text).
+inline constexpr int kEventErrorCountersReset = 120;
+
 class EventLog : public QObject {
     Q_OBJECT
 public:

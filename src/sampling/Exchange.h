@@ -69,6 +69,10 @@ struct Exchange {
     // Replies were read up to the prompt, but one ended by silence: this
     // router's prompt was not found. The cycle reacts; the worker never logs.
     bool replyEndedBySilence = false;
+    // The stats reply ended at something that looked like the prompt and was
+    // too short or lacked its status: a line of the reply may have been taken
+    // for the prompt, so the cycle takes the sample again by the silence.
+    bool statsEndedEarly = false;
 
     std::atomic<bool> done{true};
 };

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 namespace lumaret {
 
@@ -333,13 +335,85 @@ void SamplingCycle::waitForWorker()
     launcher_.join();
 }
 
+namespace {
+
+// Fast replies: a router whose replies lacked the prompt in this many
+// sessions in a row is read by silence; one stalled or garbled session is
+// no sign of a missing prompt.
+constexpr int kSessionsWithoutPrompt = 3;
+// ... and its prompt is looked for again after this long.
+constexpr double kPromptRetrySeconds = 3600;
+
+// The worker's results after which the stats reply was whole enough to parse.
+bool statsUsable(int code)
+{
+    switch (code) {
+    case rcOk:
+    case rcNoBits:
+    case rcNoSNR:
+    case rcNoQLN:
+    case rcNoHlog:
+    case rcNoPbParams:
+    case rcNoVendor:
+    case rcNoUptime:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool SamplingCycle::readBySilenceNow()
+{
+    if (readBySilence_ && clock_.monotonicSeconds() >= retryPromptAt_) {
+        readBySilence_ = false;
+        sessionsWithoutPrompt_ = 0;
+    }
+    return readBySilence_;
+}
+
+void SamplingCycle::readBySilenceFrom(const QString& why, bool forTheRecording)
+{
+    readBySilence_ = true;
+    sessionsWithoutPrompt_ = 0;
+    retryPromptAt_ = forTheRecording ? std::numeric_limits<double>::infinity()
+                                     : clock_.monotonicSeconds() + kPromptRetrySeconds;
+    if (!silenceNoted_) {
+        silenceNoted_ = true;
+        log_.addPlainLine(why);
+    }
+}
+
+void SamplingCycle::notePromptOfSession()
+{
+    if (!client_.fastReplies) {
+        return;
+    }
+    if (exchange_.replyEndedBySilence) {
+        if (++sessionsWithoutPrompt_ >= kSessionsWithoutPrompt) {
+            readBySilenceFrom(QStringLiteral("No prompt ended the router's replies in three sessions in a row: "
+                                             "replies end after a second of silence, and the prompt is "
+                                             "looked for again in an hour"),
+                              false);
+        }
+    } else if (statsUsable(exchange_.resultCode)) {
+        // A whole sample read up to its prompts. A session that failed
+        // before its commands says nothing either way.
+        sessionsWithoutPrompt_ = 0;
+    }
+}
+
 int SamplingCycle::processOperation(int mode)
 {
     if (busy_) {
         return rcBusy;
     }
     busy_ = true;
-    const bool afterGap = pausedAt_ > 0;
+    // After a pause, or after samples that brought nothing, the line was not
+    // watched: the sample starts a new segment rather than joining the last
+    // good point.
+    const bool afterGap = pausedAt_ > 0 || (mode == 0 && lastSampleFailed_);
     pausedAt_ = 0;
     if (newRecording_) {
         host_.clearStatsView();
@@ -353,15 +427,29 @@ int SamplingCycle::processOperation(int mode)
     exchange_.wantHlog = opts.doHlog;
     exchange_.wantStatsPerBand = opts.doStatsperband;
     exchange_.operationMode = mode;
-    client_.fastReplies = opts.fastReplies && !silenceThisRecording_;
+    client_.fastReplies = opts.fastReplies && !readBySilenceNow();
 
     launcher_.start(exchange_, client_);
     waitForWorker();
-    if (client_.fastReplies && exchange_.replyEndedBySilence) {
-        silenceThisRecording_ = true;
-        log_.addPlainLine(
-            QStringLiteral("No prompt ended a reply from the router: replies end after a second "
-                           "of silence for the rest of this recording"));
+    if (mode == 0 && client_.fastReplies && exchange_.statsEndedEarly && !retakeUseless_) {
+        // Something in the stats reply looked like the prompt and ended it
+        // early. The same sample again at once, every reply read to its
+        // silence, tells a cut reply from a line that has no stats to give.
+        client_.fastReplies = false;
+        launcher_.start(exchange_, client_);
+        waitForWorker();
+        if (statsUsable(exchange_.resultCode)) {
+            readBySilenceFrom(QStringLiteral("A line like the router's prompt cut its stats reply short: replies "
+                                             "end after a second of silence for the rest of this recording"),
+                              true);
+        } else if (exchange_.resultCode == rcNoStats || exchange_.resultCode == rcNoShowtime) {
+            retakeUseless_ = true;
+        }
+    } else {
+        notePromptOfSession();
+        if (mode == 0 && statsUsable(exchange_.resultCode)) {
+            retakeUseless_ = false;
+        }
     }
     const DateTime sampleTime = clock_.now();
     if (mode == 0) {
@@ -370,6 +458,15 @@ int SamplingCycle::processOperation(int mode)
 
     busy_ = false;
     host_.setActivity(QString(), false);
+    const int result = reactToResult(mode, afterGap, sampleTime, opts);
+    if (mode == 0) {
+        lastSampleFailed_ = result != rcOk;
+    }
+    return result;
+}
+
+int SamplingCycle::reactToResult(int mode, bool afterGap, DateTime sampleTime, const CycleOptions& opts)
+{
     const int result = exchange_.resultCode;
 
     auto failed = [this](const QString& text) {
@@ -493,10 +590,11 @@ void SamplingCycle::fillGap()
                           {opts.doCRC, TimeChart::CRC},
                           {opts.doFEC, TimeChart::FEC},
                           {opts.doSwapspermin, TimeChart::Swap}};
-    // Fillers stand at whole minutes after the last tick and before now, the
-    // first one even when it lies after now.
+    // Fillers stand at whole minutes after the last tick, strictly between
+    // the last sample and now: points are kept in time order, so a filler
+    // never lies beyond the samples that follow it.
     const double minutes = (now - lastTickTime_) / kOneMinute;
-    const qint64 last = std::max<qint64>(1, static_cast<qint64>(std::ceil(minutes - 1e-9)) - 1);
+    const qint64 last = static_cast<qint64>(std::ceil(minutes - 1e-9)) - 1;
     qint64 first = 1;
     if (lastSampleEnd_ > lastTickTime_) {
         // A sample longer than a minute already drew its points there.
@@ -507,9 +605,15 @@ void SamplingCycle::fillGap()
     // and the older part shows as no data.
     constexpr qint64 kMaxFillers = 31 * 24 * 60;
     first = std::max(first, last - kMaxFillers + 1);
-    DateTime t = lastTickTime_;
-    for (qint64 k = first; k <= std::max(first, last); ++k) {
-        t = lastTickTime_ + static_cast<double>(k) * kOneMinute;
+    // A gap shorter than the minute still gets its one filler, halfway.
+    std::vector<DateTime> times;
+    for (qint64 k = first; k <= last; ++k) {
+        times.push_back(lastTickTime_ + static_cast<double>(k) * kOneMinute);
+    }
+    if (times.empty()) {
+        times.push_back(gapStart + (now - gapStart) / 2);
+    }
+    for (const DateTime t : times) {
         for (const Item& item : items) {
             if (!item.on) {
                 continue;
@@ -524,8 +628,8 @@ void SamplingCycle::fillGap()
             repeatLastValues(item.chart, t);
         }
     }
-    host_.setLastSampleTime(t);
-    lastTickTime_ = t;
+    host_.setLastSampleTime(times.back());
+    lastTickTime_ = times.back();
     host_.resetPreviousCounters(false);
 }
 
@@ -553,7 +657,11 @@ void SamplingCycle::resetValues()
     recordingStart_ = now;
     lastTickTime_ = 0;
     lastSampleEnd_ = 0;
-    silenceThisRecording_ = false;
+    readBySilence_ = false;
+    sessionsWithoutPrompt_ = 0;
+    silenceNoted_ = false;
+    retakeUseless_ = false;
+    lastSampleFailed_ = false;
     exchange_.bandPlanKnown = false;
     host_.setLastSampleTime(now);
     host_.resetForNewRecording(now);

@@ -166,6 +166,10 @@ private:
     void afterOperation(int result, bool fromStart);
     void takeAutoSnapshots();
     void waitForWorker();
+    bool readBySilenceNow();
+    void readBySilenceFrom(const QString& why, bool forTheRecording);
+    void notePromptOfSession();
+    int reactToResult(int mode, bool afterGap, DateTime sampleTime, const CycleOptions& opts);
     void restartStopwatch() { stopwatchStart_ = clock_.monotonicSeconds(); }
     double stopwatchSeconds() const { return clock_.monotonicSeconds() - stopwatchStart_; }
 
@@ -186,10 +190,23 @@ private:
     bool pauseWhenIdle_ = false;
     bool closeWhenIdle_ = false;
     bool pausedAfterLoginError_ = false;
-    // A reply of this recording ended by silence although replies were read
-    // up to the prompt: the router's prompt is not what we look for, so the
-    // rest of the recording waits for the silence.
-    bool silenceThisRecording_ = false;
+    // Replies are read to their silence for now although the options ask for
+    // the prompt: the router's replies lacked the prompt in several sessions
+    // in a row (tried again at retryPromptAt_, monotonic seconds), or a line
+    // like the prompt cut a stats reply short (for the rest of the recording).
+    bool readBySilence_ = false;
+    double retryPromptAt_ = 0;
+    // Sessions in a row whose replies ended by silence, not at the prompt.
+    int sessionsWithoutPrompt_ = 0;
+    // The diagnostic line about reading by silence was given this recording.
+    bool silenceNoted_ = false;
+    // A retake by silence failed the stats check as well: the line itself
+    // gives no usable stats, and retaking each such sample would only double
+    // its time. Cleared by the next sample whose stats are usable.
+    bool retakeUseless_ = false;
+    // The last sample of this recording brought no usable stats: the next
+    // good one starts a new segment instead of joining the last good point.
+    bool lastSampleFailed_ = false;
     DateTime recordingStart_ = 0;
     DateTime lastTickTime_ = 0;
     DateTime pausedAt_ = 0;

@@ -90,6 +90,8 @@ public:
     // Fast replies: a command's reply in this conversation ended by silence
     // because no prompt came.
     bool replyEndedBySilence() const { return replyEndedBySilence_; }
+    // Fast replies: the last reply collected ended at a prompt, not by silence.
+    bool lastReplyEndedAtPrompt() const { return fastReplies && lastEndedAtPrompt_; }
 
     // "Connected", or a text saying why not. Never fails itself: every
     // connection problem is part of the returned text.

@@ -35,6 +35,7 @@ public:
     void operator()()
     {
         ex_.done.store(false, std::memory_order_relaxed);
+        ex_.statsEndedEarly = false;
         client_.loginDelay = ex_.insertDelay;
         client_.loginDelayTime = static_cast<quint16>(ex_.delayTime);
         client_.useCRLF = ex_.isThomson;
@@ -146,10 +147,13 @@ private:
         if (!fetch(ex_.statsCommand, ex_.statsOutput, rcNoStats)) {
             return;
         }
+        const bool atPrompt = client_.lastReplyEndedAtPrompt();
         if (ex_.statsOutput.size() < 100) {
+            ex_.statsEndedEarly = atPrompt;
             return end(rcNoStats);
         }
         if (!ex_.isThomson && !ex_.statsOutput.contains(QStringLiteral("Showtime"))) {
+            ex_.statsEndedEarly = atPrompt;
             return end(rcNoShowtime);
         }
         if (ex_.wantBits && !fetch(ex_.bitsCommand, ex_.bitsOutput, rcNoBits)) {

@@ -27,6 +27,9 @@ constexpr int kTrickleGapMs = 300;
 constexpr int kFloodTickMs = 5;
 constexpr qint64 kFloodChunk = 16 * 1024;
 constexpr int kMaxLoginFailures = 3;
+// Far longer than the pieces of one reply are apart, far shorter than the
+// second of silence that ends a reply.
+constexpr int kLookAlikePauseMs = 50;
 
 const telnet_telopt_t kTelopts[] = {
     {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
@@ -450,6 +453,24 @@ void RouterSession::runDslCommand(const QString& line)
             const QString full = modelReply(Reply::Stats, server_.line(), o);
             sendText(full.left(full.size() / 2));
             closeWhenSent();
+            return;
+        }
+        case Fault::PromptInStats: {
+            // The first line, then the prompt's look-alike; the rest after
+            // a pause in which a reader may take the look-alike for the end.
+            const QString full = modelReply(Reply::Stats, server_.line(), o);
+            const qsizetype cut = full.indexOf(QLatin1Char('\n')) + 1;
+            sendText(full.left(cut) + promptText());
+            thinking_ = true;
+            QTimer::singleShot(kLookAlikePauseMs, this, [this, rest = full.mid(cut)] {
+                thinking_ = false;
+                if (closing_) {
+                    return;
+                }
+                sendText(QLatin1Char('\n') + rest);
+                sendPrompt();
+                processLines();
+            });
             return;
         }
         default:

@@ -61,6 +61,7 @@ std::optional<Fault> parseFault(const QString& text, QString* failWord)
         {"garbage", Fault::Garbage},
         {"hangup", Fault::Hangup},
         {"drop-login", Fault::DropLogin},
+        {"prompt-in-stats", Fault::PromptInStats},
     };
     const QString t = text.trimmed().toLower();
     for (const auto& f : kFaults) {

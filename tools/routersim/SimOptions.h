@@ -24,7 +24,10 @@ enum class Fault {
     Garbage,
     Hangup,     // a wrong password gets "Login incorrect" and the line is closed
     DropLogin,  // the line is closed, silently, as soon as a password arrives
-    FailCommand // the line is closed when a command holds the word failWord
+    FailCommand, // the line is closed when a command holds the word failWord
+    // The stats reply holds a line like the prompt whose line end comes only
+    // after a pause, as a slow router's output can
+    PromptInStats
 };
 
 struct SimOptions {

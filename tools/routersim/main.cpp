@@ -79,8 +79,9 @@ int main(int argc, char** argv)
         QStringLiteral("fault"),
         QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
                        "refuse, garbage, hangup (close after a wrong password), "
-                       "drop-login (close when a password arrives) or fail:WORD "
-                       "(close when a command holds WORD)."),
+                       "drop-login (close when a password arrives), prompt-in-stats (a "
+                       "line like the prompt in the stats reply, its line end 50 ms late) "
+                       "or fail:WORD (close when a command holds WORD)."),
         QStringLiteral("name"));
     const QCommandLineOption logOpt(QStringLiteral("log"),
                                     QStringLiteral("Append every command received to FILE."),

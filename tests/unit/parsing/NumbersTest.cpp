@@ -109,7 +109,7 @@ TEST(RateFactor, SixtyOverWholeSecondsAndNeverInfinite)
     }
 }
 
-TEST(CounterRule, RatesFromRisingCountersOnly)
+TEST(CounterRule, RatesFromRisesAndFromResets)
 {
     constexpr std::uint32_t kTop = std::numeric_limits<std::uint32_t>::max();
     const struct {
@@ -119,25 +119,30 @@ TEST(CounterRule, RatesFromRisingCountersOnly)
         bool point;
         double rateDown, rateUp;
         std::uint32_t newPrevDown, newPrevUp;
+        bool reset;
     } cases[] = {
-        {"first sample after reset adds no point", 0, 0, 100, 20, 6, false, 0, 0, 100, 20},
-        {"three CRCs in 10 s", 100, 20, 103, 20, 6, true, 18, 0, 103, 20},
-        {"falling counter keeps previous", 100, 20, 50, 30, 6, true, 0, 60, 100, 30},
-        {"one previous above zero is enough", 0, 5, 3, 7, 1, true, 3, 2, 3, 7},
-        {"missing second number never goes negative", 4, 4, 6, -1, 1, true, 2, 0, 6, 4},
+        {"first sample after reset adds no point", 0, 0, 100, 20, 6, false, 0, 0, 100, 20, false},
+        {"three CRCs in 10 s", 100, 20, 103, 20, 6, true, 18, 0, 103, 20, false},
+        // A router restart: what it counted since is the interval's count,
+        // and the new reading is the reference from now on.
+        {"falling counter is a reset", 100, 20, 50, 30, 6, true, 300, 60, 50, 30, true},
+        {"reset to zero", 5000, 700, 0, 0, 1, true, 0, 0, 0, 0, true},
+        {"one previous above zero is enough", 0, 5, 3, 7, 1, true, 3, 2, 3, 7, false},
+        {"missing second number never goes negative", 4, 4, 6, -1, 1, true, 2, 0, 6, 4, false},
         {"past 2^31 the counter keeps counting", 2147483000u, 0, 2147484000.0, 0, 6, true, 6000, 0,
-         2147484000u, 0},
-        {"wrap past 2^32 gives the rate across it", kTop - 5, 7, 5, 7, 6, true, 66, 0, 5, 7},
-        {"a 64-bit counter keeps its low 32 bits", 1000, 0, 4294968896.0, 0, 1, true, 600, 0, 1600, 0},
-        {"fall by less than half the range is a resync", 3000000000u, 9, 1000000000, 9, 1, true, 0, 0,
-         3000000000u, 9},
-        {"missing number above 2^31 is no wrap", 1, 3000000000u, 2, -1, 1, true, 1, 0, 2, 3000000000u},
-        {"digits past 2^53 are no count", 1000, 0, 1e30, 0, 1, true, 0, 0, 1000, 0},
-        {"reference taken whatever its size", 0, 0, 4000000000.0, 0, 1, false, 0, 0, 4000000000u, 0},
+         2147484000u, 0, false},
+        {"wrap past 2^32 gives the rate across it", kTop - 5, 7, 5, 7, 6, true, 66, 0, 5, 7, false},
+        {"a 64-bit counter keeps its low 32 bits", 1000, 0, 4294968896.0, 0, 1, true, 600, 0, 1600, 0, false},
+        {"fall by less than half the range is a reset", 3000000000u, 9, 1000000000, 9, 1, true, 1000000000, 0,
+         1000000000u, 9, true},
+        {"missing number above 2^31 is no wrap", 1, 3000000000u, 2, -1, 1, true, 1, 0, 2, 3000000000u, false},
+        {"digits past 2^53 are no count", 1000, 0, 1e30, 0, 1, true, 0, 0, 1000, 0, false},
+        {"reference taken whatever its size", 0, 0, 4000000000.0, 0, 1, false, 0, 0, 4000000000u, 0, false},
     };
     for (const auto& c : cases) {
         std::uint32_t pd = c.prevDown, pu = c.prevUp;
-        const auto p = applyCounterRule(pd, pu, c.down, c.up, c.factor, true, 5.0);
+        bool reset = false;
+        const auto p = applyCounterRule(pd, pu, c.down, c.up, c.factor, true, 5.0, &reset);
         ASSERT_EQ(p.has_value(), c.point) << c.name;
         if (p) {
             EXPECT_DOUBLE_EQ(p->down, c.rateDown) << c.name;
@@ -147,6 +152,7 @@ TEST(CounterRule, RatesFromRisingCountersOnly)
         }
         EXPECT_EQ(pd, c.newPrevDown) << c.name;
         EXPECT_EQ(pu, c.newPrevUp) << c.name;
+        EXPECT_EQ(reset, c.reset) << c.name;
     }
 }
 

@@ -167,11 +167,19 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     EXPECT_DOUBLE_EQ(p.fec->down, 60);
     EXPECT_DOUBLE_EQ(p.swaps->down, 18);
 
-    // A resync restarts the counters: the rate is 0 until they pass the old values.
+    EXPECT_FALSE(p.errorCountersReset);
+
+    // A router restart resets the counters: what they show is what came
+    // since, and they are the reference from now on.
     p = statsOnly(broadcomStats(3, 0, 1, 0, 1, 0), s, t2);
-    EXPECT_DOUBLE_EQ(p.crc->down, 0);
-    EXPECT_EQ(s.prevCrcDown, 103u);
-    EXPECT_EQ(p.errors->crcDown, 103u);
+    EXPECT_DOUBLE_EQ(p.crc->down, 3);
+    EXPECT_DOUBLE_EQ(p.fec->down, 1);
+    EXPECT_TRUE(p.errorCountersReset);
+    EXPECT_EQ(s.prevCrcDown, 3u);
+    EXPECT_EQ(p.errors->crcDown, 3u);
+    p = statsOnly(broadcomStats(5, 0, 1, 0, 1, 0), s, t2);
+    EXPECT_DOUBLE_EQ(p.crc->down, 2);
+    EXPECT_FALSE(p.errorCountersReset);
 
     // A restart of the recording forgets the CRC and FEC references.
     resetForNewRecording(s, t2);
@@ -179,7 +187,7 @@ TEST(StatsParser, PerMinuteRatesOverConsecutiveSamples)
     EXPECT_FALSE(p.crc);
     EXPECT_FALSE(p.fec);
     ASSERT_TRUE(p.swaps); // bitswap counters are only reset by Stop
-    EXPECT_DOUBLE_EQ(p.swaps->down, 7); // under a second apart: factor 1
+    EXPECT_DOUBLE_EQ(p.swaps->down, 19); // under a second apart: factor 1
 }
 
 // The router's counters are 32-bit: one capture shows FEC at 1.27e9 after six
@@ -200,12 +208,12 @@ TEST(StatsParser, CountersGoOnPastTwoToThe31And32)
          {{2147483000.0, std::nullopt, 2147483000u},
           {2147484000.0, 6000, 2147484000u},
           {2147485000.0, 6000, 2147485000u}}},
-        {"wrap past 2^32, then a resync",
+        {"wrap past 2^32, then a reset",
          {{4294966000.0, std::nullopt, 4294966000u},
           {4294967000.0, 6000, 4294967000u},
           {704, 6000, 704},
-          {500, 0, 704},
-          {1704, 6000, 1704}}},
+          {500, 3000, 500},
+          {1704, 7224, 1704}}},
     };
     for (const auto& c : cases) {
         ParserState s = freshState();

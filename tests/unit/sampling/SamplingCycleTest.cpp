@@ -317,6 +317,7 @@ struct GapCase {
     int interval;
     double gapSeconds;
     int fillers;
+    double firstFillerSeconds; // after the last tick; the rest a minute apart
 };
 
 void PrintTo(const GapCase& c, std::ostream* os)
@@ -326,7 +327,7 @@ void PrintTo(const GapCase& c, std::ostream* os)
 
 class FillGapTest : public CycleTest, public ::testing::WithParamInterface<GapCase> {};
 
-TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
+TEST_P(FillGapTest, FillsBetweenTheLastTickAndNow)
 {
     const GapCase& c = GetParam();
     host.options.sampleRateSeconds = c.interval;
@@ -347,9 +348,12 @@ TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
         const auto& pts = host.points[t];
         ASSERT_EQ(static_cast<int>(pts.size()), 1 + c.fillers);
         for (int i = 1; i <= c.fillers; ++i) {
-            EXPECT_NEAR((pts[static_cast<size_t>(i)].t - lastTick) * 1440.0, i, 1e-6);
-            EXPECT_TRUE(pts[static_cast<size_t>(i)].afterGap);
-            EXPECT_FLOAT_EQ(pts[static_cast<size_t>(i)].up, 5);
+            const Point& p = pts[static_cast<size_t>(i)];
+            EXPECT_NEAR((p.t - lastTick) * kSecondsPerDay, c.firstFillerSeconds + 60.0 * (i - 1), 1e-3);
+            // Never beyond the sample that follows.
+            EXPECT_LT(p.t, clock.now());
+            EXPECT_TRUE(p.afterGap);
+            EXPECT_FLOAT_EQ(p.up, 5);
         }
     }
     EXPECT_EQ(static_cast<int>(host.maxPoints.size()), 1 + c.fillers);
@@ -357,11 +361,13 @@ TEST_P(FillGapTest, FillsWholeMinutesAfterTheLastTick)
 }
 
 INSTANTIATE_TEST_SUITE_P(Gaps, FillGapTest,
-                         ::testing::Values(GapCase{"TenMinutes", 30, 610, 10},
-                                           GapCase{"ExactlyTwice", 30, 60, 0},
-                                           GapCase{"JustOverTwice", 30, 61, 1},
-                                           // Under a minute: the first filler lies after now.
-                                           GapCase{"ShortInterval", 15, 40, 1}),
+                         ::testing::Values(GapCase{"TenMinutes", 30, 610, 10, 60},
+                                           GapCase{"ExactlyTwice", 30, 60, 0, 0},
+                                           GapCase{"JustOverTwice", 30, 61, 1, 60},
+                                           GapCase{"WholeMinutesEndBeforeNow", 30, 180, 2, 60},
+                                           // Under a minute: the one filler lies halfway.
+                                           GapCase{"ShortInterval", 15, 40, 1, 20},
+                                           GapCase{"SecondsAfterTheLastSample", 1, 5, 1, 2.5}),
                          [](const ::testing::TestParamInfo<GapCase>& i) {
                              return std::string(i.param.name);
                          });
@@ -567,8 +573,8 @@ TEST_F(CycleTest, StopOrCloseHandledBeforeTheTickSamplesTakesNoSample)
 namespace {
 
 const QString kSilenceFallbackLine =
-    QStringLiteral("No prompt ended a reply from the router: replies end after a second of silence for the "
-                   "rest of this recording");
+    QStringLiteral("No prompt ended the router's replies in three sessions in a row: replies end after a second "
+                   "of silence, and the prompt is looked for again in an hour");
 
 struct FallbackCase {
     const char* name;
@@ -579,7 +585,7 @@ struct FallbackCase {
 
 class CycleFastReplies : public CycleTest, public ::testing::WithParamInterface<FallbackCase> {};
 
-TEST_P(CycleFastReplies, FallBackToSilenceOncePerRecordingWhenNoPromptEndsAReply)
+TEST_P(CycleFastReplies, FallBackToSilenceAfterThreeSessionsWithoutPrompt)
 {
     const FallbackCase& c = GetParam();
     RouterSim sim(c.simArgs);
@@ -619,19 +625,21 @@ TEST_P(CycleFastReplies, FallBackToSilenceOncePerRecordingWhenNoPromptEndsAReply
 
     cycle->startButtonClick();
     tickAfter(30);
-    EXPECT_EQ(host.processed, 2);
+    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), 0);
+    EXPECT_TRUE(cycle->client().fastReplies);
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 3);
     EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 1 : 0);
-    EXPECT_EQ(cycle->client().fastReplies, !c.fallsBack);
 
     // Pause and resume keep the recording; Stop and Start begin a new one,
     // which reads up to the prompt again.
     cycle->stopButtonClick(true);
     cycle->startButtonClick();
-    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 1 : 0);
+    EXPECT_EQ(cycle->client().fastReplies, !c.fallsBack);
     cycle->stopButtonClick(false);
     cycle->startButtonClick();
-    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), c.fallsBack ? 2 : 0);
-    EXPECT_EQ(host.processed, 4);
+    EXPECT_TRUE(cycle->client().fastReplies);
+    EXPECT_EQ(host.processed, 5);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -643,5 +651,140 @@ INSTANTIATE_TEST_SUITE_P(
                                    false},
                       FallbackCase{"NoPrompt", {QStringLiteral("--prompt"), QString()}, false, true}),
     [](const ::testing::TestParamInfo<FallbackCase>& i) { return std::string(i.param.name); });
+
+// Sessions in a row on routers that answer at their prompt, stall or lack
+// it: only a prompt missing three times running means reading by silence,
+// and only for an hour at a time.
+TEST_F(CycleTest, OnlyARouterThatKeepsLackingItsPromptIsReadBySilence)
+{
+    RouterSim good({});
+    RouterSim stall({QStringLiteral("--fault"), QStringLiteral("stall")});
+    RouterSim noPrompt({QStringLiteral("--prompt"), QString()});
+    ASSERT_TRUE(good.ok() && stall.ok() && noPrompt.ok());
+    host.options.fastReplies = true;
+    host.options.sampleRateSeconds = 30;
+    const struct {
+        const RouterSim* router;
+        double secondsBefore;
+        bool readToPrompt; // how this session was read
+    } sessions[] = {
+        {&good, 0, true},      {&stall, 30, true},    {&stall, 30, true},     {&good, 30, true},
+        {&stall, 30, true},    {&stall, 30, true},    {&good, 30, true},      {&noPrompt, 30, true},
+        {&noPrompt, 30, true}, {&noPrompt, 30, true}, {&good, 30, false},     {&good, 3600, true},
+    };
+    int n = 0;
+    for (const auto& s : sessions) {
+        useRouter(*s.router);
+        cycle->exchange().loginPort = s.router->port(); // the router behind the line changes
+        if (n == 0) {
+            cycle->startButtonClick();
+        } else {
+            tickAfter(s.secondsBefore);
+        }
+        EXPECT_EQ(cycle->client().fastReplies, s.readToPrompt) << "session " << n;
+        ++n;
+    }
+    EXPECT_EQ(log.lines().count(kSilenceFallbackLine), 1);
+}
+
+// A line of the stats reply that looks like the prompt and waits for its
+// line end ends that reply early when read up to the prompt. The sample is
+// taken again at once by silence, which the rest of the recording keeps. A
+// line that gives no stats either way is not retaken at every sample.
+struct CutShortCase {
+    const char* name;
+    const char* fault;
+    int processed;      // after Start and one tick
+    int statsCommands;  // sent to the router meanwhile
+    bool readToPrompt;  // how the tick's sample was read
+    int diagnostics;
+};
+
+void PrintTo(const CutShortCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CycleCutShortStats : public CycleTest, public ::testing::WithParamInterface<CutShortCase> {};
+
+TEST_P(CycleCutShortStats, RetakesTheSampleBySilence)
+{
+    const CutShortCase& c = GetParam();
+    RouterSim sim({QStringLiteral("--fault"), QString::fromLatin1(c.fault)});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    TelnetTimings timings = fast();
+    timings.silenceMs = 500; // well beyond the router's pause inside the reply
+    cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
+    cycle->setPollIntervalMs(5);
+    host.options.fastReplies = true;
+    host.options.sampleRateSeconds = 30;
+
+    cycle->startButtonClick();
+    tickAfter(30);
+    EXPECT_EQ(host.processed, c.processed);
+    EXPECT_EQ(sim.commands().count(QStringLiteral("xdslctl info --stats")), c.statsCommands);
+    EXPECT_EQ(cycle->client().fastReplies, c.readToPrompt);
+    const QString line = QStringLiteral("A line like the router's prompt cut its stats reply short: replies end "
+                                        "after a second of silence for the rest of this recording");
+    EXPECT_EQ(log.lines().count(line), c.diagnostics);
+    if (c.processed == 2) {
+        EXPECT_EQ(host.finished, (std::vector<int>{0, 0}));
+        EXPECT_FALSE(eventMessages(log).contains(QStringLiteral("No stats received")));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Routers, CycleCutShortStats,
+                         ::testing::Values(CutShortCase{"PromptLookAlike", "prompt-in-stats", 2, 3, false, 1},
+                                           CutShortCase{"NoShowtime", "no-showtime", 0, 3, true, 0}),
+                         [](const ::testing::TestParamInfo<CutShortCase>& i) {
+                             return std::string(i.param.name);
+                         });
+
+// Connections refused or dropped, a wrong password: nothing is known of the
+// line until the next good sample, which starts a new segment.
+struct FailedCase {
+    const char* name;
+    QStringList simArgs;
+    const char* password;
+};
+
+void PrintTo(const FailedCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class CycleFailedSamples : public CycleTest, public ::testing::WithParamInterface<FailedCase> {};
+
+TEST_P(CycleFailedSamples, TheNextGoodSampleStartsANewSegment)
+{
+    const FailedCase& c = GetParam();
+    RouterSim good({});
+    RouterSim bad(c.simArgs);
+    ASSERT_TRUE(good.ok() && bad.ok());
+    host.options.sampleRateSeconds = 30;
+    useRouter(good);
+    cycle->startButtonClick();
+    tickAfter(30);
+    // What the router does changes while recording.
+    cycle->exchange().loginPort = c.simArgs.isEmpty() ? QStringLiteral("1") : bad.port();
+    cycle->client().password = QString::fromLatin1(c.password);
+    tickAfter(30);
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 2);
+    cycle->exchange().loginPort = good.port();
+    cycle->client().password = QStringLiteral("admin");
+    tickAfter(30);
+    tickAfter(30);
+    EXPECT_EQ(host.processedAfterGap, (std::vector<bool>{false, false, true, false}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, CycleFailedSamples,
+    ::testing::Values(FailedCase{"NothingListening", {}, "admin"},
+                      FailedCase{"Refused", {QStringLiteral("--fault"), QStringLiteral("refuse")}, "admin"},
+                      FailedCase{"Dropped", {QStringLiteral("--fault"), QStringLiteral("drop")}, "admin"},
+                      FailedCase{"WrongPassword", {QStringLiteral("--password"), QStringLiteral("admin")}, "wrong"}),
+    [](const ::testing::TestParamInfo<FailedCase>& i) { return std::string(i.param.name); });
 
 } // namespace
