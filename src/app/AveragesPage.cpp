@@ -25,6 +25,24 @@ namespace {
 constexpr int kEventErrorsSaved = 37;
 constexpr int kEventErrorsReset = 38;
 constexpr int kEventSnapshotFailed = 35;
+// Events of the page's own, logged with their text.
+constexpr int kEventErrorFileSetAside = 130;
+constexpr int kEventErrorFileNotWritten = 131;
+
+const char* const kErrorFileName = "errors.dat";
+
+// A name in dir no file has yet: errors-set-aside-<time>.dat, with "-2",
+// "-3" ... added when two starts in one second set a file aside.
+QString setAsideName(const QString& dir)
+{
+    const QString stem = QStringLiteral("errors-set-aside-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stem + QStringLiteral(".dat");
+    for (int n = 2; QFileInfo::exists(dir + name); ++n) {
+        name = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".dat");
+    }
+    return name;
+}
 
 QPushButton* button(const char* name, const QString& caption)
 {
@@ -65,6 +83,8 @@ AveragesPage::AveragesPage(EventLog& log, QWidget* parent) : QWidget(parent), lo
     auto* buttons = new QHBoxLayout;
     QPushButton* reset = button("ErrorResetButton", QStringLiteral("Reset values"));
     QPushButton* save = button("SaveErrorTextButton", QStringLiteral("Save error text"));
+    saveButton_ = save;
+    save->setEnabled(false);
     QPushButton* clip = button("ClipButton1", QStringLiteral("Copy to clipboard"));
     for (QPushButton* b : {reset, save, clip}) {
         buttons->addWidget(b);
@@ -90,34 +110,49 @@ void AveragesPage::attach(QSpinBox* daysEdit, QLabel* esLabel, std::function<QSt
 
 void AveragesPage::readErrorFile(const QString& programDir)
 {
-    const QString path = programDir + QStringLiteral("errors.dat");
+    programDir_ = programDir;
+    const QString path = programDir + QLatin1String(kErrorFileName);
     const auto records = lumaret::readErrorFile(path);
     const auto history = records ? ErrorHistory::fromRecords(*records) : std::nullopt;
     if (history) {
         history_ = *history;
+        updateSaveButton();
         return;
     }
     // A file that cannot be used starts the history afresh, but its bytes may
     // be days of someone's record: they are moved aside, not overwritten by
-    // the close.
+    // the close, and the user is told where they went.
     if (QFileInfo::exists(path)) {
-        QFile::rename(path, programDir + QStringLiteral("errors-set-aside-") +
-                                QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")) +
-                                QStringLiteral(".dat"));
+        const QString aside = setAsideName(programDir);
+        log_.logEvent(kEventErrorFileSetAside,
+                      QFile::rename(path, programDir + aside)
+                          ? QStringLiteral("errors.dat could not be read; it was set aside as %1").arg(aside)
+                          : QStringLiteral("errors.dat could not be read, nor set aside as %1").arg(aside));
     }
     history_ = ErrorHistory();
     resetErrors();
+    updateSaveButton();
 }
 
 bool AveragesPage::writeErrorFile(const QString& programDir) const
 {
-    return lumaret::writeErrorFile(programDir + QStringLiteral("errors.dat"), history_.records());
+    return lumaret::writeErrorFile(programDir + QLatin1String(kErrorFileName), history_.records());
 }
 
 void AveragesPage::checkpointUpdate(const ErrorCounters& sample)
 {
+    const int daysBefore = history_.errorDays();
+    const DateTime checkpointBefore = daysBefore > 0 ? history_.record(daysBefore - 1).time : 0.0;
     if (history_.checkpointUpdate(sample) == ErrorHistory::Update::CountersFell) {
         resetErrors();
+    }
+    const int days = history_.errorDays();
+    // With ten days held a new checkpoint shows as a new time of the newest.
+    const bool newCheckpoint =
+        days > 0 && (days != daysBefore || history_.record(days - 1).time != checkpointBefore);
+    if (newCheckpoint && !programDir_.isEmpty() && !writeErrorFile(programDir_)) {
+        log_.logEvent(kEventErrorFileNotWritten,
+                      QStringLiteral("errors.dat could not be written in %1").arg(programDir_));
     }
     displayErrors();
 }
@@ -143,6 +178,19 @@ void AveragesPage::displayErrors()
     if (view.esLabel && esLabel_) {
         esLabel_->setText(*view.esLabel);
     }
+    updateSaveButton();
+}
+
+void AveragesPage::updateSaveButton()
+{
+    // "Save error text" with nothing to save would write a heading alone.
+    saveButton_->setEnabled(!errorsText(history_, shownTable()).isEmpty());
+}
+
+QStringList AveragesPage::shownTable() const
+{
+    const QString memo = averageMemo_->toPlainText();
+    return memo.isEmpty() ? QStringList() : memo.split(QLatin1Char('\n'));
 }
 
 void AveragesPage::resetErrors()
@@ -152,22 +200,28 @@ void AveragesPage::resetErrors()
     log_.logEvent(kEventErrorsReset);
 }
 
-void AveragesPage::saveErrorText()
+bool AveragesPage::saveErrorText()
 {
-    const QStringList shown = averageMemo_->toPlainText().split(QLatin1Char('\n'));
-    const QStringList lines = errorsText(history_, shown);
+    const QStringList lines = errorsText(history_, shownTable());
+    // A start without a history, or a reset right after one, must not
+    // replace the export of a history that had figures.
+    if (lines.isEmpty()) {
+        return true;
+    }
     const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
-    // A directory that is missing or read-only must not stop a reset, a
-    // start or a close: the failure is logged, and the history goes on.
-    if (!dir.isEmpty() && writeTextLines(dir + QStringLiteral("errors.txt"), lines)) {
+    // A directory that is missing or read-only, or a full disk, must not stop
+    // a reset, a start or a close: the failure is logged, and the history
+    // goes on.
+    const bool saved = !dir.isEmpty() && writeTextLines(dir + QStringLiteral("errors.txt"), lines);
+    if (saved) {
         log_.logEvent(kEventErrorsSaved);
     } else {
         log_.setSnapshotName(QStringLiteral("Average errors"));
         log_.logEvent(kEventSnapshotFailed);
     }
     // The export is worked out apart from the page, so DaysEdit keeps the
-    // day the user chose (and the settings file keeps it across a first
-    // start, whose empty history is exported too).
+    // day the user chose.
+    return saved;
 }
 
 void AveragesPage::copyToClipboard()

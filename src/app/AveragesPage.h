@@ -11,6 +11,7 @@
 
 class QLabel;
 class QPlainTextEdit;
+class QPushButton;
 class QSpinBox;
 
 namespace lumaret {
@@ -29,30 +30,41 @@ public:
     void attach(QSpinBox* daysEdit, QLabel* esLabel, std::function<QString()> snapshotDirectory);
 
     // errors.dat in the configuration directory: a missing, short, long or
-    // damaged file starts a fresh history (exported and reset as usual).
+    // damaged file starts a fresh history (reset as usual); a file that is
+    // there but cannot be used is set aside under a name of its own, and the
+    // log names it.
     void readErrorFile(const QString& programDir);
     // Replaces errors.dat; false when it could not be written.
     bool writeErrorFile(const QString& programDir) const;
 
-    // The error block of each parsed sample.
+    // The error block of each parsed sample. Each new checkpoint is written
+    // to errors.dat at once, so a crash loses no more than the current day.
     void checkpointUpdate(const ErrorCounters& sample);
     void displayErrors();
     // Exports the history to errors.txt, then clears it.
     void resetErrors();
-    void saveErrorText();
+    // errors.txt: every day the page can show. Nothing is written (and a
+    // previous file stays) while there is no figure to export; false when
+    // the file could not be written, the previous one then kept whole.
+    bool saveErrorText();
 
     const ErrorHistory& history() const { return history_; }
 
 private:
     void copyToClipboard();
+    // The memo's lines; none when it is empty.
+    QStringList shownTable() const;
+    void updateSaveButton();
 
     EventLog& log_;
     ErrorHistory history_;
     QLabel* startingLabel_ = nullptr;
     QPlainTextEdit* averageMemo_ = nullptr;
+    QPushButton* saveButton_ = nullptr;
     QSpinBox* daysEdit_ = nullptr;
     QLabel* esLabel_ = nullptr;
     std::function<QString()> snapshotDirectory_;
+    QString programDir_; // where errors.dat is, once read
 };
 
 } // namespace lumaret

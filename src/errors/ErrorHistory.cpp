@@ -47,7 +47,10 @@ std::optional<ErrorHistory> ErrorHistory::fromRecords(const ErrorRecords& record
             return std::nullopt;
         }
     }
-    for (int i = 0; i <= days; ++i) {
+    // Every time, not only those in use: the records past the latest come
+    // into use as days pass, and a file this run accepts and writes back must
+    // still be accepted at the next start.
+    for (int i = 0; i < kErrorRecordCount; ++i) {
         if (!isDate(records[static_cast<std::size_t>(i)].time)) {
             return std::nullopt;
         }
@@ -61,7 +64,9 @@ std::optional<ErrorHistory> ErrorHistory::fromRecords(const ErrorRecords& record
 ErrorHistory::Update ErrorHistory::checkpointUpdate(const ErrorCounters& sample)
 {
     const int n = errorDays_;
-    ErrorRecord& latest = records_[static_cast<std::size_t>(n)];
+    // Worked out aside first: a sample whose counters fell must not overwrite
+    // the latest record, which the export of the ending history still shows.
+    ErrorRecord latest = records_[static_cast<std::size_t>(n)];
     latest.crcDown = sample.crcDown;
     latest.crcUp = sample.crcUp;
     if (sample.fec) {
@@ -80,6 +85,7 @@ ErrorHistory::Update ErrorHistory::checkpointUpdate(const ErrorCounters& sample)
 
     if (n == 0) {
         latest.checkpoint = true;
+        records_[0] = latest;
         errorDays_ = 1;
         return Update::Recorded;
     }
@@ -90,8 +96,10 @@ ErrorHistory::Update ErrorHistory::checkpointUpdate(const ErrorCounters& sample)
         fell(last.fecDown, latest.fecDown) || fell(last.hecDown, latest.hecDown)) {
         return Update::CountersFell;
     }
-    if (wholeSecondsBetween(last.time, sample.time) >= kSecondsPerDay) {
-        latest.checkpoint = true;
+    const bool dayPassed = wholeSecondsBetween(last.time, sample.time) >= kSecondsPerDay;
+    records_[static_cast<std::size_t>(n)] = latest;
+    if (dayPassed) {
+        records_[static_cast<std::size_t>(n)].checkpoint = true;
         errorDays_ = n + 1;
         if (errorDays_ == kErrorRecordCount) {
             // The oldest day goes; the latest record starts as a copy of

@@ -19,7 +19,9 @@ public:
     enum class Update {
         Recorded,
         // A counter fell below the last checkpoint (resync, router restart,
-        // another router): the history is to be exported, then reset.
+        // another router): the history is to be exported, then reset. The
+        // sample itself is not recorded, so the export shows the history as
+        // it stood.
         CountersFell,
     };
 
@@ -27,9 +29,9 @@ public:
 
     // The records of errors.dat, or empty when they cannot be a history this
     // program wrote: checkpoint marks that are not the leading records, all
-    // eleven marked, or a time in use that is no date (NaN, infinite, before
-    // 1899 or past 9999). Counters are taken as they are: any 32 bits are a
-    // count.
+    // eleven marked, or any of the eleven times that is no date (NaN,
+    // infinite, before 1899 or past 9999). Counters are taken as they are:
+    // any 32 bits are a count.
     static std::optional<ErrorHistory> fromRecords(const ErrorRecords& records);
 
     // The error block of one parsed sample: the latest record takes the

@@ -1,5 +1,7 @@
 #include "errors/ErrorRecord.h"
 
+#include "core/SaveFile.h"
+
 #include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
@@ -104,7 +106,7 @@ bool writeErrorFile(const QString& path, const ErrorRecords& records)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWhole(file);
 }
 
 } // namespace lumaret

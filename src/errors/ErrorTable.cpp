@@ -110,15 +110,19 @@ AveragesView displayErrors(const ErrorHistory& h, int days, const QLocale& local
 QStringList errorsText(const ErrorHistory& h, const QStringList& shownTable, const QLocale& locale)
 {
     QStringList out = {QString::fromLatin1(kAveragesTitle), QString()};
-    QStringList table = shownTable;
-    for (int d = 1; d < h.errorDays(); ++d) {
+    bool figures = false;
+    for (int d = 1; d <= h.errorDays(); ++d) {
         const AveragesView view = displayErrors(h, d, locale);
-        if (view.table) {
-            table = *view.table;
+        // Only the current period can last no whole second (every finished
+        // one lasts a day), and there the page keeps what it showed.
+        const QStringList table = view.table ? *view.table : shownTable;
+        out << view.startingLabel << QString();
+        if (!table.isEmpty()) {
+            out << table << QString();
+            figures = true;
         }
-        out << view.startingLabel << QString() << table << QString();
     }
-    return out;
+    return figures ? out : QStringList();
 }
 
 } // namespace lumaret

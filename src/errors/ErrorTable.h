@@ -34,9 +34,11 @@ AveragesView displayErrors(const ErrorHistory& h, int days, const QLocale& local
 
 inline constexpr char kAveragesTitle[] = "Average error rates over a 24 hour period";
 
-// errors.txt: the title, then each finished period newest first (the oldest
-// one, ending at the first checkpoint kept, is left out). shownTable is what
-// the page shows now; a period of no whole second repeats it.
+// errors.txt: the title, then every period the page can show, newest first:
+// its caption, a blank line, its table and a blank line after it. shownTable
+// is what the page shows now (no lines for an empty page); the current period
+// of no whole second shows it, or nothing but its caption. Empty when no
+// period has a figure to show: there is nothing to export.
 QStringList errorsText(const ErrorHistory& h, const QStringList& shownTable,
                        const QLocale& locale = QLocale::system());
 

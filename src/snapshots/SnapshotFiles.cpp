@@ -1,5 +1,7 @@
 #include "snapshots/SnapshotFiles.h"
 
+#include "core/SaveFile.h"
+
 #include <QDir>
 #include <QSaveFile>
 #include <QTemporaryFile>
@@ -47,7 +49,7 @@ bool writeTextLines(const QString& path, const QStringList& lines)
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWhole(file);
 }
 
 } // namespace lumaret

@@ -138,8 +138,9 @@ TEST_P(ExitSnapshots, ExactlyTheMonitoredChartsAndTheLog)
     for (const QString& png : filesIn(snaps.path(), QStringLiteral("*.png"))) {
         EXPECT_FALSE(QImage(snaps.filePath(png)).isNull()) << png.toStdString();
     }
+    // No errors.txt: a first start has no averages to export.
     EXPECT_EQ(filesIn(snaps.path(), QStringLiteral("*.txt")),
-              (QStringList{QStringLiteral("Eventlog-2013-03-03-14.07.txt"), QStringLiteral("errors.txt")}));
+              (QStringList{QStringLiteral("Eventlog-2013-03-03-14.07.txt")}));
     EXPECT_EQ(QFileInfo(win.programDir() + QStringLiteral("errors.dat")).size(), kErrorFileSize);
 }
 
@@ -165,12 +166,16 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     AveragesPage* page = win.w->averages();
     auto* days = win.find<QSpinBox>("DaysEdit");
     auto* memo = win.find<QPlainTextEdit>("AverageMemo");
+    auto* save = win.find<QPushButton>("SaveErrorTextButton");
+    // Nothing to save yet: the button would write a heading alone.
+    EXPECT_FALSE(save->isEnabled());
     const DateTime day1 = toDateTime(QDateTime(QDate(2013, 3, 1), QTime(10, 0)));
     page->checkpointUpdate(counters(day1, 100, 10));
     page->checkpointUpdate(counters(day1 + 88200.0 / kSecondsPerDay, 148, 10));
     page->checkpointUpdate(counters(day1 + 90000.0 / kSecondsPerDay, 150, 13));
     EXPECT_EQ(days->maximum(), 2);
     EXPECT_EQ(win.find<QLabel>("ES")->text(), QStringLiteral("ES/hour: 6.00"));
+    EXPECT_TRUE(save->isEnabled());
 
     days->setValue(2);
     const auto* starting = win.find<QLabel>("StartingLabel");
@@ -192,7 +197,10 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     QFile text(win.programDir() + QStringLiteral("errors.txt"));
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QString exported = QString::fromUtf8(text.readAll());
+    // Both days the page could show, the first one too.
     EXPECT_TRUE(exported.contains(formatDateTime(day1 + 88200.0 / kSecondsPerDay))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("starting ") + formatDateTime(day1))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(down)) << exported.toStdString();
     EXPECT_EQ(page->history().errorDays(), 0);
     EXPECT_TRUE(memo->toPlainText().isEmpty());
     EXPECT_TRUE(starting->isHidden());
@@ -204,6 +212,7 @@ TEST(AveragesPage, AnUnwritableSnapshotDirectoryNeverStopsAReset)
 {
     SettingsWindow win;
     win.w->averages()->checkpointUpdate(counters(45000.5, 100));
+    win.w->averages()->checkpointUpdate(counters(45000.55, 120));
     win.find<QLineEdit>("SnapDirEdit")->setText(win.programDir() + QStringLiteral("missing/"));
     const qsizetype before = win.w->eventLog().lines().size();
     // Counters below the checkpoint: the history is exported, then reset.
@@ -216,17 +225,21 @@ TEST(AveragesPage, AnUnwritableSnapshotDirectoryNeverStopsAReset)
 TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
 {
     SettingsWindow win;
-    // The first start has no file: an export of nothing, then the reset.
+    // The first start has no file: nothing to export, then the reset.
     const QStringList start = events(*win.w);
-    const qsizetype saved =
-        start.indexOf(QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory"));
-    ASSERT_GE(saved, 0);
-    EXPECT_EQ(start.indexOf(QStringLiteral("Average error data reset")), saved + 1);
-    QFile text(win.programDir() + QStringLiteral("errors.txt"));
-    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
-    EXPECT_EQ(text.readAll(), QByteArray("Average error rates over a 24 hour period\n\n"));
+    EXPECT_FALSE(start.contains(QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory")));
+    EXPECT_TRUE(start.contains(QStringLiteral("Average error data reset")));
+    const QString txt = win.programDir() + QStringLiteral("errors.txt");
+    EXPECT_FALSE(QFileInfo::exists(txt));
 
     win.w->averages()->checkpointUpdate(counters(45000.5, 100));
+    win.w->averages()->checkpointUpdate(counters(45000.6, 130));
+    win.find<QPushButton>("SaveErrorTextButton")->click();
+    QFile text(txt);
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    const QByteArray exported = text.readAll();
+    text.close();
+    EXPECT_TRUE(exported.contains("Per second")) << exported.constData();
     win.reopen();
     EXPECT_EQ(win.w->averages()->history().errorDays(), 1);
     EXPECT_FALSE(events(*win.w).contains(QStringLiteral("Average error data reset")));
@@ -241,13 +254,37 @@ TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
     win.open();
     EXPECT_EQ(win.w->averages()->history().errorDays(), 0);
     EXPECT_TRUE(events(*win.w).contains(QStringLiteral("Average error data reset")));
-    // Its bytes are kept aside for whoever wants them back.
+    // Its bytes are kept aside for whoever wants them back, and the log says
+    // where.
     const QStringList aside =
         QDir(win.programDir()).entryList({QStringLiteral("errors-set-aside-*.dat")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(QFileInfo(win.programDir() + aside.first()).size(), kErrorFileSize - 1);
+    EXPECT_EQ(events(*win.w).filter(aside.first()).size(), 1) << events(*win.w).join(QLatin1Char('\n')).toStdString();
+    // The reset of an empty history leaves the last export as it was.
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), exported);
+    text.close();
     win.close();
     EXPECT_EQ(QFileInfo(dat).size(), kErrorFileSize);
+}
+
+TEST(ErrorFileAcrossRuns, EachNewCheckpointIsWrittenAtOnce)
+{
+    SettingsWindow win;
+    const QString dat = win.programDir() + QStringLiteral("errors.dat");
+    auto daysOnDisk = [&dat] {
+        const auto records = readErrorFile(dat);
+        const auto h = records ? ErrorHistory::fromRecords(*records) : std::nullopt;
+        return h ? h->errorDays() : -1;
+    };
+    AveragesPage* page = win.w->averages();
+    page->checkpointUpdate(counters(45000.5, 100));
+    EXPECT_EQ(daysOnDisk(), 1);
+    page->checkpointUpdate(counters(45000.9, 110));
+    page->checkpointUpdate(counters(45001.5, 120));
+    // Written without a close: a crash from here on loses the current day only.
+    EXPECT_EQ(daysOnDisk(), 2);
 }
 
 TEST(AutomaticSnapshots, OncePerPageWhileRecording)

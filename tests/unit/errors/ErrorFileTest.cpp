@@ -2,14 +2,18 @@
 // program wrote.
 
 #include "errors/ErrorTable.h"
+#include "snapshots/SnapshotFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 using namespace lumaret;
 
@@ -122,6 +126,9 @@ TEST_F(ErrorFile, RecordsThisProgramCannotHaveWrittenAreRejected)
         {"an infinite latest time", [](ErrorRecords& r) { r[2].time = HUGE_VAL; }},
         {"a time past 9999", [](ErrorRecords& r) { r[0].time = 1e300; }},
         {"a time before 1899", [](ErrorRecords& r) { r[0].time = -5.0; }},
+        // Not in use yet, but the next day's checkpoint brings it into use
+        // and the close writes it back: accepted now, refused at the next start.
+        {"a time not in use that is no number", [](ErrorRecords& r) { r[7].time = std::nan(""); }},
     };
     for (const Case& c : cases) {
         ErrorRecords records = twoDays();
@@ -129,11 +136,69 @@ TEST_F(ErrorFile, RecordsThisProgramCannotHaveWrittenAreRejected)
         writeBytes(encodeErrorFile(records));
         EXPECT_FALSE(load()) << c.what;
     }
-    // Times of records not in use are never shown and do not matter.
-    ErrorRecords unused = twoDays();
-    unused[7].time = std::nan("");
-    writeBytes(encodeErrorFile(unused));
-    EXPECT_TRUE(load());
+}
+
+// A disk that takes no more than a few bytes: every write past them fails,
+// as on a full disk, without needing one.
+class FullDisk {
+public:
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        rlimit tight = saved_;
+        tight.rlim_cur = 16;
+        // The signal would end the test program; the failed write is the point.
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FullDisk(const FullDisk&) = delete;
+    FullDisk& operator=(const FullDisk&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+struct FullDiskCase {
+    const char* file;
+    bool (*write)(const QString& path);
+};
+
+TEST_F(ErrorFile, AFullDiskIsAFailedWriteAndKeepsTheOldFile)
+{
+    const FullDiskCase cases[] = {
+        {"errors.dat", [](const QString& path) { return writeErrorFile(path, twoDays()); }},
+        {"errors.txt",
+         [](const QString& path) {
+             return writeTextLines(path, {QString::fromLatin1(kAveragesTitle), QString(), QStringLiteral("x")});
+         }},
+    };
+    const QByteArray old("the history written yesterday\n");
+    for (const FullDiskCase& c : cases) {
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+        }
+        bool written = true;
+        {
+            const FullDisk full;
+            written = c.write(path);
+        }
+        EXPECT_FALSE(written) << c.file;
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), old) << c.file;
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QString::fromLatin1(c.file)),
+                  QStringList{QString::fromLatin1(c.file)})
+            << c.file;
+    }
 }
 
 // Whatever 528 bytes hold, the table and the ES label show figures, and the

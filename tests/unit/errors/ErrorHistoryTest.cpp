@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <gtest/gtest.h>
+#include <vector>
 
 using namespace lumaret;
 
@@ -202,22 +203,80 @@ TEST(ErrorHistory, ErroredSecondsPerHourOfTheCurrentDay)
     EXPECT_EQ(displayErrors(h, 1, kC).esLabel, QStringLiteral("ES/hour: 0"));
 }
 
-TEST(ErrorsText, TitleThenEachFinishedDayNewestFirst)
+TEST(ErrorsText, TitleThenEveryDayThePageCanShowNewestFirst)
 {
     ErrorHistory h;
     h.checkpointUpdate(counters(at(1, 10), 1));
-    const QStringList empty = errorsText(h, {QString()}, kC);
-    EXPECT_EQ(empty, (QStringList{QStringLiteral("Average error rates over a 24 hour period"), QString()}));
-
     h.checkpointUpdate(counters(at(2, 10), 2));
     h.checkpointUpdate(counters(at(3, 10), 3));
     h.checkpointUpdate(counters(at(3, 22), 4));
-    const QStringList text = errorsText(h, {QString()}, kC);
-    // Title, then per period: caption, blank, 13 table lines, blank.
-    ASSERT_EQ(text.size(), 2 + 2 * 16);
+    const QStringList text = errorsText(h, {}, kC);
+    // Title, then per period: caption, blank, 13 table lines, blank; the
+    // oldest day too, which the page shows at "3 days ago".
+    ASSERT_EQ(text.size(), 2 + 3 * 16);
     EXPECT_EQ(text[2], QStringLiteral("24 hours starting ") + formatDateTime(at(3, 10)));
     EXPECT_EQ(text[18], QStringLiteral("24 hours starting ") + formatDateTime(at(2, 10)));
+    EXPECT_EQ(text[34], QStringLiteral("24 hours starting ") + formatDateTime(at(1, 10)));
     EXPECT_EQ(text.mid(4, 13), *displayErrors(h, 1, kC).table);
+    EXPECT_EQ(text.mid(36, 13), *displayErrors(h, 3, kC).table);
+}
+
+struct ExportCase {
+    const char* name;
+    std::vector<std::pair<DateTime, std::uint32_t>> samples; // time, CRC down
+    // Period captions written, newest first; none: nothing to export.
+    std::vector<DateTime> captions;
+    int tables;
+};
+
+TEST(ErrorsText, ExactlyWhatThePageShowsAndNothingWithoutFigures)
+{
+    const ExportCase cases[] = {
+        {"no history", {}, {}, 0},
+        // One sample: the current period lasts no second and has no figure.
+        {"one sample", {{at(1, 10), 1}}, {}, 0},
+        // The page shows the current day's table: so does the file.
+        {"within the first day", {{at(1, 10), 1}, {at(1, 14), 9}}, {at(1, 10)}, 1},
+        // The newest checkpoint has no later sample yet: its caption alone,
+        // then the day before with its table, and no blank line doubled.
+        {"right after a checkpoint", {{at(1, 10), 1}, {at(2, 10), 5}}, {at(2, 10), at(1, 10)}, 1},
+    };
+    for (const ExportCase& c : cases) {
+        ErrorHistory h;
+        for (const auto& [t, crc] : c.samples) {
+            h.checkpointUpdate(counters(t, crc));
+        }
+        const QStringList text = errorsText(h, {}, kC);
+        if (c.captions.empty()) {
+            EXPECT_TRUE(text.isEmpty()) << c.name;
+            continue;
+        }
+        ASSERT_GE(text.size(), 2) << c.name;
+        EXPECT_EQ(text[0], QString::fromLatin1(kAveragesTitle)) << c.name;
+        QStringList captions;
+        for (const DateTime t : c.captions) {
+            captions << QStringLiteral("24 hours starting ") + formatDateTime(t);
+        }
+        EXPECT_EQ(text.filter(QStringLiteral("24 hours starting")), captions) << c.name;
+        EXPECT_EQ(text.filter(QStringLiteral("Per second")).size(), c.tables) << c.name;
+        for (qsizetype i = 1; i < text.size(); ++i) {
+            EXPECT_FALSE(text[i].isEmpty() && text[i - 1].isEmpty()) << c.name << " line " << i;
+        }
+        EXPECT_TRUE(text.last().isEmpty()) << c.name;
+    }
+}
+
+TEST(ErrorHistory, AFallLeavesTheHistoryAsItStoodForTheExport)
+{
+    ErrorHistory h;
+    h.checkpointUpdate(counters(at(1, 10), 100));
+    h.checkpointUpdate(counters(at(1, 12), 148));
+    const QStringList before = errorsText(h, {}, kC);
+    // The router restarted: its counters start again from nothing.
+    EXPECT_EQ(h.checkpointUpdate(counters(at(1, 13), 5)), ErrorHistory::Update::CountersFell);
+    EXPECT_EQ(h.record(1).crcDown, 148U);
+    EXPECT_EQ(h.record(1).time, at(1, 12));
+    EXPECT_EQ(errorsText(h, {}, kC), before);
 }
 
 TEST(ErrorsText, APeriodOfNoSecondRepeatsTheTableShown)
