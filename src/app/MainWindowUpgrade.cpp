@@ -29,7 +29,8 @@ QWidget* MainWindow::buildUpgradePage()
     hooks.message = [this](const QString& text) { showMessage(text); };
     hooks.openUrl =
         config_.openUrlHook ? config_.openUrlHook : [](const QUrl& url) { QDesktopServices::openUrl(url); };
-    const QString own = config_.versionText.isEmpty() ? versionText() : config_.versionText;
+    // Compared in a form no locale changes; the caption shows the locale's.
+    const QString own = config_.versionText.isEmpty() ? plainVersionText() : config_.versionText;
     upgrade_ = new UpgradePage(*pages_, *log_, clock_, own, config_.headless, config_.updateTimings,
                                std::move(hooks));
     return upgrade_;

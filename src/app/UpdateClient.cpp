@@ -1,9 +1,18 @@
 #include "app/UpdateClient.h"
 
+#include "app/UpdateFile.h"
+
+#include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace lumaret {
 
@@ -15,6 +24,8 @@ constexpr int kDownloadAttempts = 3;
 constexpr qint64 kDownloadReadBuffer = 256 * 1024;
 // An error page is read to its end only while it is of a page's size.
 constexpr qint64 kMaxErrorPageBytes = 64 * 1024;
+// Numbered names tried before a download gives up finding a free one.
+constexpr int kMaxNumberedNames = 1000;
 
 int statusOf(const QNetworkReply* reply)
 {
@@ -25,6 +36,35 @@ int statusOf(const QNetworkReply* reply)
 bool isSuccess(int status)
 {
     return status >= 100 && status < 300;
+}
+
+enum class Placed { Done, NameTaken, Failed };
+
+// Gives the file at `from` the name `to` unless something (a file, a
+// directory, a link, even one leading nowhere) already has that name. The
+// check and the rename are one step of the file system, so nothing made in
+// between is replaced either. QFile::rename cannot promise that: it checks
+// first and falls back to copying over the name.
+Placed placeWithoutReplacing(const QString& from, const QString& to)
+{
+    const QByteArray source = QFile::encodeName(from);
+    const QByteArray target = QFile::encodeName(to);
+    if (::renameat2(AT_FDCWD, source.constData(), AT_FDCWD, target.constData(), RENAME_NOREPLACE) == 0) {
+        return Placed::Done;
+    }
+    if (errno == EEXIST) {
+        return Placed::NameTaken;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return Placed::Failed;
+    }
+    // A file system without that kind of rename: a second name for the file,
+    // which is refused where the name is taken, then the first one dropped.
+    if (::link(source.constData(), target.constData()) != 0) {
+        return errno == EEXIST ? Placed::NameTaken : Placed::Failed;
+    }
+    ::unlink(source.constData());
+    return Placed::Done;
 }
 
 } // namespace
@@ -94,18 +134,23 @@ void UpdateClient::download(const QUrl& url, const QString& path, const QByteArr
                             DownloadDone done)
 {
     if (download_) {
-        done(false);
+        done(std::nullopt);
         return;
     }
     download_ = std::make_unique<Download>();
     download_->url = url;
+    download_->path = path;
     download_->expectedSha256 = expectedSha256;
     download_->done = std::move(done);
-    download_->file = std::make_unique<QSaveFile>(path);
+    // Beside the final name, so that taking it is a rename within one file
+    // system; a hidden name of the program's own, removed on failure.
+    const QFileInfo target(path);
+    download_->file = std::make_unique<QTemporaryFile>(target.absolutePath() +
+                                                       QStringLiteral("/.lumaret-download-XXXXXX"));
     // Opened before anything is fetched: a directory that cannot take the
     // file fails at once instead of after the transfer.
-    if (!download_->file->open(QIODevice::WriteOnly)) {
-        finishDownload(false);
+    if (!download_->file->open()) {
+        finishDownload(std::nullopt);
         return;
     }
     startAttempt();
@@ -168,7 +213,7 @@ void UpdateClient::downloadReplyFinished()
         if (d.attempt < kDownloadAttempts) {
             retryTimer_.start(d.attempt == 1 ? timings_.firstRetryMs : timings_.secondRetryMs);
         } else {
-            finishDownload(false);
+            finishDownload(std::nullopt);
         }
         return;
     }
@@ -178,24 +223,54 @@ void UpdateClient::downloadReplyFinished()
     d.reply = nullptr;
     // A transfer cut off after the headers is no complete file either.
     if (d.failed || !isSuccess(statusOf(reply)) || reply->error() != QNetworkReply::NoError) {
-        finishDownload(false);
+        finishDownload(std::nullopt);
         return;
     }
     if (!d.expectedSha256.isEmpty() && d.hash.result() != d.expectedSha256) {
-        finishDownload(false);
+        finishDownload(std::nullopt);
         return;
     }
-    finishDownload(d.file->commit());
+    finishDownload(keepDownload(*d.file, d.path));
 }
 
-void UpdateClient::finishDownload(bool ok)
+std::optional<QString> UpdateClient::keepDownload(QTemporaryFile& file, const QString& path)
+{
+    // A full disk shows here, not in the writes the buffer took.
+    if (!file.flush()) {
+        return std::nullopt;
+    }
+    // Read and write as for any new file, never executable: the user decides
+    // whether a downloaded program may run.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                             QFileDevice::ReadOther)) {
+        return std::nullopt;
+    }
+    file.close();
+    const QFileInfo target(path);
+    for (int n = 0; n < kMaxNumberedNames; ++n) {
+        const QString candidate =
+            n == 0 ? path : target.path() + QLatin1Char('/') + numberedFileName(target.fileName(), n);
+        switch (placeWithoutReplacing(file.fileName(), candidate)) {
+        case Placed::Done:
+            file.setAutoRemove(false);
+            return candidate;
+        case Placed::NameTaken:
+            continue;
+        case Placed::Failed:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+void UpdateClient::finishDownload(std::optional<QString> savedPath)
 {
     retryTimer_.stop();
     const std::unique_ptr<Download> d = std::move(download_);
-    // An uncommitted save file takes its temporary file with it.
+    // A temporary file not renamed is removed with its object.
     d->file.reset();
     if (d->done) {
-        d->done(ok);
+        d->done(std::move(savedPath));
     }
 }
 

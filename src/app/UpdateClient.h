@@ -1,9 +1,11 @@
 #pragma once
 // The update check's HTTP work on Qt's network stack, all asynchronous on the
 // thread that owns the client (the window's): small text files fetched into
-// memory within a size bound, and the new program file streamed into a file
-// that only appears, atomically, when the whole body arrived and matched its
-// digest. Redirects are not followed: an answer of 300 or above is a failure.
+// memory within a size bound, and the new program file streamed into a
+// temporary file that only takes its name, atomically, when the whole body
+// arrived and matched its digest. It never replaces a file: a name that is
+// taken gets a number ("name (1).ext"). Redirects are not followed: an answer
+// of 300 or above is a failure.
 
 #include <QByteArray>
 #include <QCryptographicHash>
@@ -19,7 +21,7 @@
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
-class QSaveFile;
+class QTemporaryFile;
 
 namespace lumaret {
 
@@ -47,10 +49,12 @@ public:
     using FetchDone = std::function<void(std::optional<QByteArray> body)>;
     void fetch(const QUrl& url, qint64 maxBytes, FetchDone done);
 
-    // Streams url into path, replacing a file there only on success. Up to
+    // Streams url into a new file named by path, or the first free numbered
+    // name beside it; done gets the path written, none on failure. The file
+    // is an ordinary one, never executable, whatever the server sends. Up to
     // three attempts while no response comes back. An expectedSha256 of 32
     // bytes must match the body or nothing is written.
-    using DownloadDone = std::function<void(bool ok)>;
+    using DownloadDone = std::function<void(std::optional<QString> savedPath)>;
     void download(const QUrl& url, const QString& path, const QByteArray& expectedSha256, DownloadDone done);
     bool downloading() const { return static_cast<bool>(download_); }
 
@@ -64,10 +68,11 @@ Q_SIGNALS:
 private:
     struct Download {
         QUrl url;
+        QString path;
         QByteArray expectedSha256;
         DownloadDone done;
         int attempt = 0;
-        std::unique_ptr<QSaveFile> file;
+        std::unique_ptr<QTemporaryFile> file;
         QCryptographicHash hash{QCryptographicHash::Sha256};
         qint64 received = 0;
         int status = -1;
@@ -79,7 +84,9 @@ private:
     void startAttempt();
     void downloadData();
     void downloadReplyFinished();
-    void finishDownload(bool ok);
+    void finishDownload(std::optional<QString> savedPath);
+    // The finished body under path or the first free numbered name beside it.
+    static std::optional<QString> keepDownload(QTemporaryFile& file, const QString& path);
     void forget(QNetworkReply* reply);
 
     UpdateTimings timings_;

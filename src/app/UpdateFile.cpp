@@ -70,7 +70,7 @@ std::optional<float> versionNumber(const QString& text, QChar decimalPoint)
         if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) {
             seenDigit = true;
             plain += static_cast<char>(c.unicode());
-        } else if (c == decimalPoint && !seenPoint) {
+        } else if ((c == QLatin1Char('.') || c == decimalPoint) && !seenPoint) {
             seenPoint = true;
             plain += '.';
         } else {
@@ -106,7 +106,7 @@ bool isPlainFileName(const QString& name)
             return false;
         }
     }
-    return name != QLatin1String(".");
+    return !name.startsWith(QLatin1Char('.'));
 }
 
 bool isProgramFileName(const QString& name)
@@ -132,6 +132,24 @@ std::optional<QString> downloadPath(const QString& directory, const QString& nam
         dir += QDir::separator();
     }
     return dir + name;
+}
+
+QString numberedFileName(const QString& name, int n)
+{
+    if (n <= 0) {
+        return name;
+    }
+    // A plain name has no leading dot, so a dot found past the first
+    // character starts an extension.
+    qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0) {
+        const qsizetype before = name.lastIndexOf(QLatin1Char('.'), dot - 1);
+        if (before > 0 && name.mid(before + 1, dot - before - 1).compare(QLatin1String("tar"), Qt::CaseInsensitive) == 0) {
+            dot = before;
+        }
+    }
+    const QString number = QStringLiteral(" (%1)").arg(n);
+    return dot > 0 ? name.left(dot) + number + name.mid(dot) : name + number;
 }
 
 std::optional<QUrl> webAddress(const QString& setting)

@@ -26,7 +26,7 @@ const char* const kNoServerHint = "No update server is set, so no check is made:
 const char* const kNoSiteHint = "No web site is set: its address goes into lumaret.ini as \"Web site\" in "
                                 "the [misc] section.";
 
-// Versions are written the way the user's locale writes numbers.
+// A version file may also write its number the way the user's locale does.
 QChar systemDecimalPoint()
 {
     const QString point = QLocale::system().decimalPoint();
@@ -199,7 +199,9 @@ void UpgradePage::downloadYes()
     progress_->show();
     downloadButton_->setEnabled(false);
     client_.download(updateFileUrl(versionServer_, versionFile_.fileName), *path, versionFile_.sha256,
-                     [this, p = *path, newest](bool ok) { downloadFinished(ok, p, newest); });
+                     [this, newest](std::optional<QString> saved) {
+                         downloadFinished(saved.has_value(), saved.value_or(QString()), newest);
+                     });
 }
 
 void UpgradePage::downloadFinished(bool ok, const QString& path, const QString& newest)

@@ -5,15 +5,19 @@
 
 namespace lumaret {
 
-QString versionTextFrom(const QString& fileVersion)
+QString plainVersionTextFrom(const QString& fileVersion)
 {
     const QStringList parts = fileVersion.split(QLatin1Char('.'));
     auto part = [&parts](int i) { return i < parts.size() ? parts.at(i).toInt() : 0; };
     const double number = part(0) + part(1) / 10.0 + part(2) / 100.0;
     // Fifteen significant digits undo the binary rounding of the tenths and
     // hundredths (2.9099999999999997 is 2.91).
-    QString text = QString::number(number, 'g', 15);
-    return text.replace(QLatin1Char('.'), QLocale::system().decimalPoint());
+    return QString::number(number, 'g', 15);
+}
+
+QString versionTextFrom(const QString& fileVersion)
+{
+    return plainVersionTextFrom(fileVersion).replace(QLatin1Char('.'), QLocale::system().decimalPoint());
 }
 
 } // namespace lumaret

@@ -8,6 +8,14 @@ namespace lumaret {
 // the system's decimal separator ("2.9.1.0" gives 2.91, "1.0.5.0" 1.05,
 // "3.0.0.0" 3).
 QString versionTextFrom(const QString& fileVersion);
+// The same number always with a full stop, whatever the locale: the form
+// the update check compares.
+QString plainVersionTextFrom(const QString& fileVersion);
+
+inline QString plainVersionText()
+{
+    return plainVersionTextFrom(QStringLiteral(LUMARET_VERSION));
+}
 
 inline QString versionText()
 {

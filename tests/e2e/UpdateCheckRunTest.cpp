@@ -1,6 +1,6 @@
 // The update check of a headless lumaret against routersim: a newer version
-// is one line on stdout, read with the locale's decimal separator, and a
-// server that never answers does not hold the first sample back.
+// is one line on stdout, in any locale, and a server that never answers does
+// not hold the first sample back.
 
 #include "support/HttpStub.h"
 #include "support/RouterSim.h"
@@ -79,15 +79,18 @@ struct LocaleCase {
     bool offered;
 };
 
-// The program's own version is below 1 (0.1 or 0,1); its locale decides
-// whether "2.92" is a number at all.
-TEST(HeadlessUpdateCheck, ANewerVersionIsOneLineReadInTheLocale)
+// The program's own version is below 1. One version file serves every
+// locale: "2.92" is a number in all of them, "2,92" only where the locale
+// writes a decimal comma.
+TEST(HeadlessUpdateCheck, ANewerVersionIsOneLineInAnyLocale)
 {
     RouterSim sim({});
     ASSERT_TRUE(sim.ok());
     const LocaleCase cases[] = {{"C", "2.92", true},
-                                {"de_DE.UTF-8", "2.92", false},
+                                {"de_DE.UTF-8", "2.92", true},
                                 {"de_DE.UTF-8", "2,92", true},
+                                {"C", "2,92", false},
+                                {"de_DE.UTF-8", "0", false},
                                 {"C", "0", false}};
     for (const LocaleCase& c : cases) {
         HttpStub server;

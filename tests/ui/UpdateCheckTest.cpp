@@ -187,6 +187,41 @@ TEST(UpdateDownload, LandsInsideADirectoryTypedWithoutSeparatorAndIsNotOfferedAg
     EXPECT_FALSE(win.offered());
 }
 
+TEST(UpdateDownload, NeverReplacesAFileAndIsNeverExecutable)
+{
+    const QByteArray program("new program bytes");
+    OfferedWindow win("3\n\n\nlumaret-3.bin\n");
+    win.server.set(QStringLiteral("/files/lumaret-3.bin"), {200, program});
+    // An earlier download the user made runnable, and a link the user keeps
+    // under the next name (leading nowhere, so only its name is there).
+    const QString dir = win.downloads.path() + QLatin1Char('/');
+    {
+        QFile earlier(dir + QStringLiteral("lumaret-3.bin"));
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("the user's copy");
+        earlier.close();
+        ASSERT_TRUE(earlier.setPermissions(earlier.permissions() | QFileDevice::ExeOwner));
+    }
+    ASSERT_TRUE(QFile::link(dir + QStringLiteral("nowhere"), dir + QStringLiteral("lumaret-3 (1).bin")));
+    win.download();
+
+    const QString saved = dir + QStringLiteral("lumaret-3 (2).bin");
+    EXPECT_EQ(win.messages, QStringList{QStringLiteral("Download succeeded. File saved to ") + saved});
+    QFile earlier(dir + QStringLiteral("lumaret-3.bin"));
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("the user's copy"));
+    EXPECT_EQ(QFileInfo(dir + QStringLiteral("lumaret-3 (1).bin")).symLinkTarget(), dir + QStringLiteral("nowhere"));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("nowhere")));
+    QFile f(saved);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), program);
+    const auto exec = QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
+    EXPECT_FALSE(f.permissions() & exec);
+    EXPECT_TRUE(f.permissions() & QFileDevice::ReadOwner);
+    // Nothing of the transfer is left behind.
+    EXPECT_EQ(win.downloaded().filter(QStringLiteral("lumaret-download")), QStringList());
+}
+
 struct FailedDownloadCase {
     const char* name;
     const char* versionFile;
@@ -233,6 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
         FailedDownloadCase{"redirect", "3\n\n\nlumaret-3.bin\n", 302, "", 1},
         FailedDownloadCase{"traversal", "3\n\n\n../evil.bin\n", 200, "evil", 0},
         FailedDownloadCase{"absolutePath", "3\n\n\n/tmp/evil.bin\n", 200, "evil", 0},
+        FailedDownloadCase{"dotFile", "3\n\n\n.bashrc\n", 200, "evil", 0},
         FailedDownloadCase{
             "digestMismatch",
             "3\n0000000000000000000000000000000000000000000000000000000000000000\n\nlumaret-3.bin\n", 200,

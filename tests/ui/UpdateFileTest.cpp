@@ -36,15 +36,17 @@ struct NumberCase {
     std::optional<float> value;
 };
 
-TEST(VersionFile, NumbersAsTheLocaleWritesThem)
+TEST(VersionFile, NumbersWithAFullStopOrTheLocalesSeparator)
 {
     const NumberCase cases[] = {
         {"3", '.', 3.0f},
         {"2.92", '.', 2.92f},
         {" 2.91 ", '.', 2.91f},
         {"2,92", ',', 2.92f},
-        {"2.92", ',', {}},
-        {"2.920", ',', {}},
+        // One version file serves every locale: a full stop is a point in all.
+        {"2.92", ',', 2.92f},
+        {"9.5", ',', 9.5f},
+        {"2.9,2", ',', {}},
         {"2,92", '.', {}},
         {"", '.', {}},
         {"abc", '.', {}},
@@ -75,14 +77,21 @@ TEST(VersionFile, OnlyAGreaterNumberIsNewer)
     EXPECT_FALSE(isNewer(QStringLiteral("2.91"), QStringLiteral("2.91"), point));
     EXPECT_FALSE(isNewer(QStringLiteral("2.9"), QStringLiteral("2.91"), point));
     EXPECT_FALSE(isNewer(QStringLiteral("3"), QStringLiteral("x"), point));
-    EXPECT_FALSE(isNewer(QStringLiteral("2.92"), QStringLiteral("2,91"), QLatin1Char(',')));
+    // Under a decimal comma, the program's own version as it compares it
+    // (always with a full stop) and the server's in either form.
+    const QChar comma = QLatin1Char(',');
+    EXPECT_TRUE(isNewer(QStringLiteral("9.5"), QStringLiteral("9.4"), comma));
+    EXPECT_TRUE(isNewer(QStringLiteral("9,5"), QStringLiteral("9.4"), comma));
+    EXPECT_FALSE(isNewer(QStringLiteral("9.4"), QStringLiteral("9,4"), comma));
 }
 
 TEST(DownloadName, OnlyAPlainNameInsideTheDirectory)
 {
     for (const char* bad :
          {"", ".", "..", "../lumaret", "..\\lumaret", "a/b", "a\\b", "/etc/passwd", "C:lumaret.exe",
-          "C:\\lumaret.exe", "lumaret.exe:stream", "x..y", "new\nline", "tab\tname"}) {
+          "C:\\lumaret.exe", "lumaret.exe:stream", "x..y", "new\nline", "tab\tname",
+          // A leading dot: start-up scripts and settings of a home folder.
+          ".bashrc", ".profile", ".hidden", ".config"}) {
         EXPECT_FALSE(isPlainFileName(QString::fromLatin1(bad))) << bad;
         EXPECT_FALSE(downloadPath(QStringLiteral("/tmp"), QString::fromLatin1(bad))) << bad;
     }
@@ -91,7 +100,7 @@ TEST(DownloadName, OnlyAPlainNameInsideTheDirectory)
     for (const char* own : {"lumaret.ini", "ERRORS.DAT", "recordings.db", "recordings.db-wal", "routers.dat"}) {
         EXPECT_FALSE(downloadPath(QStringLiteral("/tmp"), QString::fromLatin1(own))) << own;
     }
-    for (const char* good : {"lumaret-3.exe", "lumaret_3.tar.gz", ".hidden", "name with spaces"}) {
+    for (const char* good : {"lumaret-3.exe", "lumaret_3.tar.gz", "lumaret.3", "name with spaces"}) {
         EXPECT_TRUE(isPlainFileName(QString::fromLatin1(good))) << good;
     }
     const QString sep = QDir::separator();
@@ -101,6 +110,26 @@ TEST(DownloadName, OnlyAPlainNameInsideTheDirectory)
               QStringLiteral("/srv/dl/f.exe"));
     // An emptied directory box would otherwise mean the root of the disk.
     EXPECT_FALSE(downloadPath(QString(), QStringLiteral("f.exe")));
+}
+
+TEST(DownloadName, ATakenNameGetsANumberBeforeItsExtension)
+{
+    struct Case {
+        const char* name;
+        int n;
+        const char* numbered;
+    };
+    const Case cases[] = {
+        {"lumaret-3.bin", 0, "lumaret-3.bin"},
+        {"lumaret-3.bin", 1, "lumaret-3 (1).bin"},
+        {"lumaret-3.bin", 12, "lumaret-3 (12).bin"},
+        {"lumaret_3.tar.gz", 2, "lumaret_3 (2).tar.gz"},
+        {"lumaret-3.0.1.deb", 1, "lumaret-3.0.1 (1).deb"},
+        {"lumaret", 1, "lumaret (1)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(numberedFileName(QString::fromLatin1(c.name), c.n), QString::fromLatin1(c.numbered)) << c.name;
+    }
 }
 
 TEST(UpdateAddresses, HttpOrHttpsWithAHost)
