@@ -60,7 +60,8 @@ TEST(ExitSnapshotsRun, PicturesTheLogAndTheErrorFileAreLeftBehind)
     QFile log(snaps.filePath(logs.first()));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("\tRecording started"));
-    EXPECT_TRUE(QFileInfo::exists(snaps.filePath(QStringLiteral("errors.txt"))));
+    // A first run has no averages yet: no errors.txt of a heading alone.
+    EXPECT_FALSE(QFileInfo::exists(snaps.filePath(QStringLiteral("errors.txt"))));
 
     EXPECT_EQ(QFileInfo(config.filePath(QStringLiteral("errors.dat"))).size(), 528);
 }
