@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
+#include <utility>
 
 namespace lumaret {
 
@@ -36,6 +37,36 @@ int statusOf(const QNetworkReply* reply)
 bool isSuccess(int status)
 {
     return status >= 100 && status < 300;
+}
+
+// What a new file of this process may allow: read and write for all, less
+// the user's umask (read from /proc, as umask() itself would change it for
+// every thread while it is asked); the usual 022 where it cannot be read.
+QFileDevice::Permissions newFilePermissions()
+{
+    unsigned mask = 022;
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray& line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const unsigned read = line.mid(6).trimmed().toUInt(&ok, 8);
+                mask = ok ? read : mask;
+            }
+        }
+    }
+    using P = QFileDevice;
+    const std::pair<unsigned, P::Permission> bits[] = {
+        {0400, P::ReadOwner}, {0200, P::WriteOwner}, {040, P::ReadGroup},
+        {020, P::WriteGroup}, {04, P::ReadOther},    {02, P::WriteOther},
+    };
+    P::Permissions permissions;
+    for (const auto& [bit, permission] : bits) {
+        if (!(mask & bit)) {
+            permissions |= permission;
+        }
+    }
+    return permissions;
 }
 
 enum class Placed { Done, NameTaken, Failed };
@@ -241,8 +272,7 @@ std::optional<QString> UpdateClient::keepDownload(QTemporaryFile& file, const QS
     }
     // Read and write as for any new file, never executable: the user decides
     // whether a downloaded program may run.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                             QFileDevice::ReadOther)) {
+    if (!file.setPermissions(newFilePermissions())) {
         return std::nullopt;
     }
     file.close();
