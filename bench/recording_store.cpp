@@ -4,10 +4,12 @@
 // printed as a ratio to its target, and to the same work done in memory.
 
 #include "charts/LineChartModel.h"
+#include "recording/CsvExport.h"
 #include "recording/Recorder.h"
 #include "recording/ToneCodec.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -216,6 +218,58 @@ void BM_LoadThirtyDays(benchmark::State& state)
         kThirtyDays, loadS, loadS / 2.0, memoryS, memoryS > 0 ? loadS / memoryS : 0.0);
 }
 BENCHMARK(BM_LoadThirtyDays)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// A year at 15 s in one recording: opening the store at start, loading what
+// the charts can show at a resume, and the CSV export.
+void BM_OneYear(benchmark::State& state)
+{
+    constexpr int kYear = 365 * 24 * 3600 / 15;
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/recordings.db");
+    std::int64_t id = 0;
+    {
+        RecordingStore store;
+        store.open(path, kStart);
+        id = store.beginRecording({kStart, {}, -1, {}}).value();
+        std::vector<SampleRow> day;
+        for (int d = 0; d < 365; ++d) {
+            day.clear();
+            for (int i = 0; i < kYear / 365; ++i) {
+                day.push_back(sampleAt(d * (kYear / 365) + i));
+            }
+            store.writeSample(id, day, {});
+        }
+    }
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        RecordingStore store;
+        store.open(path, kStart);
+        const double openS = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        // What a resume loads: the span the charts can show.
+        Charts charts;
+        const RecordingStore::Tail tail = store.tail(id, 31.0);
+        store.forEachSample(
+            id, [&charts](const SampleRow& r) { charts.add(r); }, tail.firstSeq);
+        const double loadS = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        t.restart();
+        exportCsv(store, id, dir.path() + QStringLiteral("/year.csv"));
+        const double exportS = static_cast<double>(t.nsecsElapsed()) / 1e9;
+        std::printf("one year (%d samples, %.0f MB): open %.3f s, resume load %.3f s (%d points), "
+                    "export %.3f s\n",
+                    kYear, static_cast<double>(QFileInfo(path).size()) / 1e6, openS, loadS,
+                    charts.models[0].pointCount(), exportS);
+        // A start after a crash reads every page.
+        store.close();
+        QFile(path + QStringLiteral("-wal")).open(QIODevice::WriteOnly);
+        t.restart();
+        store.open(path, kStart);
+        std::printf("one year: open after an unclean close %.3f s\n",
+                    static_cast<double>(t.nsecsElapsed()) / 1e9);
+    }
+}
+BENCHMARK(BM_OneYear)->Iterations(1)->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -43,6 +43,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
         QStringLiteral("list-recordings"),
         QStringLiteral("Print id, start, end and samples of each recording "
                        "and exit."));
+    const QCommandLineOption store(QStringLiteral("store"),
+                                   QStringLiteral("With --export or --list-recordings: read this store file "
+                                                  "(a set-aside one, say) in place of recordings.db."),
+                                   QStringLiteral("FILE"));
     QCommandLineOption silence(QStringLiteral("test-silence-ms"), QString(), QStringLiteral("MS"));
     silence.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
@@ -52,7 +56,7 @@ CommandLine parseCommandLine(const QStringList& arguments)
     QCommandLineOption quitWhenShown(QStringLiteral("test-quit-when-shown"));
     quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot, quitWhenShown});
-    parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings});
+    parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings, store});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -100,6 +104,10 @@ CommandLine parseCommandLine(const QStringList& arguments)
     cl.json = parser.isSet(json) || cl.jsonTones;
     cl.exportPath = parser.value(exportCsv);
     cl.listRecordings = parser.isSet(listRecordings);
+    cl.storePath = parser.value(store);
+    if (!cl.storePath.isEmpty() && cl.exportPath.isEmpty() && !cl.listRecordings) {
+        return usage(QStringLiteral("--store goes with --export or --list-recordings"));
+    }
     if (parser.isSet(recording)) {
         bool ok = false;
         cl.recordingId = parser.value(recording).toLongLong(&ok);

@@ -19,6 +19,7 @@ struct CommandLine {
     QString exportPath;
     qint64 recordingId = 0; // 0: the latest
     bool listRecordings = false;
+    QString storePath; // with --export/--list-recordings: another store file
     // Only tests use these; they are not in --help.
     int testSilenceMs = -1;
     int testIntervalSeconds = -1;

@@ -3,7 +3,10 @@
 #include "recording/CsvExport.h"
 #include "recording/RecordingStore.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <unistd.h>
 
 namespace lumaret {
 
@@ -21,19 +24,21 @@ void print(FILE* stream, const QString& line)
 int runRecordingCommand(const CommandLine& cl, const QString& programDir)
 {
     RecordingStore store;
-    if (const QString error = store.openExisting(programDir + RecordingStore::fileName()); !error.isEmpty()) {
+    const QString path = cl.storePath.isEmpty() ? programDir + RecordingStore::fileName() : cl.storePath;
+    if (const QString error = store.openExisting(path); !error.isEmpty()) {
         print(stderr, QStringLiteral("No recordings: ") + error);
         return 1;
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
+    const ZoneMap here(zone, {});
     if (cl.listRecordings) {
         print(stdout, QStringLiteral("id\tstart\tend\tsamples"));
         for (const RecordingInfo& r : store.recordings()) {
-            const QString end =
-                r.endReason == EndReason::Open || !r.end ? QStringLiteral("open") : isoTime(*r.end, zone);
+            const QString end = r.endReason == EndReason::Open || !r.endAt ? QStringLiteral("open")
+                                                                           : isoTime(here.inZone(*r.endAt));
             print(stdout, QStringLiteral("%1\t%2\t%3\t%4")
                               .arg(r.id)
-                              .arg(isoTime(r.header.start, zone), end)
+                              .arg(isoTime(here.inZone(r.startAt)), end)
                               .arg(r.sampleCount));
         }
     }
@@ -49,7 +54,25 @@ int runRecordingCommand(const CommandLine& cl, const QString& programDir)
         }
         id = latest->id;
     }
-    if (const QString error = exportCsv(store, id, cl.exportPath, zone); !error.isEmpty()) {
+    // A year of rows takes a while: the percentage on stderr, on one line
+    // rewritten in place when stderr is a terminal, a line per tenth else.
+    const bool terminal = isatty(fileno(stderr)) != 0;
+    int shown = -1;
+    const auto progress = [&](std::int64_t done, std::int64_t total) {
+        const int percent =
+            total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 100;
+        if (percent != shown && (terminal || percent / 10 != shown / 10)) {
+            shown = percent;
+            std::fprintf(stderr, terminal ? "\rExporting: %d%%" : "Exporting: %d%%\n", percent);
+            std::fflush(stderr);
+        }
+        return true;
+    };
+    const QString error = exportCsv(store, id, cl.exportPath, zone, progress);
+    if (terminal && shown >= 0) {
+        std::fputc('\n', stderr);
+    }
+    if (!error.isEmpty()) {
         print(stderr, QStringLiteral("Export failed: ") + error);
         return 1;
     }

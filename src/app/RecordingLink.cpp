@@ -11,14 +11,19 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <cstdio>
 
 namespace lumaret {
@@ -115,6 +120,7 @@ void RecordingLink::endSample()
 
 void RecordingLink::sampleFinished(int result)
 {
+    recorder_.retryOpen(clock_.now());
     recorder_.flush();
     // Points outside a sample's parse step (fillers) are not part of the
     // next sample's line.
@@ -248,7 +254,25 @@ void RecordingLink::replay(const RecordingInfo& info)
     for (int c = 0; c < kSeriesChartCount; ++c) {
         charts[static_cast<std::size_t>(c)] = &w_.timeChart(static_cast<TimeChart>(c))->model();
     }
-    recorder_.store().forEachSample(info.id, [&charts](const SampleRow& row) {
+    // Only what the charts can show: a year of rows would keep the window
+    // waiting for points nobody can scroll to. The rows come off the store
+    // on another thread; the charts take them here.
+    std::vector<SampleRow> rows;
+    RecordingStore& store = recorder_.store();
+    runWithProgress(QStringLiteral("Loading the recording..."), false, [&](const auto& progress) {
+        const RecordingStore::Tail tail = store.tail(info.id, kResumeDays);
+        rows.reserve(static_cast<std::size_t>(tail.count));
+        store.forEachSample(
+            info.id,
+            [&](const SampleRow& row) {
+                rows.push_back(row);
+                if (rows.size() % 4096 == 0) {
+                    progress(static_cast<std::int64_t>(rows.size()), tail.count);
+                }
+            },
+            tail.firstSeq);
+    });
+    for (const SampleRow& row : rows) {
         if (row.max) {
             charts[kSeriesSpeed]->addMaxPoint(row.afterGap, row.time, row.max->up, row.max->down);
         }
@@ -257,7 +281,8 @@ void RecordingLink::replay(const RecordingInfo& info)
                 charts[c]->addPoint(row.afterGap, row.time, p->up, p->down);
             }
         }
-    });
+    }
+    rows = {};
 
     for (const ToneSnapshot& t : recorder_.store().latestTones(info.id)) {
         const int last = static_cast<int>(t.values.size()) - 1;
@@ -339,7 +364,57 @@ QString RecordingLink::exportTo(const QString& path)
     if (!id) {
         return QStringLiteral("There is no recording to export yet.");
     }
-    return exportCsv(store, *id, path);
+    QString error;
+    runWithProgress(QStringLiteral("Exporting the recording..."), true, [&](const auto& progress) {
+        error = exportCsv(store, *id, path, QTimeZone::systemTimeZone(), progress);
+    });
+    return error;
+}
+
+void RecordingLink::runWithProgress(
+    const QString& label, bool cancellable,
+    const std::function<void(const std::function<bool(std::int64_t, std::int64_t)>&)>& work)
+{
+    std::atomic<std::int64_t> done{0};
+    std::atomic<std::int64_t> total{0};
+    std::atomic<bool> cancelled{false};
+    const auto progress = [&](std::int64_t d, std::int64_t t) {
+        done = d;
+        total = t;
+        return !cancelled.load();
+    };
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&] { work(progress); }));
+    connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
+    std::unique_ptr<QProgressDialog> dialog;
+    QTimer tick;
+    if (!config_.headless) {
+        // Window-modal: the window paints and moves, but nothing starts
+        // while the store is being read.
+        dialog = std::make_unique<QProgressDialog>(label, cancellable ? QStringLiteral("Cancel") : QString(),
+                                                   0, 1000, &w_);
+        dialog->setWindowModality(Qt::WindowModal);
+        dialog->setMinimumDuration(500);
+        dialog->setAutoClose(false);
+        dialog->setAutoReset(false);
+        if (!cancellable) {
+            dialog->setCancelButton(nullptr);
+        }
+        dialog->setValue(0);
+        connect(dialog.get(), &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
+        connect(&tick, &QTimer::timeout, this, [&] {
+            const std::int64_t t = total.load();
+            dialog->setValue(t > 0 ? static_cast<int>(std::min<std::int64_t>(1000, done.load() * 1000 / t))
+                                   : 0);
+        });
+        tick.start(100);
+    }
+    thread->start();
+    if (!thread->isFinished()) {
+        loop.exec();
+    }
+    thread->wait();
+    tick.stop();
 }
 
 void RecordingLink::exportButtonClick()
@@ -396,6 +471,10 @@ void RecordingLink::printJson()
 
 void RecordingLink::printEvent(int code, DateTime time, const QString& text)
 {
+    // A spacer line of the log has neither code nor text: no event.
+    if (code == 0 && text.trimmed().isEmpty()) {
+        return;
+    }
     printBytes(eventJsonLine(time, code, text, QTimeZone::systemTimeZone()));
 }
 

@@ -12,6 +12,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <optional>
 
 class QPushButton;
@@ -54,11 +55,19 @@ public:
     // The current recording, else the latest, as CSV. Empty on success.
     QString exportTo(const QString& path);
 
+    // How far back a resume loads: what the charts can show.
+    static constexpr double kResumeDays = 31.0;
+
 private:
     void exportButtonClick();
     void noteTones();
     std::vector<ToneSnapshot> toneSnapshots() const;
     void replay(const RecordingInfo& info);
+    // Runs a long read of the store on a thread of its own while the window
+    // goes on painting, with a progress bar after half a second.
+    void
+    runWithProgress(const QString& label, bool cancellable,
+                    const std::function<void(const std::function<bool(std::int64_t, std::int64_t)>&)>& work);
     void printJson();
     void printEvent(int code, DateTime time, const QString& text);
     RecordingHeader header(DateTime start);

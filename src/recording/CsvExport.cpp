@@ -9,13 +9,18 @@ namespace lumaret {
 
 QString isoTime(DateTime t, const QTimeZone& zone)
 {
-    // Whole seconds, as the event log shows them; digits spelled out here so
-    // that no locale gets a say.
-    const QDateTime local = toQDateTime(std::round(t * kSecondsPerDay) / kSecondsPerDay);
-    const QDateTime inZone(local.date(), local.time(), zone);
-    const QDate d = inZone.date();
-    const QTime c = inZone.time();
-    const int offset = inZone.offsetFromUtc();
+    return isoTime(ZoneMap(zone, {}).stamp(t));
+}
+
+QString isoTime(const WallTime& t)
+{
+    // Whole seconds, as the event log shows them; the reading's own fields
+    // (no zone may move a reading of the spring gap); digits spelled out
+    // here so that no locale gets a say.
+    const QDateTime fields = toQDateTime(std::round(t.local * kSecondsPerDay) / kSecondsPerDay);
+    const QDate d = fields.date();
+    const QTime c = fields.time();
+    const int offset = t.offsetSeconds;
     const int minutes = std::abs(offset) / 60;
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return QStringLiteral("%1-%2-%3T%4:%5:%6%7%8:%9")
@@ -41,9 +46,9 @@ QByteArray csvHeader()
            "after gap (0/1),filler (0/1)\r\n";
 }
 
-QByteArray csvRow(const SampleRow& row, const QTimeZone& zone)
+QByteArray csvRow(const SampleRow& row, const WallTime& at)
 {
-    QByteArray line = isoTime(row.time, zone).toLatin1();
+    QByteArray line = isoTime(at).toLatin1();
     auto pair = [&line](const std::optional<SeriesPair>& p) {
         line += ',';
         if (p) {
@@ -65,28 +70,47 @@ QByteArray csvRow(const SampleRow& row, const QTimeZone& zone)
     return line;
 }
 
-QString exportCsv(RecordingStore& store, std::int64_t id, const QString& path, const QTimeZone& zone)
+QString exportCsv(RecordingStore& store, std::int64_t id, const QString& path, const QTimeZone& zone,
+                  const ExportProgress& progress)
 {
-    if (!store.recording(id)) {
+    const auto info = store.recording(id);
+    if (!info) {
         return QStringLiteral("there is no recording %1").arg(id);
     }
+    const ZoneMap here(zone, {});
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly)) {
         return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     }
     file.write(csvHeader());
     QByteArray chunk;
-    const bool read = store.forEachSample(id, [&](const SampleRow& row) {
-        chunk += csvRow(row, zone);
+    std::int64_t done = 0;
+    bool cancelled = false;
+    const bool read = store.forEachStamped(id, [&](const SampleRow& row, const WallTime& at) {
+        if (cancelled) {
+            return;
+        }
+        chunk += csvRow(row, here.inZone(at));
+        ++done;
         if (chunk.size() > (1 << 16)) {
             file.write(chunk);
             chunk.clear();
+            if (progress && !progress(done, info->sampleCount)) {
+                cancelled = true;
+            }
         }
     });
     file.write(chunk);
+    if (cancelled) {
+        file.cancelWriting();
+        return QStringLiteral("the export was cancelled");
+    }
     if (!read) {
         file.cancelWriting();
         return QStringLiteral("the recording could not be read: ") + store.lastError();
+    }
+    if (progress) {
+        progress(done, info->sampleCount);
     }
     if (!file.commit()) {
         return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());

@@ -20,9 +20,38 @@ void Recorder::report(int code, const QString& text)
     }
 }
 
+void Recorder::writeFailed(const QString& what)
+{
+    if (failedWrites_++ == 0) {
+        report(kEventRecordingWriteFailed,
+               what + store_.lastError() +
+                   QStringLiteral(" (further failures are counted, and told once writing works again)"));
+    }
+}
+
+void Recorder::writeSucceeded()
+{
+    if (failedWrites_ > 0) {
+        const int failed = failedWrites_;
+        failedWrites_ = 0;
+        report(kEventRecordingWritesRecovered,
+               QStringLiteral("Recording is saved again; %1 write(s) had failed and their data is missing")
+                   .arg(failed));
+    }
+}
+
 StoreOpenReport Recorder::open(const QString& dir, DateTime now)
 {
+    dir_ = dir;
+    lastOpenAttempt_ = now;
     const StoreOpenReport r = store_.open(dir + RecordingStore::fileName(), now);
+    if (r.outcome == StoreOpenReport::Outcome::Unavailable && r.newerLayout) {
+        report(kEventRecordingUnavailable,
+               QStringLiteral("Recording store %1 was %2: it is left as it is and this run records nothing. "
+                              "Update lumaret, or move the file away to begin a new store.")
+                   .arg(RecordingStore::fileName(), r.reason));
+        return r;
+    }
     switch (r.outcome) {
     case StoreOpenReport::Outcome::Opened:
         break;
@@ -34,11 +63,43 @@ StoreOpenReport Recorder::open(const QString& dir, DateTime now)
         break;
     case StoreOpenReport::Outcome::Unavailable:
         report(kEventRecordingUnavailable,
-               QStringLiteral("Recording store %1 cannot be used (%2): this run is kept in memory only")
+               QStringLiteral("Recording store %1 cannot be used (%2): the charts keep this run in memory, "
+                              "and the store is tried again every few minutes")
                    .arg(RecordingStore::fileName(), r.reason));
         break;
     }
     return r;
+}
+
+void Recorder::retryOpen(DateTime now)
+{
+    if (store_.isOpen() || dir_.isEmpty()) {
+        return;
+    }
+    // A clock set back counts as due.
+    if (lastOpenAttempt_ && now >= *lastOpenAttempt_ && now - *lastOpenAttempt_ < kReopenSpacing - 1e-9) {
+        return;
+    }
+    lastOpenAttempt_ = now;
+    // Quietly: the trouble was told at start, and a store that set a file
+    // aside reports that by its outcome.
+    const StoreOpenReport r = store_.open(dir_ + RecordingStore::fileName(), now);
+    if (!store_.isOpen()) {
+        return;
+    }
+    QString text = QStringLiteral("Recording store %1 can be used again").arg(RecordingStore::fileName());
+    if (r.outcome == StoreOpenReport::Outcome::SetAside) {
+        text += QStringLiteral(" (the unusable file was set aside as %1)").arg(r.setAsideName);
+    }
+    if (waiting_) {
+        // The recording under way goes on in the store from here.
+        store_.abandonOpenRecordings();
+        current_ = store_.beginRecording(*waiting_);
+        text += current_ ? QStringLiteral("; the recording under way is saved from now on")
+                         : QStringLiteral("; the recording could not be saved: ") + store_.lastError();
+        waiting_.reset();
+    }
+    report(kEventRecordingStoreReopened, text);
 }
 
 std::optional<RecordingInfo> Recorder::resumable()
@@ -60,14 +121,15 @@ void Recorder::begin(const RecordingHeader& header)
     written_ = {};
     pending_ = {};
     lineType_ = header.lineType;
+    waiting_.reset();
     if (!store_.isOpen()) {
+        waiting_ = header;
         return;
     }
     store_.abandonOpenRecordings();
     current_ = store_.beginRecording(header);
     if (!current_) {
-        report(kEventRecordingWriteFailed,
-               QStringLiteral("Recording could not be saved: ") + store_.lastError());
+        writeFailed(QStringLiteral("Recording could not be saved: "));
     }
 }
 
@@ -93,10 +155,10 @@ void Recorder::stop(DateTime now)
 {
     flush(true);
     if (current_ && !store_.endRecording(*current_, now, EndReason::Stopped)) {
-        report(kEventRecordingWriteFailed,
-               QStringLiteral("Recording could not be ended: ") + store_.lastError());
+        writeFailed(QStringLiteral("Recording could not be ended: "));
     }
     current_.reset();
+    waiting_.reset();
 }
 
 void Recorder::addPoint(int chart, bool afterGap, DateTime time, float up, float down)
@@ -141,8 +203,7 @@ void Recorder::noteLineType(int lineType)
     }
     lineType_ = lineType;
     if (!store_.setLineType(*current_, lineType)) {
-        report(kEventRecordingWriteFailed,
-               QStringLiteral("Recording could not be saved: ") + store_.lastError());
+        writeFailed(QStringLiteral("Recording could not be saved: "));
     }
 }
 
@@ -164,10 +225,10 @@ void Recorder::flush(bool final)
     }
     if (!store_.writeSample(*current_, rows, tones)) {
         // The tone pictures stay pending: the next sample tries them again.
-        report(kEventRecordingWriteFailed,
-               QStringLiteral("Recording could not be saved: ") + store_.lastError());
+        writeFailed(QStringLiteral("Recording could not be saved: "));
         return;
     }
+    writeSucceeded();
     for (std::size_t k = 0; k < pending_.size(); ++k) {
         if (due[k]) {
             written_[k] = std::move(pending_[k]);
@@ -178,8 +239,12 @@ void Recorder::flush(bool final)
 
 void Recorder::logEvent(DateTime time, int code, const QString& text)
 {
+    // A line with neither a code nor a text (a spacer of the log) is no event.
+    if (code == 0 && text.trimmed().isEmpty()) {
+        return;
+    }
     if (store_.isOpen() && !store_.writeEvent(time, code, text) && code != kEventRecordingWriteFailed) {
-        report(kEventRecordingWriteFailed, QStringLiteral("Event could not be saved: ") + store_.lastError());
+        writeFailed(QStringLiteral("Event could not be saved: "));
     }
 }
 

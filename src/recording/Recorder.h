@@ -22,6 +22,8 @@ namespace lumaret {
 inline constexpr int kEventRecordingWriteFailed = 101;
 inline constexpr int kEventRecordingSetAside = 102;
 inline constexpr int kEventRecordingUnavailable = 103;
+inline constexpr int kEventRecordingWritesRecovered = 104;
+inline constexpr int kEventRecordingStoreReopened = 105;
 
 class Recorder {
 public:
@@ -37,6 +39,10 @@ public:
     // Opens recordings.db in dir (with a trailing separator); an unusable
     // file is set aside and reported.
     StoreOpenReport open(const QString& dir, DateTime now);
+    // A store that could not be used at open is tried again once
+    // kReopenSpacing has passed; a recording under way goes on in it.
+    static constexpr double kReopenSpacing = 5.0 / (24.0 * 60.0);
+    void retryOpen(DateTime now);
     RecordingStore& store() { return store_; }
 
     // The last recording when it did not end with Stop and holds samples.
@@ -69,11 +75,20 @@ public:
 
 private:
     void report(int code, const QString& text);
+    // A failed write is reported once; the ones after it are counted until
+    // a write succeeds again.
+    void writeFailed(const QString& what);
+    void writeSucceeded();
 
     RecordingStore store_;
     Report report_;
     SampleRowBuilder rows_;
     std::optional<std::int64_t> current_;
+    // What a recording begun without a store needs once the store opens.
+    std::optional<RecordingHeader> waiting_;
+    QString dir_;
+    std::optional<DateTime> lastOpenAttempt_;
+    int failedWrites_ = 0;
     int lineType_ = -1;
     bool reading_ = false;
     bool reporting_ = false;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
 
 #include <sqlite3.h>
 
@@ -28,8 +29,13 @@ template <typename Row> auto& pairAt(Row& row, int k)
 const char* const kInfoColumns =
     "SELECT r.id, r.start_time, r.end_time, r.end_reason, r.router_address, r.line_type, r.settings,"
     " (SELECT count(*) FROM samples s WHERE s.recording_id = r.id),"
-    " (SELECT time FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1)"
+    " (SELECT time FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
+    " (SELECT utc_offset FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
+    " r.start_offset, r.end_offset"
     " FROM recordings r ";
+
+// The instant of a stored reading, in days, for comparing rows.
+const char* const kInstant = "time - utc_offset / 86400.0";
 
 QString setAsideName(const QFileInfo& file, DateTime now)
 {
@@ -44,15 +50,42 @@ QString setAsideName(const QFileInfo& file, DateTime now)
 
 } // namespace
 
+RecordingStore::RecordingStore() = default;
+
+RecordingStore::~RecordingStore() = default;
+
 RecordingStore::Attempt RecordingStore::attempt(const QString& path, QString& reason)
 {
+    checkedFully_ = false;
+    if (!QFileInfo::exists(path)) {
+        // Owner-only from its first byte: the recordings tell when someone
+        // was at home and how the line was used.
+        QFile create(path);
+        if (!create.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+            reason = create.errorString();
+            return Attempt::Failed;
+        }
+    } else if (!headerLooksWhole(path)) {
+        reason = QStringLiteral("the file is shorter than its header says, or not a database");
+        return Attempt::Unusable;
+    }
+    // A journal left beside the file means it was not closed cleanly; a
+    // clean close removes it.
+    const bool fullCheck = QFileInfo::exists(path + QStringLiteral("-wal"));
     const int rc = db_.open(path, false);
     if (rc != SQLITE_OK) {
         reason = QString::fromUtf8(sqlite3_errstr(rc));
         return isDamagedCode(rc) ? Attempt::Unusable : Attempt::Failed;
     }
     db_.exec("PRAGMA busy_timeout=200");
-    const SchemaResult schema = prepareSchema(db_);
+    // Before the first read: the write-ahead log then keeps its index in
+    // this process's memory, not in a mapped -shm file whose failed write
+    // would bring the program down. The folder lock makes this process the
+    // only user of the store.
+    db_.exec("PRAGMA locking_mode=EXCLUSIVE");
+    const SchemaResult schema = prepareSchema(db_, zones_, SchemaAccess::Write, fullCheck);
+    checkedFully_ = fullCheck;
     reason = schema.reason;
     switch (schema.check) {
     case SchemaCheck::Ready:
@@ -61,6 +94,10 @@ RecordingStore::Attempt RecordingStore::attempt(const QString& path, QString& re
     case SchemaCheck::Damaged:
         db_.close();
         return Attempt::Unusable;
+    case SchemaCheck::Newer:
+        db_.close();
+        return Attempt::Newer;
+    case SchemaCheck::Older:
     case SchemaCheck::Failed:
         db_.close();
         return Attempt::Failed;
@@ -90,11 +127,11 @@ bool RecordingStore::prepareStatements()
 {
     insertSample_ = db_.prepare(
         "INSERT INTO samples(recording_id, seq, time, flags, margin_up, margin_down, rate_up, rate_down,"
-        " max_up, max_down, crc_up, crc_down, fec_up, fec_down, swaps_up, swaps_down)"
-        " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
+        " max_up, max_down, crc_up, crc_down, fec_up, fec_down, swaps_up, swaps_down, utc_offset)"
+        " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?)");
     insertTones_ =
         db_.prepare("INSERT INTO tone_snapshots(recording_id, time, kind, since, tones) VALUES(?,?,?,?,?)");
-    insertEvent_ = db_.prepare("INSERT INTO events(time, code, text) VALUES(?,?,?)");
+    insertEvent_ = db_.prepare("INSERT INTO events(time, code, text, utc_offset) VALUES(?,?,?,?)");
     return insertSample_.valid() && insertTones_.valid() && insertEvent_.valid() &&
            db_.prepare(kInfoColumns).valid();
 }
@@ -108,8 +145,10 @@ StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
         report.outcome = StoreOpenReport::Outcome::Opened;
         return report;
     }
-    if (first == Attempt::Failed) {
+    if (first == Attempt::Failed || first == Attempt::Newer) {
+        // A newer version's store stays as it is, for that version to go on with.
         report.outcome = StoreOpenReport::Outcome::Unavailable;
+        report.newerLayout = first == Attempt::Newer;
         return report;
     }
     const QFileInfo file(path);
@@ -130,7 +169,10 @@ StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
     }
     report.setAsideName = name;
     QString again;
-    if (attempt(path, again) != Attempt::Ok) {
+    const bool checked = checkedFully_;
+    const Attempt fresh = attempt(path, again);
+    checkedFully_ = checked;
+    if (fresh != Attempt::Ok) {
         report.outcome = StoreOpenReport::Outcome::Unavailable;
         report.reason += QStringLiteral("; a new store could not be made: ") + again;
         return report;
@@ -142,13 +184,77 @@ StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
 QString RecordingStore::openExisting(const QString& path)
 {
     close();
-    if (!QFileInfo::exists(path)) {
+    if (!QFileInfo(path).isFile()) {
         return QStringLiteral("%1 does not exist").arg(path);
     }
+    auto cannot = [&path](const QString& why) {
+        return QStringLiteral("%1 cannot be read: %2").arg(path, why);
+    };
+    if (!headerLooksWhole(path)) {
+        return cannot(QStringLiteral("the file is shorter than its header says, or not a database"));
+    }
+    // Read-only, so a folder we may not write (a backup, another user's) is
+    // no obstacle; with a log beside it the log's rows count too, which
+    // needs a lock; with none the file is all there is and is read as is.
+    const bool hasLog = QFileInfo::exists(path + QStringLiteral("-wal"));
+    int rc = hasLog ? db_.open(path, true) : db_.openImmutable(path);
+    if (rc == SQLITE_OK) {
+        db_.exec("PRAGMA locking_mode=EXCLUSIVE");
+    }
+    SchemaResult schema{SchemaCheck::Failed, QString()};
+    if (rc == SQLITE_OK) {
+        schema = prepareSchema(db_, zones_, SchemaAccess::Read, false);
+        rc = db_.errorCode();
+    } else {
+        schema.reason = QString::fromUtf8(sqlite3_errstr(rc));
+    }
+    if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED) {
+        close();
+        return cannot(QStringLiteral("a running lumaret is recording into it; export from its window, or "
+                                     "stop it first"));
+    }
+    switch (schema.check) {
+    case SchemaCheck::Ready:
+        if (!prepareStatements()) {
+            const QString why = db_.errorText();
+            close();
+            return cannot(why);
+        }
+        return QString();
+    case SchemaCheck::Older:
+        close();
+        return readCopy(path);
+    case SchemaCheck::Failed:
+        close();
+        // A log left by a crash is replayed by its first writer; a reader
+        // may not, so the copy does it.
+        if (hasLog) {
+            return readCopy(path);
+        }
+        return cannot(schema.reason);
+    default:
+        close();
+        return cannot(schema.reason);
+    }
+}
+
+QString RecordingStore::readCopy(const QString& path)
+{
+    // An earlier layout is brought up to date, and a crash's log replayed,
+    // in a copy: the original, and its folder, stay exactly as they are.
+    auto dir = std::make_unique<QTemporaryDir>();
+    const QString copy = dir->filePath(fileName());
+    if (!dir->isValid() || !QFile::copy(path, copy) ||
+        (QFileInfo::exists(path + QStringLiteral("-wal")) &&
+         !QFile::copy(path + QStringLiteral("-wal"), copy + QStringLiteral("-wal")))) {
+        return QStringLiteral("%1 cannot be read: no copy could be made to read it from").arg(path);
+    }
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QString reason;
-    if (attempt(path, reason) != Attempt::Ok) {
+    if (attempt(copy, reason) != Attempt::Ok) {
         return QStringLiteral("%1 cannot be read: %2").arg(path, reason);
     }
+    migratedCopy_ = std::move(dir);
     return QString();
 }
 
@@ -159,6 +265,7 @@ void RecordingStore::close()
     insertEvent_ = SqliteStatement();
     nextSeq_.clear();
     db_.close();
+    migratedCopy_.reset();
 }
 
 bool RecordingStore::fail()
@@ -171,21 +278,25 @@ bool RecordingStore::abandonOpenRecordings()
 {
     // They end where their last sample stands; one without samples ends
     // where it began.
-    SqliteStatement s =
-        db_.prepare("UPDATE recordings SET end_reason = 2, end_time = coalesce((SELECT time FROM samples"
-                    " WHERE samples.recording_id = recordings.id ORDER BY seq DESC LIMIT 1), start_time)"
-                    " WHERE end_reason = 0");
+    SqliteStatement s = db_.prepare(
+        "UPDATE recordings SET end_reason = 2,"
+        " end_time = coalesce((SELECT time FROM samples WHERE samples.recording_id = recordings.id"
+        " ORDER BY seq DESC LIMIT 1), start_time),"
+        " end_offset = coalesce((SELECT utc_offset FROM samples WHERE samples.recording_id = recordings.id"
+        " ORDER BY seq DESC LIMIT 1), start_offset)"
+        " WHERE end_reason = 0");
     return s.step() == SQLITE_DONE || fail();
 }
 
 std::optional<std::int64_t> RecordingStore::beginRecording(const RecordingHeader& h)
 {
-    SqliteStatement s = db_.prepare(
-        "INSERT INTO recordings(start_time, router_address, line_type, settings) VALUES(?,?,?,?)");
+    SqliteStatement s = db_.prepare("INSERT INTO recordings(start_time, router_address, line_type, settings,"
+                                    " start_offset) VALUES(?,?,?,?,?)");
     s.bind(1, h.start);
     s.bind(2, h.routerAddress);
     s.bind(3, h.lineType);
     s.bind(4, h.settingsJson);
+    s.bind(5, zones_.offsetAt(h.start));
     if (s.step() != SQLITE_DONE) {
         fail();
         return std::nullopt;
@@ -197,10 +308,12 @@ std::optional<std::int64_t> RecordingStore::beginRecording(const RecordingHeader
 
 bool RecordingStore::endRecording(std::int64_t id, DateTime end, EndReason reason)
 {
-    SqliteStatement s = db_.prepare("UPDATE recordings SET end_time = ?, end_reason = ? WHERE id = ?");
+    SqliteStatement s =
+        db_.prepare("UPDATE recordings SET end_time = ?, end_reason = ?, end_offset = ? WHERE id = ?");
     s.bind(1, end);
     s.bind(2, static_cast<int>(reason));
-    s.bind(3, id);
+    s.bind(3, zones_.offsetAt(end));
+    s.bind(4, id);
     return s.step() == SQLITE_DONE || fail();
 }
 
@@ -248,6 +361,7 @@ bool RecordingStore::writeSample(std::int64_t id, const std::vector<SampleRow>& 
             s.bind(5 + 2 * k, p ? std::optional<double>(p->up) : std::nullopt);
             s.bind(6 + 2 * k, p ? std::optional<double>(p->down) : std::nullopt);
         }
+        s.bind(17, zones_.offsetAt(row.time));
         ok = s.step() == SQLITE_DONE;
         s.reset();
         if (!ok) {
@@ -286,6 +400,7 @@ bool RecordingStore::writeEvent(DateTime time, int code, const QString& text)
     insertEvent_.bind(1, time);
     insertEvent_.bind(2, code);
     insertEvent_.bind(3, text);
+    insertEvent_.bind(4, zones_.offsetAt(time));
     const bool ok = insertEvent_.step() == SQLITE_DONE;
     insertEvent_.reset();
     return ok || fail();
@@ -298,9 +413,11 @@ std::optional<RecordingInfo> RecordingStore::readInfo(SqliteStatement& s)
     }
     RecordingInfo info;
     info.id = s.columnInt(0);
-    info.header.start = s.columnDouble(1);
+    info.startAt = {s.columnDouble(1), static_cast<int>(s.columnInt(10))};
+    info.header.start = zones_.localOf(info.startAt);
     if (!s.isNull(2)) {
-        info.end = s.columnDouble(2);
+        info.endAt = WallTime{s.columnDouble(2), static_cast<int>(s.columnInt(11))};
+        info.end = zones_.localOf(*info.endAt);
     }
     const std::int64_t reason = s.columnInt(3);
     info.endReason = reason >= 0 && reason <= 2 ? static_cast<EndReason>(reason) : EndReason::Stopped;
@@ -309,7 +426,7 @@ std::optional<RecordingInfo> RecordingStore::readInfo(SqliteStatement& s)
     info.header.settingsJson = s.columnText(6);
     info.sampleCount = s.columnInt(7);
     if (!s.isNull(8)) {
-        info.lastSampleTime = s.columnDouble(8);
+        info.lastSampleTime = zones_.localOf({s.columnDouble(8), static_cast<int>(s.columnInt(9))});
     }
     return info;
 }
@@ -337,16 +454,26 @@ std::optional<RecordingInfo> RecordingStore::latest()
     return readInfo(s);
 }
 
-bool RecordingStore::forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& callback)
+bool RecordingStore::forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& callback,
+                                   std::int64_t firstSeq)
+{
+    return forEachStamped(
+        id, [&callback](const SampleRow& row, const WallTime&) { callback(row); }, firstSeq);
+}
+
+bool RecordingStore::forEachStamped(std::int64_t id, const StampedRow& callback, std::int64_t firstSeq)
 {
     SqliteStatement s = db_.prepare(
         "SELECT time, flags, margin_up, margin_down, rate_up, rate_down, max_up, max_down, crc_up, crc_down,"
-        " fec_up, fec_down, swaps_up, swaps_down FROM samples WHERE recording_id = ? ORDER BY seq");
+        " fec_up, fec_down, swaps_up, swaps_down, utc_offset FROM samples WHERE recording_id = ? AND seq >= ?"
+        " ORDER BY seq");
     s.bind(1, id);
+    s.bind(2, firstSeq);
     int rc = SQLITE_ROW;
     while ((rc = s.step()) == SQLITE_ROW) {
         SampleRow row;
-        row.time = s.columnDouble(0);
+        const WallTime at{s.columnDouble(0), static_cast<int>(s.columnInt(14))};
+        row.time = zones_.localOf(at);
         const std::int64_t flags = s.columnInt(1);
         row.afterGap = (flags & kFlagAfterGap) != 0;
         row.filler = (flags & kFlagFiller) != 0;
@@ -356,9 +483,50 @@ bool RecordingStore::forEachSample(std::int64_t id, const std::function<void(con
                                             static_cast<float>(s.columnDouble(3 + 2 * k))};
             }
         }
-        callback(row);
+        callback(row, at);
     }
     return rc == SQLITE_DONE || fail();
+}
+
+RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
+{
+    SqliteStatement bounds = db_.prepare("SELECT min(seq), max(seq) FROM samples WHERE recording_id = ?");
+    bounds.bind(1, id);
+    if (bounds.step() != SQLITE_ROW || bounds.isNull(0)) {
+        return {};
+    }
+    std::int64_t lo = bounds.columnInt(0);
+    const std::int64_t last = bounds.columnInt(1);
+    SqliteStatement at = db_.prepare(
+        (QByteArray("SELECT ") + kInstant + " FROM samples WHERE recording_id = ? AND seq = ?").constData());
+    auto instantOf = [&at, id](std::int64_t seq) -> std::optional<double> {
+        at.bind(1, id);
+        at.bind(2, seq);
+        std::optional<double> t;
+        if (at.step() == SQLITE_ROW) {
+            t = at.columnDouble(0);
+        }
+        at.reset();
+        return t;
+    };
+    const std::optional<double> end = instantOf(last);
+    if (!end) {
+        return {};
+    }
+    // Sequence numbers run without holes, so a few dozen lookups find the
+    // first row of the span where a scan would read the whole year.
+    const double from = *end - days;
+    std::int64_t hi = last;
+    while (lo < hi) {
+        const std::int64_t mid = lo + (hi - lo) / 2;
+        const std::optional<double> t = instantOf(mid);
+        if (t && *t < from) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    return {lo, last - lo + 1};
 }
 
 std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
@@ -390,9 +558,10 @@ std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
 std::vector<RecordingStore::EventRow> RecordingStore::events()
 {
     std::vector<EventRow> list;
-    SqliteStatement s = db_.prepare("SELECT time, code, text FROM events ORDER BY id");
+    SqliteStatement s = db_.prepare("SELECT time, code, text, utc_offset FROM events ORDER BY id");
     while (s.step() == SQLITE_ROW) {
-        list.push_back({s.columnDouble(0), static_cast<int>(s.columnInt(1)), s.columnText(2)});
+        const WallTime at{s.columnDouble(0), static_cast<int>(s.columnInt(3))};
+        list.push_back({zones_.localOf(at), static_cast<int>(s.columnInt(1)), s.columnText(2)});
     }
     return list;
 }

@@ -5,7 +5,11 @@
 //
 // Writes return false on failure and leave the store usable: a full disk
 // loses what could not be written, never what was. A file that is not ours
-// or not readable is renamed out of the way at open, never deleted.
+// or not readable is renamed out of the way at open, never deleted; one a
+// newer version wrote is left exactly as it is.
+//
+// Times come in as wall-clock readings of the store's zone and go out as
+// readings of the reader's zone; each is kept with its UTC offset.
 
 #include "recording/RecordingTypes.h"
 #include "recording/Sqlite.h"
@@ -13,6 +17,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QTemporaryDir;
 #include <map>
 #include <optional>
 #include <vector>
@@ -28,25 +35,36 @@ struct StoreOpenReport {
     Outcome outcome = Outcome::Unavailable;
     QString setAsideName; // file name only
     QString reason;
+    bool newerLayout = false; // Unavailable: a newer version's store, left untouched
 };
 
 class RecordingStore {
 public:
     static QString fileName() { return QStringLiteral("recordings.db"); }
 
-    RecordingStore() = default;
+    RecordingStore();
+    ~RecordingStore();
     RecordingStore(const RecordingStore&) = delete;
     RecordingStore& operator=(const RecordingStore&) = delete;
 
-    // Opens or creates the store at path; an unusable file is set aside
-    // under a name made from `now`.
+    // The zone readings are taken and read in (the machine's by default).
+    void setZones(ZoneMap zones) { zones_ = std::move(zones); }
+    const ZoneMap& zones() const { return zones_; }
+
+    // Opens or creates the store at path (owner-only, used by this process
+    // alone); an unusable file is set aside under a name made from `now`.
     StoreOpenReport open(const QString& path, DateTime now);
-    // Opens an existing store to read it (export, listing); never sets
-    // anything aside. Empty on success, else why not.
+    // Opens an existing store to read it (export, listing); writes nothing
+    // to it or its folder, never sets anything aside. Empty on success, else
+    // why not.
     QString openExisting(const QString& path);
     void close();
     bool isOpen() const { return db_.isOpen(); }
     QString lastError() const { return lastError_; }
+    // Whether the last open read every page (the file was left by a crash).
+    bool checkedFully() const { return checkedFully_; }
+    // The connection itself, for tests that break the tables behind our back.
+    SqliteDb& database() { return db_; }
 
     std::optional<std::int64_t> beginRecording(const RecordingHeader& header);
     // Recordings still open when a new one begins will not be continued.
@@ -62,8 +80,20 @@ public:
     std::vector<RecordingInfo> recordings();
     std::optional<RecordingInfo> recording(std::int64_t id);
     std::optional<RecordingInfo> latest();
-    // Calls back with each row in the order it was written; false on a read error.
-    bool forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& row);
+    // Calls back with each row from firstSeq on, in the order it was
+    // written; false on a read error.
+    bool forEachSample(std::int64_t id, const std::function<void(const SampleRow&)>& row,
+                       std::int64_t firstSeq = 0);
+    // The same with each row's stored reading and offset.
+    using StampedRow = std::function<void(const SampleRow&, const WallTime&)>;
+    bool forEachStamped(std::int64_t id, const StampedRow& row, std::int64_t firstSeq = 0);
+    // The first row of the last `days` before the recording's last sample
+    // (rows are in time order), and how many rows there are from it on.
+    struct Tail {
+        std::int64_t firstSeq = 0;
+        std::int64_t count = 0;
+    };
+    Tail tail(std::int64_t id, double days);
     // The newest snapshot of each kind.
     std::vector<ToneSnapshot> latestTones(std::int64_t id);
 
@@ -75,15 +105,20 @@ public:
     std::vector<EventRow> events();
 
 private:
-    enum class Attempt { Ok, Unusable, Failed };
+    enum class Attempt { Ok, Unusable, Newer, Failed };
     Attempt attempt(const QString& path, QString& reason);
+    QString readCopy(const QString& path);
     bool prepareStatements();
     bool fail();
     std::optional<RecordingInfo> readInfo(SqliteStatement& s);
     std::int64_t nextSeq(std::int64_t id);
 
     SqliteDb db_;
+    ZoneMap zones_;
     QString lastError_;
+    bool checkedFully_ = false;
+    // A copy of an earlier layout brought up to date for reading.
+    std::unique_ptr<QTemporaryDir> migratedCopy_;
     SqliteStatement insertSample_;
     SqliteStatement insertTones_;
     SqliteStatement insertEvent_;

@@ -3,6 +3,7 @@
 // charts were fed, the per-tone pictures, and the recording's own details.
 
 #include "core/DateTime.h"
+#include "recording/WallTime.h"
 
 #include <QString>
 
@@ -64,6 +65,8 @@ struct RecordingHeader {
     QString settingsJson;
 };
 
+// Times as a clock in the reader's zone shows them; the *At forms are the
+// stored readings with their offsets, for output that names the instant.
 struct RecordingInfo {
     std::int64_t id = 0;
     RecordingHeader header;
@@ -71,6 +74,8 @@ struct RecordingInfo {
     EndReason endReason = EndReason::Open;
     std::int64_t sampleCount = 0;
     std::optional<DateTime> lastSampleTime;
+    WallTime startAt;
+    std::optional<WallTime> endAt;
 };
 
 } // namespace lumaret

@@ -1,5 +1,7 @@
 #include "recording/Sqlite.h"
 
+#include <QUrl>
+
 #include <sqlite3.h>
 
 namespace lumaret {
@@ -95,9 +97,22 @@ QByteArray SqliteStatement::columnBlob(int column) const
 
 int SqliteDb::open(const QString& path, bool readOnly)
 {
+    return openWith(path.toUtf8(),
+                    readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE));
+}
+
+int SqliteDb::openImmutable(const QString& path)
+{
+    const QByteArray uri = QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+    return openWith(uri, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI);
+}
+
+int SqliteDb::openWith(const QByteArray& name, int flags)
+{
     close();
-    const int flags = readOnly ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Serialized: a long read (a resume, an export) runs on a thread of its
+    // own while the window's thread goes on writing events.
+    const int rc = sqlite3_open_v2(name.constData(), &db_, flags | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         close();
         return rc;

@@ -62,6 +62,9 @@ public:
 
     // Opens (creating it unless readOnly) the file at path.
     int open(const QString& path, bool readOnly);
+    // Opens the file at path for reading as a file nothing changes: no
+    // locks, no journal files, so a folder we may not write is no obstacle.
+    int openImmutable(const QString& path);
     void close();
     bool isOpen() const { return db_ != nullptr; }
 
@@ -75,8 +78,11 @@ public:
 
     QString errorText() const;
     int errorCode() const;
+    sqlite3* handle() const { return db_; }
 
 private:
+    int openWith(const QByteArray& name, int flags);
+
     sqlite3* db_ = nullptr;
 };
 

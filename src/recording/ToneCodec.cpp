@@ -2,6 +2,8 @@
 
 #include <QtEndian>
 
+#include <zlib.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -58,6 +60,43 @@ bool getVarint(const QByteArray& in, qsizetype& pos, std::uint64_t& v)
     return false;
 }
 
+// The largest payload a snapshot can have: format byte, count, one varint
+// of at most 10 bytes per tone.
+constexpr std::size_t kMaxPayload = 1 + 10 + kMaxTones * 10;
+
+// Inflates a qCompress stream (a 4-byte big-endian length, then zlib) that
+// must come out at exactly its stated length, at most kMaxPayload: a stream
+// that would give more stops there. Qt's own qUncompress keeps doubling its
+// buffer while data comes out, so a small blob could ask for gigabytes.
+std::optional<QByteArray> inflateBounded(const QByteArray& in)
+{
+    if (in.size() < 4) {
+        return std::nullopt;
+    }
+    const quint32 stated = qFromBigEndian<quint32>(in.constData());
+    if (stated == 0 || stated > kMaxPayload) {
+        return std::nullopt;
+    }
+    // One byte of room beyond the stated length shows a stream that lies.
+    QByteArray out(static_cast<qsizetype>(stated) + 1, Qt::Uninitialized);
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK) {
+        return std::nullopt;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData() + 4));
+    z.avail_in = static_cast<uInt>(in.size() - 4);
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = static_cast<uInt>(out.size());
+    const int rc = inflate(&z, Z_FINISH);
+    const uLong produced = z.total_out;
+    inflateEnd(&z);
+    if (rc != Z_STREAM_END || produced != stated) {
+        return std::nullopt;
+    }
+    out.truncate(static_cast<qsizetype>(produced));
+    return out;
+}
+
 std::uint64_t zigzag(std::int64_t v)
 {
     return (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63);
@@ -103,14 +142,11 @@ std::optional<std::vector<float>> decodeTones(const QByteArray& bytes)
     if (bytes.size() < 5 || bytes[0] != kVersion) {
         return std::nullopt;
     }
-    // qUncompress believes the length in front; a damaged one must not make
-    // it reserve gigabytes.
-    const quint32 claimed = qFromBigEndian<quint32>(bytes.constData() + 1);
-    if (claimed > 1 + 10 + kMaxTones * 10) {
+    const std::optional<QByteArray> inflated = inflateBounded(bytes.mid(1));
+    if (!inflated) {
         return std::nullopt;
     }
-    const QByteArray payload = qUncompress(reinterpret_cast<const uchar*>(bytes.constData() + 1),
-                                           static_cast<qsizetype>(bytes.size() - 1));
+    const QByteArray& payload = *inflated;
     qsizetype pos = 1;
     std::uint64_t count = 0;
     if (payload.isEmpty() || !getVarint(payload, pos, count) || count > kMaxTones) {

@@ -32,6 +32,7 @@ QString lumaretPath()
 struct RunResult {
     int exitCode = -1;
     QString out;
+    QString err;
 };
 
 RunResult runLumaret(QStringList args)
@@ -46,6 +47,7 @@ RunResult runLumaret(QStringList args)
     }
     r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -2;
     r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    r.err = QString::fromLocal8Bit(p.readAllStandardError());
     return r;
 }
 
@@ -119,17 +121,45 @@ TEST(RecordingRun, HeadlessRunsResumeIntoOneRecordingAndExport)
     EXPECT_EQ(s.csvLines().size(), 2);
 }
 
+TEST(RecordingRun, ASetAsideStoreCanStillBeListedAndExported)
+{
+    ConfigDir s;
+    ASSERT_TRUE(s.sim.ok());
+    ASSERT_EQ(runLumaret(s.headless({QStringLiteral("--samples"), QStringLiteral("1")})).exitCode, 0);
+    const QString aside = s.path() + QStringLiteral("/recordings-set-aside-20260301-120000.db");
+    ASSERT_TRUE(QFile::rename(s.path() + QStringLiteral("/recordings.db"), aside));
+    const RunResult list = runLumaret({QStringLiteral("--config-dir"), s.path(), QStringLiteral("--store"),
+                                       aside, QStringLiteral("--list-recordings")});
+    EXPECT_EQ(list.exitCode, 0) << list.err.toStdString();
+    EXPECT_TRUE(list.out.contains(QRegularExpression(QStringLiteral("\n1\t\\S+\t\\S+\t1\n"))))
+        << list.out.toStdString();
+    const QString out = s.path() + QStringLiteral("/aside.csv");
+    const RunResult exported =
+        runLumaret({QStringLiteral("--config-dir"), s.path(), QStringLiteral("--store"), aside,
+                    QStringLiteral("--export"), out});
+    EXPECT_EQ(exported.exitCode, 0) << exported.err.toStdString();
+    EXPECT_TRUE(exported.err.contains(QStringLiteral("Exporting: 100%"))) << exported.err.toStdString();
+    QFile f(out);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll().count("\r\n"), 2);
+}
+
 TEST(RecordingRun, KilledBetweenSamplesResumesWithEverySample)
 {
     ConfigDir s;
     ASSERT_TRUE(s.sim.ok());
     QProcess p;
-    p.start(lumaretPath(), s.headless({QStringLiteral("--test-interval-seconds"), QStringLiteral("5")}));
+    p.start(lumaretPath(), s.headless({QStringLiteral("--json"), QStringLiteral("--test-interval-seconds"),
+                                       QStringLiteral("5")}));
     ASSERT_TRUE(p.waitForStarted(5000));
+    // The running program has the store to itself; a sample's line is
+    // printed once the sample is written.
     QElapsedTimer waited;
     waited.start();
-    while (s.samplesStored() < 2 && waited.elapsed() < 30000) {
-        QThread::msleep(100);
+    QByteArray out;
+    while (out.count("\"stats\"") < 2 && waited.elapsed() < 30000) {
+        p.waitForReadyRead(100);
+        out += p.readAllStandardOutput();
     }
     // SIGKILL: no close, no flush, nothing of the program's own runs.
     p.kill();
@@ -168,6 +198,10 @@ TEST(RecordingRun, JsonLinesParseAndCarryTheStatsPageRate)
         ASSERT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
         if (o.contains(QStringLiteral("event"))) {
             ++events;
+            // A spacer line of the log is no event.
+            EXPECT_FALSE(o[QStringLiteral("event")].toInt() == 0 &&
+                         o[QStringLiteral("text")].toString().trimmed().isEmpty())
+                << line.toStdString();
             continue;
         }
         ++samples;
@@ -216,12 +250,12 @@ struct Window {
     int points(TimeChart c) const { return w->timeChart(c)->model().pointCount(); }
 };
 
-std::vector<SampleRow> storedRows(const ConfigDir& s)
+// The window's own store: it is the only user of the file while it runs.
+std::vector<SampleRow> storedRows(RecordingStore& store)
 {
-    RecordingStore store;
     std::vector<SampleRow> rows;
-    if (store.openExisting(s.path() + QStringLiteral("/recordings.db")).isEmpty()) {
-        store.forEachSample(store.latest()->id, [&rows](const SampleRow& r) { rows.push_back(r); });
+    if (const auto latest = store.latest()) {
+        store.forEachSample(latest->id, [&rows](const SampleRow& r) { rows.push_back(r); });
     }
     return rows;
 }
@@ -258,7 +292,7 @@ TEST(RecordingWindow, ContinuesAfterAnUnstoppedCloseWithTheGapFilledAndStopEndsI
     EXPECT_FALSE(margin.point(12).afterGap);
 
     // The store holds what the charts hold, the fillers marked.
-    const std::vector<SampleRow> rows = storedRows(s);
+    const std::vector<SampleRow> rows = storedRows(second.w->recording().recorder().store());
     ASSERT_EQ(rows.size(), 13U);
     for (int i = 0; i < 13; ++i) {
         const LineChartPoint& p = margin.point(i);

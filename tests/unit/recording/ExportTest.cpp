@@ -33,6 +33,7 @@ TEST_F(GermanLocale, CsvOfAKnownRecordingMatchesTheExpectedFile)
 {
     StoreDir dir;
     RecordingStore store;
+    store.setZones(ZoneMap(zone, {}));
     ASSERT_EQ(store.open(dir.dbPath(), kT0).outcome, StoreOpenReport::Outcome::Opened);
     const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
     ASSERT_TRUE(store.writeSample(
@@ -118,6 +119,56 @@ TEST_F(GermanLocale, JsonLineCarriesTheFiguresOfTheStatsPage)
     const QJsonObject e = QJsonDocument::fromJson(event).object();
     EXPECT_EQ(e[QStringLiteral("event")].toInt(), 24);
     EXPECT_EQ(e[QStringLiteral("text")].toString(), QStringLiteral("Recording \"stopped\""));
+}
+
+// Readings taken in Berlin across the autumn change: 02:30 comes twice,
+// first in summer time (00:30 UTC), then in winter time (01:30 UTC).
+TEST(StoreTimes, EachRowIsExportedAtItsInstantInTheReadersZone)
+{
+    const QTimeZone berlin("Europe/Berlin");
+    ASSERT_TRUE(berlin.isValid());
+    const DateTime twoThirty = toDateTime(QDateTime(QDate(2026, 10, 25), QTime(2, 30)));
+    const qint64 firstPass = QDateTime(QDate(2026, 10, 25), QTime(0, 30), Qt::UTC).toMSecsSinceEpoch();
+    qint64 now = firstPass;
+    StoreDir dir;
+    std::int64_t id = 0;
+    {
+        RecordingStore store;
+        store.setZones(ZoneMap(berlin, [&now] { return now; }));
+        ASSERT_EQ(store.open(dir.dbPath(), twoThirty).outcome, StoreOpenReport::Outcome::Opened);
+        id = store.beginRecording({twoThirty, {}, -1, {}}).value();
+        ASSERT_TRUE(store.writeSample(id, {row(twoThirty, {{kSeriesMargin, {6, 5}}})}, {}));
+        now += 3600 * 1000;
+        ASSERT_TRUE(store.writeSample(id, {row(twoThirty, {{kSeriesMargin, {7, 5}}})}, {}));
+    }
+    struct Case {
+        const char* zone;
+        const char* first;
+        const char* second;
+        double secondsApart; // on the reader's clock
+    };
+    for (const Case c : {Case{"Europe/Berlin", "2026-10-25T02:30:00+02:00", "2026-10-25T02:30:00+01:00", 0},
+                         {"America/New_York", "2026-10-24T20:30:00-04:00", "2026-10-24T21:30:00-04:00", 3600},
+                         {"UTC", "2026-10-25T00:30:00+00:00", "2026-10-25T01:30:00+00:00", 3600}}) {
+        const QTimeZone zone(c.zone);
+        RecordingStore store;
+        store.setZones(ZoneMap(zone, {}));
+        ASSERT_EQ(store.openExisting(dir.dbPath()), QString());
+        const QString out = dir.path() + QStringLiteral("out.csv");
+        ASSERT_EQ(exportCsv(store, id, out, zone), QString());
+        QFile f(out);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = f.readAll().split('\n');
+        ASSERT_GE(lines.size(), 3);
+        EXPECT_TRUE(lines[1].startsWith(c.first)) << c.zone << " " << lines[1].toStdString();
+        EXPECT_TRUE(lines[2].startsWith(c.second)) << c.zone << " " << lines[2].toStdString();
+        // The charts get the readings of the reader's clock: Berlin's shows
+        // 02:30 twice.
+        std::vector<DateTime> times;
+        ASSERT_TRUE(store.forEachSample(id, [&times](const SampleRow& r) { times.push_back(r.time); }));
+        ASSERT_EQ(times.size(), 2U);
+        EXPECT_NEAR((times[1] - times[0]) * kSecondsPerDay, c.secondsApart, 1e-3) << c.zone;
+    }
 }
 
 } // namespace

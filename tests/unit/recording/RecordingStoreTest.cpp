@@ -80,6 +80,7 @@ TEST(Recorder, OpenRecordingIsOfferedUntilStoppedOrAbandoned)
 {
     StoreDir dir;
     std::int64_t first = 0;
+    std::int64_t second = 0;
     {
         Recording r(dir);
         r.recorder.begin({kT0, {}, -1, {}});
@@ -105,14 +106,14 @@ TEST(Recorder, OpenRecordingIsOfferedUntilStoppedOrAbandoned)
         r.recorder.begin({kT0 + 1.0, {}, -1, {}});
         r.recorder.addPoint(kSeriesMargin, false, kT0 + 1.0, 6, 5);
         r.recorder.flush();
-        const std::int64_t second = r.recorder.currentId().value();
-        Recording other(dir);
-        ASSERT_TRUE(other.recorder.resumable());
-        other.recorder.begin({kT0 + 2.0, {}, -1, {}});
-        EXPECT_EQ(other.recorder.store().recording(second)->endReason, EndReason::Abandoned);
-        EXPECT_EQ(other.recorder.store().recording(second)->end, kT0 + 1.0);
+        second = r.recorder.currentId().value();
         EXPECT_TRUE(r.reports.empty());
     }
+    Recording other(dir);
+    ASSERT_TRUE(other.recorder.resumable());
+    other.recorder.begin({kT0 + 2.0, {}, -1, {}});
+    EXPECT_EQ(other.recorder.store().recording(second)->endReason, EndReason::Abandoned);
+    EXPECT_EQ(other.recorder.store().recording(second)->end, kT0 + 1.0);
 }
 
 TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
@@ -128,8 +129,7 @@ TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
         r.recorder.noteTones(std::move(s));
         r.recorder.flush();
     };
-    SqliteDb db;
-    ASSERT_EQ(db.open(dir.dbPath(), true), SQLITE_OK);
+    SqliteDb& db = r.recorder.store().database();
     auto written = [&db] { return db.queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1); };
     const DateTime spacing = Recorder::kTonePictureSpacing;
     note(kT0, {1, 2, 3});
@@ -154,27 +154,31 @@ TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
     EXPECT_EQ(latest[0].values, (std::vector<float>{1, 2, 8}));
 }
 
-TEST(Recorder, AWriteFailureIsReportedAndRecordingGoesOn)
+TEST(Recorder, AWriteFailureIsReportedOnceAndCountedUntilWritingWorksAgain)
 {
     StoreDir dir;
     Recording r(dir);
     r.recorder.begin({kT0, {}, -1, {}});
     r.recorder.addPoint(kSeriesMargin, false, kT0, 6, 5);
     r.recorder.flush();
-    {
-        // Another program breaks the file's tables behind our back.
-        SqliteDb other;
-        ASSERT_EQ(other.open(dir.dbPath(), false), SQLITE_OK);
-        ASSERT_EQ(other.exec("DROP TABLE samples"), SQLITE_OK);
+    // The table goes away behind the recorder's back, and comes back.
+    SqliteDb& db = r.recorder.store().database();
+    ASSERT_EQ(db.exec("ALTER TABLE samples RENAME TO samples_away"), SQLITE_OK);
+    for (int i = 1; i <= 3; ++i) {
+        r.recorder.addPoint(kSeriesMargin, false, kT0 + i * kOneMinute, 6, 5);
+        r.recorder.flush();
     }
-    r.recorder.addPoint(kSeriesMargin, false, kT0 + kOneMinute, 6, 5);
-    r.recorder.flush();
     ASSERT_EQ(r.reports.size(), 1U);
     EXPECT_EQ(r.reports[0].first, kEventRecordingWriteFailed);
-    r.recorder.addPoint(kSeriesMargin, false, kT0 + 2 * kOneMinute, 6, 5);
-    r.recorder.flush();
-    EXPECT_EQ(r.reports.size(), 2U);
     EXPECT_TRUE(r.recorder.currentId());
+    ASSERT_EQ(db.exec("ALTER TABLE samples_away RENAME TO samples"), SQLITE_OK);
+    r.recorder.addPoint(kSeriesMargin, false, kT0 + 4 * kOneMinute, 6, 5);
+    r.recorder.flush();
+    ASSERT_EQ(r.reports.size(), 2U);
+    EXPECT_EQ(r.reports[1].first, kEventRecordingWritesRecovered);
+    EXPECT_TRUE(r.reports[1].second.contains(QStringLiteral(" 3 write")))
+        << r.reports[1].second.toStdString();
+    EXPECT_EQ(r.recorder.store().recording(*r.recorder.currentId())->sampleCount, 2);
 }
 
 struct BadFile {
@@ -244,24 +248,151 @@ TEST_P(UnusableStore, IsSetAsideAndRecordingGoesOnInAFreshOne)
 
 INSTANTIATE_TEST_SUITE_P(
     Files, UnusableStore,
-    ::testing::Values(
-        BadFile{"TextFile", [](const QString& p) { writeBytes(p, "date,crc\n2026-03-01,4\n"); }},
-        BadFile{"Truncated", truncatedStore},
-        BadFile{"EmptyHeaderOnly",
-                [](const QString& p) { writeBytes(p, QByteArray("SQLite format 3\0", 16)); }},
-        BadFile{"ForeignDatabase",
-                [](const QString& p) {
-                    SqliteDb db;
-                    ASSERT_EQ(db.open(p, false), SQLITE_OK);
-                    ASSERT_EQ(db.exec("CREATE TABLE samples(x); INSERT INTO samples VALUES(1)"), SQLITE_OK);
-                }},
-        BadFile{"NewerLayout",
-                [](const QString& p) {
-                    SqliteDb db;
-                    ASSERT_EQ(db.open(p, false), SQLITE_OK);
-                    ASSERT_EQ(db.exec("PRAGMA application_id=1280135764; PRAGMA user_version=99"), SQLITE_OK);
-                }}),
+    ::testing::Values(BadFile{"TextFile",
+                              [](const QString& p) { writeBytes(p, "date,crc\n2026-03-01,4\n"); }},
+                      BadFile{"Truncated", truncatedStore},
+                      BadFile{"EmptyHeaderOnly",
+                              [](const QString& p) { writeBytes(p, QByteArray("SQLite format 3\0", 16)); }},
+                      BadFile{"ForeignDatabase",
+                              [](const QString& p) {
+                                  SqliteDb db;
+                                  ASSERT_EQ(db.open(p, false), SQLITE_OK);
+                                  ASSERT_EQ(db.exec("CREATE TABLE samples(x); INSERT INTO samples VALUES(1)"),
+                                            SQLITE_OK);
+                              }}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RecordingStore, ANewerVersionsStoreIsLeftUntouchedAndNothingIsRecorded)
+{
+    StoreDir dir;
+    {
+        SqliteDb db;
+        ASSERT_EQ(db.open(dir.dbPath(), false), SQLITE_OK);
+        ASSERT_EQ(db.exec("PRAGMA application_id=1280135764; PRAGMA user_version=99;"
+                          "CREATE TABLE future(x); INSERT INTO future VALUES(1)"),
+                  SQLITE_OK);
+    }
+    QFile file(dir.dbPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    {
+        Recording r(dir);
+        ASSERT_EQ(r.reports.size(), 1U);
+        EXPECT_EQ(r.reports[0].first, kEventRecordingUnavailable);
+        EXPECT_TRUE(r.reports[0].second.contains(QStringLiteral("newer version")))
+            << r.reports[0].second.toStdString();
+        r.recorder.begin({kT0, {}, -1, {}});
+        r.recorder.addPoint(kSeriesMargin, false, kT0, 6, 5);
+        r.recorder.flush();
+        r.recorder.retryOpen(kT0 + 1.0);
+        EXPECT_FALSE(r.recorder.currentId());
+    }
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{RecordingStore::fileName()});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), bytes);
+}
+
+TEST(RecordingStore, IsOwnerOnlyKeepsItsLogIndexInMemoryAndServesOneProcess)
+{
+    StoreDir dir;
+    Recording r(dir);
+    r.recorder.begin({kT0, {}, -1, {}});
+    r.recorder.addPoint(kSeriesMargin, false, kT0, 6, 5);
+    r.recorder.flush();
+    EXPECT_EQ(QFile::permissions(dir.dbPath()) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // No mapped index file whose failed write could bring the program down.
+    EXPECT_FALSE(QFile::exists(dir.dbPath() + QStringLiteral("-shm")));
+    // Another opener finds it in use: not usable, and not set aside either.
+    RecordingStore other;
+    EXPECT_EQ(other.open(dir.dbPath(), kT0).outcome, StoreOpenReport::Outcome::Unavailable);
+    EXPECT_EQ(QDir(dir.path()).entryList({QStringLiteral("*set-aside*")}, QDir::Files), QStringList());
+}
+
+TEST(Recorder, AStoreUnusableAtStartIsTriedAgainEveryFewMinutes)
+{
+    StoreDir dir;
+    // A folder where the file should be: nothing can be opened.
+    ASSERT_TRUE(QDir().mkdir(dir.dbPath()));
+    Recording r(dir);
+    ASSERT_EQ(r.reports.size(), 1U);
+    EXPECT_EQ(r.reports[0].first, kEventRecordingUnavailable);
+    r.recorder.begin({kT0, QStringLiteral("10.0.0.1"), -1, {}});
+    ASSERT_TRUE(QDir().rmdir(dir.dbPath()));
+    r.recorder.retryOpen(kT0 + 1 * kOneMinute);
+    EXPECT_FALSE(r.recorder.store().isOpen());
+    r.recorder.retryOpen(kT0 + Recorder::kReopenSpacing);
+    ASSERT_TRUE(r.recorder.store().isOpen());
+    ASSERT_EQ(r.reports.size(), 2U);
+    EXPECT_EQ(r.reports[1].first, kEventRecordingStoreReopened);
+    // The recording under way goes on in the store.
+    ASSERT_TRUE(r.recorder.currentId());
+    r.recorder.addPoint(kSeriesMargin, false, kT0 + Recorder::kReopenSpacing, 6, 5);
+    r.recorder.flush();
+    const auto info = r.recorder.store().recording(*r.recorder.currentId()).value();
+    EXPECT_EQ(info.header.start, kT0);
+    EXPECT_EQ(info.header.routerAddress, QStringLiteral("10.0.0.1"));
+    EXPECT_EQ(info.sampleCount, 1);
+}
+
+TEST(Recorder, LinesWithNeitherCodeNorTextAreNoEvents)
+{
+    struct Case {
+        int code;
+        const char* text;
+        bool stored;
+    };
+    StoreDir dir;
+    Recording r(dir);
+    int expected = 0;
+    for (const Case c : {Case{0, "", false}, {0, "  ", false}, {0, "a plain line", true}, {21, "", true}}) {
+        r.recorder.logEvent(kT0, c.code, QString::fromLatin1(c.text));
+        expected += c.stored ? 1 : 0;
+        EXPECT_EQ(r.recorder.store().events().size(), static_cast<std::size_t>(expected)) << c.code << c.text;
+    }
+}
+
+// A store of a few thousand rows with one page in the middle overwritten.
+void storeWithADamagedPage(const QString& path)
+{
+    {
+        RecordingStore store;
+        ASSERT_EQ(store.open(path, kT0).outcome, StoreOpenReport::Outcome::Opened);
+        const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
+        std::vector<SampleRow> rows;
+        for (int i = 0; i < 5000; ++i) {
+            rows.push_back(
+                row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
+        }
+        ASSERT_TRUE(store.writeSample(id, rows, {}));
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.seek(f.size() / 2 / 4096 * 4096));
+    f.write(QByteArray(4096, '\x5a'));
+}
+
+TEST(RecordingStore, EveryPageIsReadOnlyAfterAnUncleanClose)
+{
+    struct Case {
+        const char* name;
+        bool logLeftBeside;
+        StoreOpenReport::Outcome outcome;
+    };
+    for (const Case c : {Case{"closed cleanly", false, StoreOpenReport::Outcome::Opened},
+                         {"left by a crash", true, StoreOpenReport::Outcome::SetAside}}) {
+        StoreDir dir;
+        storeWithADamagedPage(dir.dbPath());
+        if (c.logLeftBeside) {
+            QFile log(dir.dbPath() + QStringLiteral("-wal"));
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly));
+        }
+        RecordingStore store;
+        EXPECT_EQ(store.open(dir.dbPath(), kT0).outcome, c.outcome) << c.name;
+        EXPECT_EQ(store.checkedFully(), c.logLeftBeside) << c.name;
+    }
+}
 
 // The first released layout, as version 1 wrote it. Later versions must open
 // such a file and read every row.
@@ -313,9 +444,49 @@ TEST(RecordingStore, LayoutOneOpensInThisVersion)
     r.recorder.addPoint(kSeriesMargin, false, 46082.7, 5, 6);
     r.recorder.flush();
     EXPECT_EQ(store.recording(7)->sampleCount, 3);
-    SqliteDb db;
-    ASSERT_EQ(db.open(dir.dbPath(), true), SQLITE_OK);
-    EXPECT_EQ(db.queryInt("PRAGMA user_version"), kRecordingSchemaVersion);
+    EXPECT_EQ(store.database().queryInt("PRAGMA user_version"), kRecordingSchemaVersion);
+}
+
+TEST(RecordingStore, ReadingAStoreChangesNothingInItsFolder)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const QString& path)> make;
+    };
+    const Case cases[] = {
+        {"layout 1",
+         [](const QString& p) {
+             SqliteDb db;
+             ASSERT_EQ(db.open(p, false), SQLITE_OK);
+             ASSERT_EQ(db.exec(kLayout1), SQLITE_OK);
+         }},
+        {"this layout, closed cleanly",
+         [](const QString& p) {
+             RecordingStore store;
+             ASSERT_EQ(store.open(p, kT0).outcome, StoreOpenReport::Outcome::Opened);
+             const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
+             ASSERT_EQ(id, 1);
+             ASSERT_TRUE(store.writeSample(id, {row(kT0, {{kSeriesMargin, {1, 2}}}), row(kT0, {})}, {}));
+         }},
+    };
+    for (const Case& c : cases) {
+        StoreDir dir;
+        c.make(dir.dbPath());
+        QFile file(dir.dbPath());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        file.close();
+        {
+            RecordingStore store;
+            ASSERT_EQ(store.openExisting(dir.dbPath()), QString()) << c.name;
+            const auto latest = store.latest();
+            ASSERT_TRUE(latest) << c.name;
+            EXPECT_EQ(readAll(store, latest->id).size(), 2U) << c.name;
+        }
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{RecordingStore::fileName()}) << c.name;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), bytes) << c.name;
+    }
 }
 
 } // namespace

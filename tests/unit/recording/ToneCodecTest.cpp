@@ -57,6 +57,18 @@ TEST(ToneCodec, DamagedBytesAreRefusedNotTrusted)
     QByteArray flipped = good;
     flipped[flipped.size() - 3] = static_cast<char>(flipped[flipped.size() - 3] ^ 0x55);
     bad.push_back(flipped);
+    // A stated length that is not the data's: smaller (how a bomb of
+    // gigabytes gets past a check of the length alone), and larger.
+    for (const int delta : {-1, 1}) {
+        QByteArray lying = good;
+        lying[4] = static_cast<char>(lying[4] + delta);
+        bad.push_back(lying);
+    }
+    // 4 MB of zeros stating 16 bytes: refused without inflating it all.
+    QByteArray bomb = qCompress(QByteArray(4 << 20, '\0'), 1);
+    bomb[0] = bomb[1] = bomb[2] = '\0';
+    bomb[3] = 16;
+    bad.push_back(QByteArray(1, '\x01') + bomb);
     for (const QByteArray& b : bad) {
         EXPECT_FALSE(decodeTones(b)) << b.toHex().toStdString();
     }
