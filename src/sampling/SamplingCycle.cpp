@@ -431,7 +431,10 @@ int SamplingCycle::processOperation(int mode)
 
     launcher_.start(exchange_, client_);
     waitForWorker();
-    if (mode == 0 && client_.fastReplies && exchange_.statsEndedEarly && !retakeUseless_) {
+    // A Stop, Pause or close asked during the sample is not kept waiting.
+    const bool retake = mode == 0 && client_.fastReplies && exchange_.statsEndedEarly && !retakeUseless_ &&
+                        !stopWhenIdle_ && !pauseWhenIdle_ && !closeWhenIdle_;
+    if (retake) {
         // Something in the stats reply looked like the prompt and ended it
         // early. The same sample again at once, every reply read to its
         // silence, tells a cut reply from a line that has no stats to give.

@@ -93,4 +93,26 @@ TEST(FastReplies, HeadlessRunGivesTheStatsPagesOfTheSilence)
                 static_cast<long long>(fast.ms), static_cast<long long>(silence.ms));
 }
 
+// A router whose stats reply holds a line like its prompt, its line end
+// coming late: the samples are as whole as the silence gives them, with one
+// line saying why the recording reads by silence from then on.
+TEST(FastReplies, PromptLookAlikeInTheStatsStillGivesWholeSamples)
+{
+    RouterSim lookAlike({QStringLiteral("--fault"), QStringLiteral("prompt-in-stats"), QStringLiteral("--still-line")});
+    RouterSim plain({QStringLiteral("--still-line")});
+    ASSERT_TRUE(lookAlike.ok() && plain.ok());
+
+    HeadlessRun fast = runHeadless(lookAlike.port(), {});
+    const HeadlessRun silence = runHeadless(plain.port(), QStringLiteral("Fast replies=0\n"));
+    ASSERT_EQ(fast.exitCode, 0) << fast.events.toStdString();
+    ASSERT_EQ(silence.exitCode, 0) << silence.events.toStdString();
+    EXPECT_FALSE(fast.events.contains(QStringLiteral("No stats received"))) << fast.events.toStdString();
+    const QString why = QStringLiteral("A line like the router's prompt cut its stats reply short: replies end after "
+                                       "a second of silence for the rest of this recording\n");
+    EXPECT_EQ(fast.stats.count(why), 1) << fast.stats.toStdString();
+    fast.stats.remove(why);
+    EXPECT_TRUE(fast.stats.contains(QStringLiteral("Showtime")));
+    EXPECT_EQ(fast.stats, silence.stats);
+}
+
 } // namespace
