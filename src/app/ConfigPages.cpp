@@ -2,6 +2,7 @@
 
 #include "app/ControlHelpers.h"
 #include "app/KeyFilter.h"
+#include "app/ListChoice.h"
 #include "sampling/SamplingCycle.h"
 
 #include <QComboBox>
@@ -34,6 +35,7 @@ QComboBox* prefixBox(const char* name)
     auto* c = named(new QComboBox, name);
     c->addItems(cliPrefixes());
     c->setCurrentIndex(kNotConfigured);
+    chooseOnlyFromOpenList(c);
     return c;
 }
 

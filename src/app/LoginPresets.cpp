@@ -1,6 +1,7 @@
 #include "app/LoginPresets.h"
 
 #include "app/ConfigPages.h"
+#include "app/ListChoice.h"
 #include "app/MainWindow.h"
 #include "app/ProgramDir.h"
 #include "app/Version.h"
@@ -69,6 +70,9 @@ LoginPresets::LoginPresets(ConfigPages& pages, PresetData data,
         connect(pages_.promptEdits[n], &QLineEdit::textChanged, response, mask);
         mask(pages_.promptEdits[n]->text());
     }
+    // A preset replaces the login details: only a deliberate pick applies one.
+    chooseOnlyFromOpenList(pages_.routerBox);
+    chooseOnlyFromOpenList(pages_.sRouterBox);
     connect(pages_.routerBox, &QComboBox::activated, this, &LoginPresets::routerBoxChange);
     connect(pages_.sRouterBox, &QComboBox::activated, this, &LoginPresets::sRouterBoxChange);
 }

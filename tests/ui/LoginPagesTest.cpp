@@ -6,6 +6,7 @@
 #include "app/LoginPresets.h"
 #include "support/RouterRecords.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QTest>
+#include <QWheelEvent>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -197,6 +199,43 @@ TEST(LoginPages, SpecialLoginPresets)
     // What a preset never touches.
     EXPECT_TRUE(p.specialLogin->isChecked());
     EXPECT_EQ(p.maxResponse->value(), 4);
+}
+
+// A wheel passing over a closed list, and the keys that would step it, leave
+// the login as it is: only a pick in the opened list applies a preset or a
+// prefix.
+TEST(LoginPages, OnlyAPickInTheOpenedListChangesALoginList)
+{
+    PresetWindow win({router("Acme", "R1", "xdslctl"), router("Acme", "R2", "adsl")});
+    ConfigPages& p = win.w->config();
+    win.w->show();
+    p.ipEdit->setText(QStringLiteral("10.0.0.9"));
+    p.sIpEdit->setText(QStringLiteral("10.0.0.8"));
+    for (const char* name : {"RouterBox", "SRouterBox", "Commandbox", "SCommandBox"}) {
+        auto* list = win.find<QComboBox>(name);
+        const int before = list->currentIndex();
+        const QPointF at(5, 5);
+        QWheelEvent wheel(at, list->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(list, &wheel);
+        EXPECT_EQ(list->currentIndex(), before) << name;
+        for (const Qt::Key key : {Qt::Key_Down, Qt::Key_End, Qt::Key_A}) {
+            QTest::keyClick(list, key);
+            list->hidePopup();
+            EXPECT_EQ(list->currentIndex(), before) << name << " key " << key;
+        }
+    }
+    EXPECT_EQ(win.text("IPedit"), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(win.text("SIPEdit"), QStringLiteral("10.0.0.8"));
+    EXPECT_EQ(std::make_pair(p.commandIndex, p.sCommandIndex), std::make_pair(3, 3));
+
+    // Down opens the list with the next entry lit; Enter there chooses it.
+    QTest::keyClick(p.routerBox, Qt::Key_Down);
+    ASSERT_TRUE(p.routerBox->view()->isVisible());
+    QTest::keyClick(p.routerBox->view(), Qt::Key_Return);
+    EXPECT_EQ(p.routerBox->currentIndex(), 1);
+    EXPECT_EQ(win.text("IPedit"), QStringLiteral("192.168.1.1"));
+    EXPECT_EQ(p.commandIndex, 6);
 }
 
 // Without routers.dat the Login page has no list; the built-in presets are
