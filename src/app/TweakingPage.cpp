@@ -129,6 +129,9 @@ TweakingPage::TweakingPage(MainWindow& window, int tickMs)
     progressBar1_->setTextVisible(true);
     timeoutLabel_ = namedLabel("Timeoutlabel", QString());
     timeoutLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
+    // It can carry the router's own words: shown as typed, wrapped to the page.
+    timeoutLabel_->setTextFormat(Qt::PlainText);
+    timeoutLabel_->setWordWrap(true);
     tweakOkLabel_ = namedLabel("TweakOKlabel", QStringLiteral("Tweak completed"));
     tweakOkLabel_->setFont(bold);
     for (QWidget* w :
@@ -190,6 +193,16 @@ bool TweakingPage::recording()
     return window_.cycle().recording();
 }
 
+bool TweakingPage::loginDetailsReady()
+{
+    return window_.cycle().checkLoginDetails();
+}
+
+void TweakingPage::holdStart(bool held)
+{
+    window_.cycle().holdStart(held);
+}
+
 void TweakingPage::pauseRecording()
 {
     window_.cycle().stopButtonClick(true);
@@ -200,9 +213,14 @@ void TweakingPage::resumeRecording()
     window_.cycle().startButtonClick();
 }
 
-int TweakingPage::runConfigure()
+ConfigureRun TweakingPage::runConfigure()
 {
-    return window_.cycle().runConfigure();
+    ConfigureRun run;
+    run.result = window_.cycle().runConfigure();
+    const Exchange& ex = window_.cycle().exchange();
+    run.command = ex.configureCommand;
+    run.reply = ex.loginResponse;
+    return run;
 }
 
 void TweakingPage::setRecordingButtons(bool start, bool pause, bool stop)
@@ -248,6 +266,11 @@ void TweakingPage::showTweakFinished(TweakOutcome outcome)
         break;
     case TweakOutcome::Failed:
         timeoutLabel_->setText(QStringLiteral("Tweak process failed - check login details"));
+        timeoutLabel_->show();
+        break;
+    case TweakOutcome::Refused:
+        timeoutLabel_->setText(QStringLiteral("Tweak process failed - the router answered: ") +
+                               tweak_.refusal());
         timeoutLabel_->show();
         break;
     case TweakOutcome::TimedOut:

@@ -31,9 +31,11 @@ public:
     // TweakHost.
     bool sampleRunning() override;
     bool recording() override;
+    bool loginDetailsReady() override;
+    void holdStart(bool held) override;
     void pauseRecording() override;
     void resumeRecording() override;
-    int runConfigure() override;
+    ConfigureRun runConfigure() override;
     void setRecordingButtons(bool start, bool pause, bool stop) override;
     void hideFailedLabel() override;
     void showTweakRunning() override;

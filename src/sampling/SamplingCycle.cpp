@@ -61,48 +61,23 @@ void SamplingCycle::logResult(int result)
     }
 }
 
-void SamplingCycle::startButtonClick()
+bool loginDetailsComplete(const LoginSettings& login)
 {
-    // Start means nothing while recording, and a running sample owns the
-    // exchange area and the client: the automatic start of the command line
-    // can meet a user's Start, and must leave both alone like the tick does.
-    if (busy_ || timer_.isActive()) {
-        return;
-    }
-    const LoginSettings login = host_.loginSettings();
-    const bool detailsOk = login.specialLogin
-                               ? !login.specialIp.isEmpty() && login.specialCommandIndex != kNotConfigured
-                               : !login.ipAddress.isEmpty() && login.commandIndex != kNotConfigured;
-    if (!detailsOk) {
-        host_.showMessage(
-            QStringLiteral("Please enter the router IP address and other login details as needed"));
-        return;
-    }
-    const bool wasNew = newRecording_;
-    pausedAfterLoginError_ = false;
-    if (newRecording_) {
-        resetValues();
-        exchange_.firstLogin = true;
-    } else {
-        log_.logEvent(22);
-        fillGap();
-        const DateTime now = clock_.now();
-        // A continued recording goes on as if it had never stopped: the gap
-        // is filled, no pause is bridged.
-        for (TimeChart c : {TimeChart::Swap, TimeChart::CRC, TimeChart::FEC}) {
-            if (!continuing_) {
-                repeatLastValues(c, now);
-            }
-        }
-    }
+    return login.specialLogin ? !login.specialIp.isEmpty() && login.specialCommandIndex != kNotConfigured
+                              : !login.ipAddress.isEmpty() && login.commandIndex != kNotConfigured;
+}
 
-    host_.setButtons(false, true, true);
-    host_.setFailedLabel(QString(), false);
-    host_.setRecordingLabel(
-        (wasNew ? QStringLiteral("Recording started ") : QStringLiteral("Recording resumed ")) +
-            formatDateTime(clock_.now()),
-        true);
+bool SamplingCycle::checkLoginDetails()
+{
+    if (loginDetailsComplete(host_.loginSettings())) {
+        return true;
+    }
+    host_.showMessage(QStringLiteral("Please enter the router IP address and other login details as needed"));
+    return false;
+}
 
+void SamplingCycle::applyLogin(const LoginSettings& login)
+{
     exchange_.useSpecialLogin = login.specialLogin;
     exchange_.isThomson = login.thomson;
     if (login.specialLogin) {
@@ -132,6 +107,61 @@ void SamplingCycle::startButtonClick()
             client_.passwordPrompt = QStringLiteral("Password:");
         }
     }
+}
+
+void SamplingCycle::holdStart(bool held)
+{
+    startHeld_ = held;
+    if (!held && startPending_) {
+        startPending_ = false;
+        startButtonClick();
+    }
+}
+
+void SamplingCycle::startButtonClick()
+{
+    // Start means nothing while recording, and a running sample owns the
+    // exchange area and the client: the automatic start of the command line
+    // can meet a user's Start, and must leave both alone like the tick does.
+    if (busy_ || timer_.isActive()) {
+        return;
+    }
+    if (startHeld_) {
+        // A tweak holds the recording while the router retrains; a Start
+        // that comes meanwhile (the command line's delayed one) follows it.
+        startPending_ = true;
+        return;
+    }
+    if (!checkLoginDetails()) {
+        return;
+    }
+    const LoginSettings login = host_.loginSettings();
+    const bool wasNew = newRecording_;
+    pausedAfterLoginError_ = false;
+    if (newRecording_) {
+        resetValues();
+        exchange_.firstLogin = true;
+    } else {
+        log_.logEvent(22);
+        fillGap();
+        const DateTime now = clock_.now();
+        // A continued recording goes on as if it had never stopped: the gap
+        // is filled, no pause is bridged.
+        for (TimeChart c : {TimeChart::Swap, TimeChart::CRC, TimeChart::FEC}) {
+            if (!continuing_) {
+                repeatLastValues(c, now);
+            }
+        }
+    }
+
+    host_.setButtons(false, true, true);
+    host_.setFailedLabel(QString(), false);
+    host_.setRecordingLabel(
+        (wasNew ? QStringLiteral("Recording started ") : QStringLiteral("Recording resumed ")) +
+            formatDateTime(clock_.now()),
+        true);
+
+    applyLogin(login);
 
     restartStopwatch();
     timer_.start();
@@ -224,6 +254,12 @@ void SamplingCycle::takeAutoSnapshots()
 
 void SamplingCycle::stopButtonClick(bool isPause)
 {
+    if (isPause && !timer_.isActive() && !pauseWhenIdle_) {
+        // Only a running recording pauses: a login error of the tweak's run
+        // must not turn a stopped recording into a paused one, which the
+        // next Start would resume over the stopped hours.
+        return;
+    }
     timer_.stop();
     host_.resetPreviousCounters(true);
     if (busy_) {
@@ -536,17 +572,13 @@ int SamplingCycle::reactToResult(int mode, bool afterGap, DateTime sampleTime, c
 
 int SamplingCycle::runConfigure()
 {
+    // The same login as Start would use now: a tweak can come before the
+    // first Start of the run, or after the pages changed since it.
     const LoginSettings login = host_.loginSettings();
-    exchange_.useSpecialLogin = login.specialLogin;
-    if (login.specialLogin) {
-        client_.targetHost = login.specialIp;
-        client_.userName = login.responses[0];
-        client_.password = login.responses[1];
-    } else {
-        client_.targetHost = login.ipAddress;
-        client_.userName = login.userName;
-        client_.password = login.password;
+    if (busy_ || !loginDetailsComplete(login)) {
+        return busy_ ? rcBusy : rcTweakFailed;
     }
+    applyLogin(login);
     const int result = processOperation(1);
     busy_ = false;
     if (closeWhenIdle_) {
@@ -638,7 +670,7 @@ void SamplingCycle::fillGap()
 
 void SamplingCycle::continueRecording(DateTime recordingStart, DateTime lastSampleTime)
 {
-    if (busy_ || timer_.isActive()) {
+    if (busy_ || timer_.isActive() || startHeld_) {
         return;
     }
     newRecording_ = false;

@@ -53,6 +53,10 @@ struct LoginSettings {
     bool specialAnnexM = false;
 };
 
+// What Start asks of the login pages before anything is sent: the address
+// and a CLI prefix of the login in force.
+bool loginDetailsComplete(const LoginSettings& login);
+
 // The controls of the cycle that are not login settings.
 struct CycleOptions {
     int sampleRateSeconds = 30; // 15..600
@@ -127,11 +131,17 @@ public:
 
     void startButtonClick();
     void stopButtonClick(bool isPause);
+    // Start's check of the login details; false (the user told) when they
+    // are incomplete.
+    bool checkLoginDetails();
+    // While held (a tweak waits for the router to retrain), Start begins
+    // nothing; a Start asked meanwhile is carried out when the hold ends.
+    void holdStart(bool held);
     void timer1Timer();
     int processOperation(int mode);
-    // The tweak's configure run: the login the pages show now (address, name
-    // and password of the login in force), every other login setting as the
-    // last Start left it.
+    // The tweak's configure run with the whole login the pages show now,
+    // exactly as Start would take it; nothing is sent when the login details
+    // are incomplete (result 19) or a sample is running (result 1).
     int runConfigure();
     void resetValues();
     // Goes on with a recording an earlier run left unfinished, whose points
@@ -161,6 +171,9 @@ public:
 
 private:
     void logResult(int result);
+    // The login pages into the exchange area and the client, as Start and
+    // the tweak's configure run need them.
+    void applyLogin(const LoginSettings& login);
     void buildCommands(const LoginSettings& login, const CycleOptions& opts);
     void repeatLastValues(TimeChart chart, DateTime t);
     void afterOperation(int result, bool fromStart);
@@ -190,6 +203,8 @@ private:
     bool pauseWhenIdle_ = false;
     bool closeWhenIdle_ = false;
     bool pausedAfterLoginError_ = false;
+    bool startHeld_ = false;
+    bool startPending_ = false;
     // Replies are read to their silence for now although the options ask for
     // the prompt: the router's replies lacked the prompt in several sessions
     // in a row (tried again at retryPromptAt_, monotonic seconds), or a line

@@ -1,5 +1,8 @@
 #include "sampling/SnrTweak.h"
 
+#include "sampling/Exchange.h"
+
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +35,23 @@ int tweakLabelTop(int sliderTop, int sliderHeight, int position)
     return sliderTop + 5 + static_cast<int>(std::lround(travel));
 }
 
+QString configureRefusal(const QString& reply, const QString& command)
+{
+    static const QRegularExpression kFailed(QStringLiteral("not found|usage|error|invalid"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression kLineEnd(QStringLiteral("[\r\n]+"));
+    for (const QString& line : reply.split(kLineEnd, Qt::SkipEmptyParts)) {
+        QString words = line;
+        if (!command.isEmpty()) {
+            words.remove(command);
+        }
+        if (words.contains(kFailed)) {
+            return line.trimmed();
+        }
+    }
+    return {};
+}
+
 SnrTweak::SnrTweak(TweakHost& host, EventLog& log, int tickMs, QObject* parent)
     : QObject(parent), host_(host), log_(log)
 {
@@ -43,10 +63,11 @@ SnrTweak::SnrTweak(TweakHost& host, EventLog& log, int tickMs, QObject* parent)
 
 void SnrTweak::tweakButtonClick(int position)
 {
-    if (state_ != State::Idle) {
+    if (state_ != State::Idle || !host_.loginDetailsReady()) {
         return;
     }
     log_.logEvent(kEventTweaking);
+    host_.holdStart(true);
     host_.setRecordingButtons(false, false, false);
     host_.hideFailedLabel();
     host_.showTweakRunning();
@@ -80,6 +101,12 @@ void SnrTweak::timer3Timer()
 
 void SnrTweak::doTweak()
 {
+    refusal_.clear();
+    if (!host_.loginDetailsReady()) {
+        // The pages changed while a sample held the tweak back.
+        finish(TweakOutcome::Failed, false);
+        return;
+    }
     wasRecording_ = host_.recording();
     if (wasRecording_) {
         host_.pauseRecording();
@@ -90,15 +117,26 @@ void SnrTweak::doTweak()
     host_.setTweakProgress(0);
     state_ = State::Configuring;
     timer2_.start();
-    const int result = host_.runConfigure();
+    const ConfigureRun run = host_.runConfigure();
     if (state_ != State::Configuring) {
         return; // cancelled while the worker ran
     }
-    if (result != 0) {
-        // The router was never told anything: there is nothing to wait for.
+    int result = run.result;
+    if (result == rcOk) {
+        refusal_ = configureRefusal(run.reply, run.command);
+        if (!refusal_.isEmpty()) {
+            result = rcTweakFailed;
+        }
+    }
+    if (result != rcOk) {
+        // The router was never told anything, or would not take it: there
+        // is nothing to wait for.
         log_.logEvent(result);
+        if (!refusal_.isEmpty()) {
+            log_.addPlainLine(refusal_);
+        }
         timer2_.stop();
-        finish(TweakOutcome::Failed, wasRecording_);
+        finish(refusal_.isEmpty() ? TweakOutcome::Failed : TweakOutcome::Refused, wasRecording_);
         return;
     }
     state_ = State::Reconnecting;
@@ -135,6 +173,7 @@ void SnrTweak::finish(TweakOutcome outcome, bool resume)
 {
     state_ = State::Idle;
     host_.showTweakFinished(outcome);
+    host_.holdStart(false);
     if (resume) {
         host_.resumeRecording();
     }

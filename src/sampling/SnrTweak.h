@@ -34,7 +34,21 @@ QString tweakOffsetText(int position, const QLocale& locale = QLocale());
 // Top of the offset label so that it stays beside the slider's thumb.
 int tweakLabelTop(int sliderTop, int sliderHeight, int position);
 
-enum class TweakOutcome { Completed, Failed, TimedOut };
+// The line of a configure reply in which the router says the command
+// failed ("not found", "usage", "error", "invalid"), or empty when none does.
+// The echo of `command` itself is not read as the router's words.
+QString configureRefusal(const QString& reply, const QString& command);
+
+// Failed: no login or no answer; Refused: the router answered that the
+// command failed, so nothing changed on the line.
+enum class TweakOutcome { Completed, Failed, Refused, TimedOut };
+
+// One configure command through the worker.
+struct ConfigureRun {
+    int result = 0;
+    QString command;
+    QString reply;
+};
 
 // What the tweak needs of the recording and of the window.
 class TweakHost {
@@ -42,11 +56,15 @@ public:
     virtual ~TweakHost() = default;
     virtual bool sampleRunning() = 0;
     virtual bool recording() = 0;
+    // Start's check of the login details, telling the user when they are
+    // incomplete; nothing is sent without them.
+    virtual bool loginDetailsReady() = 0;
+    // While held, nothing starts the recording but the tweak's own resume.
+    virtual void holdStart(bool held) = 0;
     virtual void pauseRecording() = 0;
     virtual void resumeRecording() = 0;
-    // The configure command through the worker, with value(); its result
-    // code.
-    virtual int runConfigure() = 0;
+    // The configure command through the worker, with value().
+    virtual ConfigureRun runConfigure() = 0;
     virtual void setRecordingButtons(bool start, bool pause, bool stop) = 0;
     virtual void hideFailedLabel() = 0;
     // The page: slider and Reconnect off, the wait text and the bar at 0.
@@ -76,6 +94,8 @@ public:
     // The configure value of the last Reconnect.
     int value() const { return value_; }
     int ticks() const { return tweakTicks_; }
+    // The router's words when it refused the last configure command.
+    QString refusal() const { return refusal_; }
 
 private:
     void doTweak();
@@ -91,6 +111,7 @@ private:
     int tweakTicks_ = 0;
     int waitTicks_ = 0;
     bool wasRecording_ = false;
+    QString refusal_;
 };
 
 } // namespace lumaret

@@ -3,16 +3,22 @@
 // wait (shortened here) the recording resumes.
 
 #include "support/EventMessages.h"
+#include "app/ConfigPages.h"
 #include "app/MainWindow.h"
+#include "app/TweakingPage.h"
 #include "support/RouterSim.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 #include <QTemporaryDir>
 #include <QTest>
+#include <functional>
+#include <iterator>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -25,9 +31,12 @@ namespace {
 struct HeadlessWindow {
     QTemporaryDir dir;
     SystemClock clock;
+    QStringList messages;
     std::unique_ptr<MainWindow> w;
 
-    HeadlessWindow(const QString& port, const QString& password)
+    // A headless window records at once; a window that is not headless waits
+    // for Start.
+    HeadlessWindow(const QString& port, const QString& password, bool headless = true, int tweakTickMs = 10)
     {
         QFile f(dir.path() + QStringLiteral("/lumaret.ini"));
         f.open(QIODevice::WriteOnly);
@@ -39,13 +48,15 @@ struct HeadlessWindow {
         f.close();
         AppConfig config;
         config.programDir = dir.path() + QLatin1Char('/');
-        config.headless = true;
+        config.headless = headless;
         config.timings.silenceMs = 150;
         config.timings.stepWaitMs = 1;
-        config.tweakTickMs = 10;
-        config.messageHook = [](const QString&) {};
+        config.tweakTickMs = tweakTickMs;
+        config.messageHook = [this](const QString& m) { messages << m; };
+        config.questionHook = [](const QString&, const QString&) { return false; };
         w = std::make_unique<MainWindow>(config, clock);
     }
+    SnrTweak& tweak() const { return w->findChild<TweakingPage*>()->tweak(); }
     template <typename T> T* find(const char* name) const
     {
         return w->findChild<T*>(QString::fromLatin1(name));
@@ -102,6 +113,78 @@ TEST(Tweak, AFailedLoginEndsAtOnce)
     EXPECT_TRUE(events.mid(tweaking).contains(QStringLiteral("Incorrect login name or password")))
         << events.join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(sim.commands().join(QLatin1Char('\n')).contains(QStringLiteral("configure")));
+}
+
+// A tweak before the first Start of the run logs in exactly as Start would:
+// the second stage's shell command, or the whole special login.
+TEST(Tweak, BeforeTheFirstStartLogsInAsStartWould)
+{
+    const struct {
+        const char* name;
+        QStringList simArgs;
+        std::function<void(ConfigPages&, const QString& port)> setUp;
+        QStringList before; // commands the router gets ahead of the configure command
+    } cases[] = {
+        {"second stage",
+         {QStringLiteral("--second-stage")},
+         [](ConfigPages& p, const QString&) { p.secondStage->setChecked(true); },
+         {QStringLiteral("sh")}},
+        {"special login",
+         {QStringLiteral("--style"), QStringLiteral("special")},
+         [](ConfigPages& p, const QString& port) {
+             p.specialLogin->setChecked(true);
+             p.sIpEdit->setText(QStringLiteral("127.0.0.1"));
+             p.sPortEdit->setText(port);
+             p.sCommandBox->setCurrentIndex(6);
+             p.sCommandIndex = 6;
+             const char* rows[][2] = {{"Username:", "admin"}, {"Password:", "admin"}, {"CLI>", "enable"},
+                                      {"Password:", "admin"}, {"CLI#", "shell"},     {"Login: ", "admin"},
+                                      {"Password:", "admin"}};
+             for (size_t n = 0; n < std::size(rows); ++n) {
+                 p.promptEdits[n]->setText(QString::fromLatin1(rows[n][0]));
+                 p.responseEdits[n]->setText(QString::fromLatin1(rows[n][1]));
+             }
+         },
+         {QStringLiteral("enable"), QStringLiteral("shell")}},
+    };
+    for (const auto& c : cases) {
+        RouterSim sim(c.simArgs + QStringList{QStringLiteral("--retrain-seconds"), QStringLiteral("0")});
+        ASSERT_TRUE(sim.ok()) << c.name;
+        HeadlessWindow win(sim.port(), QStringLiteral("admin"), false);
+        c.setUp(win.w->config(), sim.port());
+
+        win.find<QPushButton>("Tweakbutton")->click();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !win.find<QLabel>("TweakOKlabel")->isHidden(); }, 10000))
+            << c.name << ": " << win.w->eventLog().text().toStdString();
+        EXPECT_EQ(sim.commands().mid(0, c.before.size() + 1),
+                  c.before + QStringList{QStringLiteral("xdslctl configure --snr 100")})
+            << c.name << ": " << sim.commands().join(QLatin1Char('\n')).toStdString();
+        EXPECT_FALSE(win.w->cycle().recording()) << c.name;
+    }
+}
+
+// A Start asked while the router retrains (the command line's delayed start)
+// begins nothing then: the tweak resumes the recording it paused once the
+// wait is over, and only then.
+TEST(Tweak, AStartDuringTheReconnectWaitWaitsForTheTweak)
+{
+    RouterSim sim({QStringLiteral("--retrain-seconds"), QStringLiteral("0")});
+    ASSERT_TRUE(sim.ok());
+    HeadlessWindow win(sim.port(), QStringLiteral("admin"), true, 60000); // ticks come from the test
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win.w->samplesTaken() >= 1; }, 10000));
+
+    win.find<QPushButton>("Tweakbutton")->click();
+    ASSERT_EQ(win.tweak().state(), SnrTweak::State::Reconnecting);
+    win.w->startButtonClick();
+    EXPECT_FALSE(win.w->cycle().recording());
+    EXPECT_EQ(win.w->samplesTaken(), 1);
+
+    for (int i = 0; i < kReconnectTicks; ++i) {
+        win.tweak().timer2Timer();
+    }
+    EXPECT_TRUE(win.w->cycle().recording());
+    EXPECT_EQ(win.w->samplesTaken(), 2);
+    EXPECT_EQ(eventMessages(win.w->eventLog()).count(QStringLiteral("Recording resumed")), 1);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "support/EventMessages.h"
 #include "WindowFixture.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QProgressBar>
@@ -76,26 +77,52 @@ TEST(TweakingPage, TheOffsetLabelFollowsTheThumb)
 }
 
 // Nothing listens on the port: the configure run fails at once, without the
-// minute's wait, and the page says so.
+// minute's wait, and the page says so. "Pause after login error" pauses only
+// a running recording: a stopped one stays stopped, and the next Start
+// begins a new recording rather than resuming over the stopped time.
 TEST(TweakingPage, AFailedConfigureRunEndsAtOnce)
 {
-    SettingsWindow win(
-        QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetPort=1\n[stats]\nCommandindex=6\n"));
-    win.find<QPushButton>("Tweakbutton")->click();
-    const QStringList events = eventMessages(win.w->eventLog());
-    EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("Tweaking SNR margin"))),
-              (QStringList{QStringLiteral("Tweaking SNR margin"),
-                           QStringLiteral("Router failed to respond to telnet request")}));
-    const auto* timeout = win.find<QLabel>("Timeoutlabel");
-    EXPECT_FALSE(timeout->isHidden());
-    EXPECT_EQ(timeout->text(), QStringLiteral("Tweak process failed - check login details"));
-    EXPECT_TRUE(win.find<QWidget>("ProgressBar1")->isHidden());
-    EXPECT_TRUE(win.find<QWidget>("TweakOKlabel")->isHidden());
-    EXPECT_TRUE(win.find<QWidget>("Tweakbutton")->isEnabled());
-    EXPECT_TRUE(win.find<QWidget>("TrackBar1")->isEnabled());
-    EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled());
-    EXPECT_FALSE(win.find<QWidget>("Pausebutton")->isEnabled());
-    EXPECT_EQ(win.find<QLabel>("FailedLabel")->text(), QStringLiteral("No response from router"));
+    for (const bool pauseAfterLoginError : {false, true}) {
+        SettingsWindow win(
+            QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetPort=1\n[stats]\nCommandindex=6\n"));
+        win.find<QCheckBox>("PauseBox")->setChecked(pauseAfterLoginError);
+        win.find<QPushButton>("Tweakbutton")->click();
+        const QStringList events = eventMessages(win.w->eventLog());
+        EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("Tweaking SNR margin"))),
+                  (QStringList{QStringLiteral("Tweaking SNR margin"),
+                               QStringLiteral("Router failed to respond to telnet request")}))
+            << pauseAfterLoginError;
+        const auto* timeout = win.find<QLabel>("Timeoutlabel");
+        EXPECT_FALSE(timeout->isHidden());
+        EXPECT_EQ(timeout->text(), QStringLiteral("Tweak process failed - check login details"));
+        EXPECT_TRUE(win.find<QWidget>("ProgressBar1")->isHidden());
+        EXPECT_TRUE(win.find<QWidget>("TweakOKlabel")->isHidden());
+        EXPECT_TRUE(win.find<QWidget>("Tweakbutton")->isEnabled());
+        EXPECT_TRUE(win.find<QWidget>("TrackBar1")->isEnabled());
+        EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled());
+        EXPECT_FALSE(win.find<QWidget>("Pausebutton")->isEnabled());
+        EXPECT_EQ(win.find<QLabel>("FailedLabel")->text(), QStringLiteral("No response from router"));
+        EXPECT_TRUE(win.w->cycle().newRecording()) << pauseAfterLoginError;
+    }
+}
+
+// Start's check comes first: without a CLI prefix or an address nothing is
+// sent and the page does not pretend a tweak ran.
+TEST(TweakingPage, IncompleteLoginDetailsAreToldAndNothingRuns)
+{
+    const char* inis[] = {"[login]\nIPaddress=127.0.0.1\nTelnetPort=1\n",
+                          "[login]\nTelnetPort=1\n[stats]\nCommandindex=6\n"};
+    for (const char* ini : inis) {
+        SettingsWindow win(QString::fromLatin1(ini));
+        win.find<QPushButton>("Tweakbutton")->click();
+        EXPECT_EQ(win.messages,
+                  QStringList{QStringLiteral("Please enter the router IP address and other login details as needed")})
+            << ini;
+        EXPECT_FALSE(eventMessages(win.w->eventLog()).contains(QStringLiteral("Tweaking SNR margin"))) << ini;
+        EXPECT_TRUE(win.find<QWidget>("Timeoutlabel")->isHidden()) << ini;
+        EXPECT_TRUE(win.find<QWidget>("Tweakbutton")->isEnabled()) << ini;
+        EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled()) << ini;
+    }
 }
 
 } // namespace

@@ -35,12 +35,33 @@ TEST(SnrTweak, OffsetLabelRidesBesideTheThumb)
     }
 }
 
+// The router's words after a configure command: only what it says of the
+// command counts, not the echo of the command itself.
+TEST(SnrTweak, ConfigureRepliesThatSayTheCommandFailed)
+{
+    const QString command = QStringLiteral("xdslctl configure --snr 350");
+    const std::pair<const char*, const char*> cases[] = {
+        {"xdslctl configure --snr 350\r\nxdslctl: configured, retraining the line\r\n# ", ""},
+        {"", ""},
+        {"-sh: Not: command not found\n# ", "-sh: Not: command not found"},
+        {"xdslctl configure --snr 350\nUsage: xdslctl info [--stats]\n", "Usage: xdslctl info [--stats]"},
+        {"ERROR: line is busy\n", "ERROR: line is busy"},
+        {"xdslctl configure --snr 350: Invalid argument\n", "xdslctl configure --snr 350: Invalid argument"},
+    };
+    for (const auto& [reply, refusal] : cases) {
+        EXPECT_EQ(configureRefusal(QString::fromLatin1(reply), command), QString::fromLatin1(refusal)) << reply;
+    }
+}
+
 // The recording and the window as the tweak sees them.
 class FakeHost : public TweakHost {
 public:
     bool running = false; // a sample is running
     bool isRecording = false;
+    bool detailsReady = true;
+    bool startHeld = false;
     int configureResult = 0;
+    QString configureReply = QStringLiteral("xdslctl: configured, retraining the line\n");
     std::function<void()> duringConfigure;
     QStringList calls;
     std::array<bool, 3> buttons{true, false, false};
@@ -49,6 +70,8 @@ public:
 
     bool sampleRunning() override { return running; }
     bool recording() override { return isRecording; }
+    bool loginDetailsReady() override { return detailsReady; }
+    void holdStart(bool held) override { startHeld = held; }
     void pauseRecording() override
     {
         calls << QStringLiteral("pause");
@@ -60,13 +83,13 @@ public:
         calls << QStringLiteral("resume");
         isRecording = true;
     }
-    int runConfigure() override
+    ConfigureRun runConfigure() override
     {
         calls << QStringLiteral("configure");
         if (duringConfigure) {
             duringConfigure();
         }
-        return configureResult;
+        return {configureResult, QStringLiteral("xdslctl configure --snr 108"), configureReply};
     }
     void setRecordingButtons(bool start, bool pause, bool stop) override { buttons = {start, pause, stop}; }
     void hideFailedLabel() override {}
@@ -107,8 +130,10 @@ TEST_F(TweakTest, WhileRecordingPausesWaitsAMinuteAndResumes)
     EXPECT_EQ(tweak.state(), SnrTweak::State::Reconnecting);
     EXPECT_EQ(host.progress, 59);
     EXPECT_FALSE(host.outcome.has_value());
+    EXPECT_TRUE(host.startHeld);
     ticks2(1);
     EXPECT_EQ(host.outcome, TweakOutcome::Completed);
+    EXPECT_FALSE(host.startHeld);
     EXPECT_EQ(host.calls.last(), QStringLiteral("resume"));
     EXPECT_EQ(host.buttons, (std::array<bool, 3>{false, true, true}));
     EXPECT_EQ(eventMessages(log), QStringList{QStringLiteral("Tweaking SNR margin")});
@@ -153,6 +178,47 @@ TEST_F(TweakTest, AFailedConfigureEndsAtOnceAndResumes)
               (QStringList{QStringLiteral("pause"), QStringLiteral("configure"), QStringLiteral("resume")}));
     EXPECT_EQ(eventMessages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
                                           QStringLiteral("Incorrect login name or password")}));
+}
+
+// A reply in which the router says the command failed changed nothing on
+// the line: no minute's wait, and the log carries the router's words.
+TEST_F(TweakTest, ARefusedCommandEndsAtOnceAndResumes)
+{
+    host.isRecording = true;
+    host.configureReply = QStringLiteral("-sh: Not: command not found\n# ");
+    tweak.tweakButtonClick(1);
+    EXPECT_EQ(host.outcome, TweakOutcome::Refused);
+    EXPECT_EQ(tweak.refusal(), QStringLiteral("-sh: Not: command not found"));
+    EXPECT_EQ(tweak.state(), SnrTweak::State::Idle);
+    EXPECT_EQ(host.calls.last(), QStringLiteral("resume"));
+    EXPECT_FALSE(host.startHeld);
+    EXPECT_EQ(eventMessages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
+                                          QStringLiteral("Attempt to tweak SNR margin failed")}));
+    EXPECT_EQ(log.lines().last(), QStringLiteral("-sh: Not: command not found"));
+}
+
+// Start's check of the login details comes before anything is sent, also
+// when the pages change while a running sample holds the tweak back.
+TEST_F(TweakTest, IncompleteLoginDetailsSendNothing)
+{
+    host.isRecording = true;
+    host.detailsReady = false;
+    tweak.tweakButtonClick(1);
+    EXPECT_EQ(tweak.state(), SnrTweak::State::Idle);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_TRUE(log.lines().isEmpty());
+    EXPECT_EQ(host.buttons, (std::array<bool, 3>{true, false, false})); // untouched
+
+    host.detailsReady = true;
+    host.running = true;
+    tweak.tweakButtonClick(1);
+    host.detailsReady = false;
+    host.running = false;
+    ticks3(1);
+    EXPECT_EQ(host.outcome, TweakOutcome::Failed);
+    EXPECT_TRUE(host.calls.isEmpty());
+    EXPECT_FALSE(host.startHeld);
+    EXPECT_TRUE(host.isRecording);
 }
 
 TEST_F(TweakTest, ARunningSampleDelaysTheTweak)
