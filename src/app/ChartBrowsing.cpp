@@ -5,7 +5,9 @@
 #include "charts/BitChartWidget.h"
 #include "charts/LineChartWidget.h"
 #include "charts/MaxMinDialog.h"
+#include "charts/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
+#include "parsing/LineProfile.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -40,7 +42,7 @@ void ChartBrowsing::connectCharts()
     connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
             [this](Qt::MouseButton button, int, int) {
                 if (button == Qt::RightButton && sampleSeen()) {
-                    dialog_->open();
+                    dialog_->present();
                 }
             });
 
@@ -115,8 +117,22 @@ void ChartBrowsing::showExtremes(const SnrExtremes& e)
 void ChartBrowsing::showToneDetails(int x)
 {
     const ConfigPages& p = w_.config();
-    const auto d =
-        toneDetails(w_.bitChart()->model(), x, p.expandButton->isChecked(), p.doSNRpertone->isChecked());
+    const ParserState& state = processor_.state();
+    ToneReadOut how;
+    how.expanded = p.expandButton->isChecked();
+    how.toneSpacingKHz = toneSpacingKHz(state.vdsl2Profile);
+    if (p.doSNRpertone->isChecked()) {
+        if (state.snrPerToneKnown) {
+            how.snr = [&state](int tone) { return state.snrPerTone[static_cast<std::size_t>(clampTone(tone))]; };
+        } else if (p.snrWithBitloading->isChecked()) {
+            // Nothing sampled in this run yet: what a continued recording
+            // put back on the charts.
+            how.snr = [this](int tone) { return w_.bitChart()->getSnr(tone); };
+        } else {
+            how.snr = [this](int tone) { return w_.snrChart()->value(tone); };
+        }
+    }
+    const auto d = toneDetails(w_.bitChart()->model(), x, how);
     if (!d) {
         return;
     }

@@ -183,8 +183,10 @@ bool BitChartModel::scrollToEnd(int lastToneIndex)
 
 int BitChartModel::toneAtX(int x, bool expanded) const
 {
-    const std::int64_t column = static_cast<std::int64_t>(x) - xOffset_ + 1;
-    const std::int64_t tone = expanded ? column / 3 + firstTone_ : column * tonesperpixel_;
+    const std::int64_t column = static_cast<std::int64_t>(x) - xOffset_;
+    // Expanded, the bars stand three pixels apart and a click counts for the
+    // nearest; compressed, column c holds the tones from c x Tonesperpixel.
+    const std::int64_t tone = expanded ? (column + 1) / 3 + firstTone_ : column * tonesperpixel_;
     return static_cast<int>(tone < 0 ? 0 : (tone > kChartHighestTone ? kChartHighestTone : tone));
 }
 

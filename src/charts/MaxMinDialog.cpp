@@ -8,7 +8,7 @@
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <cmath>
+#include <algorithm>
 
 namespace lumaret {
 
@@ -36,33 +36,15 @@ QLabel* namedLabel(const char* name, QWidget* parent)
     return l;
 }
 
-// The locale's long time format is the one with seconds; it also carries
-// the time zone ("t"), which says nothing about a moment on this machine.
-// Quoted literals are left alone.
-QString withoutTimeZone(const QString& format)
-{
-    QString out;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\'')) {
-            quoted = !quoted;
-        } else if (c == QLatin1Char('t') && !quoted) {
-            continue;
-        }
-        out += c;
-    }
-    return out.simplified();
-}
-
 } // namespace
 
 MaxMinDialog::MaxMinDialog(QWidget* parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Maxminform"));
     setWindowTitle(QStringLiteral("Max and Min SNRM values"));
-    // It belongs to the main window: the window waits while it is open, and
-    // it opens centred on the window.
-    setWindowModality(Qt::WindowModal);
+    // It belongs to the main window and opens centred on it, but Stop and
+    // Pause must stay within reach while it is open.
+    setWindowModality(Qt::NonModal);
 
     auto* grid = new QGridLayout;
     grid->setHorizontalSpacing(12);
@@ -71,8 +53,11 @@ MaxMinDialog::MaxMinDialog(QWidget* parent) : QDialog(parent)
     // make the dialog jump: the columns are as wide as their widest text.
     const QFontMetrics fm = fontMetrics();
     const int valueWidth = fm.horizontalAdvance(valueText(-888.8));
-    const int timeWidth =
-        fm.horizontalAdvance(timeText(toDateTime(QDateTime(QDate(2088, 12, 28), QTime(23, 58, 58)))));
+    int timeWidth = 0;
+    for (int month = 1; month <= 12; ++month) {
+        timeWidth = std::max(timeWidth, fm.horizontalAdvance(timeText(
+                                            toDateTime(QDateTime(QDate(2088, month, 28), QTime(23, 58, 58))))));
+    }
     for (int row = 0; row < 4; ++row) {
         const RowNames& names = kRows[row];
         grid->addWidget(new QLabel(QString::fromLatin1(names.caption), this), row, 0);
@@ -132,11 +117,14 @@ QString MaxMinDialog::valueText(double value)
 
 QString MaxMinDialog::timeText(DateTime time)
 {
-    const QLocale locale;
-    // Whole seconds, so 10:59:59.9996 does not show a second behind.
-    const QDateTime dt = toQDateTime(std::round(time * kSecondsPerDay) / kSecondsPerDay);
-    return locale.toString(dt.date(), QLocale::ShortFormat) + QLatin1Char(' ') +
-           locale.toString(dt.time(), withoutTimeZone(locale.timeFormat(QLocale::LongFormat)));
+    return formatDateTime(time);
+}
+
+void MaxMinDialog::present()
+{
+    show();
+    raise();
+    activateWindow();
 }
 
 } // namespace lumaret

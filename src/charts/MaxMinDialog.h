@@ -29,8 +29,12 @@ public:
 
     // "12.3 dB" with the locale's decimal separator.
     static QString valueText(double value);
-    // Date and time with seconds in the locale's own short form.
+    // "dd mmm yyyy hh:mm:ss", as the event log stamps its lines.
     static QString timeText(DateTime time);
+
+    // Shows the one dialog, or brings it to the front when already open.
+    // It never blocks the main window.
+    void present();
 
 Q_SIGNALS:
     void centreRequested(DateTime time);

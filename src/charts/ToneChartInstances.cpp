@@ -1,6 +1,9 @@
 #include "charts/ToneChartInstances.h"
 
 #include <QLocale>
+#include <array>
+#include <charconv>
+#include <string_view>
 
 namespace lumaret {
 
@@ -60,15 +63,6 @@ void setupCurve(LinediagChartWidget& chart, const char* name, GraphType type, Co
     chart.setDSLAMType(DSLAMType::dslNone);
 }
 
-// Numbers of the read-out as the program has always shown them: general
-// format, up to 15 significant digits, the locale's decimal point.
-QString generalNumber(float v)
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(static_cast<double>(v), 'g', 15);
-}
-
 } // namespace
 
 void setupBitchart1(BitChartWidget& chart)
@@ -119,18 +113,35 @@ void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now)
     chart.showData(last);
 }
 
-std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, bool expanded, bool snrMonitored)
+QString readOutNumber(float value)
+{
+    // The router prints a few decimals; the single-precision value that holds
+    // them is shown with the fewest decimals that read back as that value.
+    std::array<char, 64> buf{};
+    const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
+    const std::string_view plain(buf.data(), r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf.data()) : 0);
+    const auto point = plain.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(plain.size() - point - 1);
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(static_cast<double>(value), 'f', decimals);
+}
+
+std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, const ToneReadOut& how)
 {
     if (x < chart.xOffset()) {
         return std::nullopt;
     }
-    const int tone = chart.toneAtX(x, expanded);
+    const int tone = chart.toneAtX(x, how.expanded);
     ToneDetails d;
     d.toneNumber = QString::number(tone);
-    d.frequency = generalNumber(static_cast<float>(tone) * 4.3125f) + QStringLiteral(" kHz");
+    // Both spacings are binary fractions: the product is exact in double
+    // precision and prints in full (17659.6875).
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    d.frequency = locale.toString(tone * static_cast<double>(how.toneSpacingKHz), 'g', 15) + QStringLiteral(" kHz");
     d.numberOfBits = QString::number(chart.getBits(tone));
-    d.snr = snrMonitored ? generalNumber(chart.getSnr(tone)) + QStringLiteral(" dB")
-                         : QStringLiteral("Not recorded");
+    d.snr = how.snr ? readOutNumber(how.snr(tone)) + QStringLiteral(" dB") : QStringLiteral("Not recorded");
     return d;
 }
 

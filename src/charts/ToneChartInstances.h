@@ -10,6 +10,7 @@
 #include "core/DateTime.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace lumaret {
@@ -52,8 +53,18 @@ struct ToneDetails {
     QString numberOfBits;
     QString snr;
 };
-// expanded is the state of the page's "Expanded view" box; snrMonitored
-// whether SNR per tone is being recorded. Nothing left of the plot.
-std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, bool expanded, bool snrMonitored);
+struct ToneReadOut {
+    bool expanded = false;         // the page's "Expanded view" box
+    float toneSpacingKHz = 4.3125f; // the line's tone spacing
+    // The newest SNR of a tone; unset while SNR per tone is not recorded.
+    std::function<float(int tone)> snr;
+};
+// Nothing left of the plot.
+std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, const ToneReadOut& how);
+
+// The SNR of the read-out: as few decimals as tell the value apart from its
+// neighbours in single precision (35.1, not 35.0999984741211), in the
+// locale's notation.
+QString readOutNumber(float value);
 
 } // namespace lumaret

@@ -144,6 +144,7 @@ struct ParserState {
     QString modeText;
     bool modeKnown = false;
     int lineType = kLineTypeUnknown;
+    QString vdsl2Profile; // as the latest statistics named it; empty when they named none
     StatsTable statsTable = initialStatsTable();
 
     // A pair at 0 is no reference: the next sample only sets one, without a rate.
@@ -161,6 +162,9 @@ struct ParserState {
     std::vector<int> previousBits; // one entry per tone of the reference loading
     bool bitsKnown = false;
     std::vector<int> bitswapCounts = std::vector<int>(kToneCount, 0);
+    // The newest SNR of each tone, whichever chart it went to.
+    std::vector<float> snrPerTone = std::vector<float>(kToneCount, 0.0f);
+    bool snrPerToneKnown = false;
 
     QStringList vendorList; // replaced only by a non-empty vendor reply
     QString vendorId;

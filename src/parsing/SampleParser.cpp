@@ -1,6 +1,7 @@
 #include "parsing/SampleParser.h"
 
 #include "parsing/BandPlan.h"
+#include "parsing/LineProfile.h"
 #include "parsing/StatsParser.h"
 #include "parsing/TextScan.h"
 #include "parsing/ToneParsers.h"
@@ -67,6 +68,7 @@ SampleParse parseSample(const SampleReplies& replies, const ParseOptions& o, Par
         out.activityLightHidden = true;
         return finish(7);
     }
+    s.vdsl2Profile = vdsl2Profile(stats);
     bool uptimeFound = false;
     if (!o.thomson) {
         if (auto up = sinceLinkUptime(stats)) {
@@ -83,6 +85,14 @@ SampleParse parseSample(const SampleReplies& replies, const ParseOptions& o, Par
 
     parseBits(splitLines(out.bitsView), o, s, out);
     parseSnr(splitLines(out.snrView), o, s, out);
+    if (const auto& snr = out.snr ? out.snr : out.snrOverlay) {
+        for (std::size_t tone = 0; tone < snr->present.size(); ++tone) {
+            if (snr->present[tone]) {
+                s.snrPerTone[tone] = snr->values[tone];
+            }
+        }
+        s.snrPerToneKnown = true;
+    }
     parseVendor(stats, o, s, out);
     if (o.doQln && !o.thomson) {
         out.qln = parseLineDiag(splitLines(out.qlnView), s.lastToneIndex);

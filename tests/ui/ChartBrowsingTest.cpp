@@ -193,7 +193,13 @@ TEST_F(ChartBrowsingTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentres
     }
     rightClick(win.find<QWidget>("Marginchart"), QPoint(300, 150));
     ASSERT_TRUE(dialog()->isVisible());
-    EXPECT_TRUE(dialog()->isModal());
+    // Stop and Pause stay within reach while it is open, and asking again
+    // brings the same dialog forward.
+    EXPECT_FALSE(dialog()->isModal());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    rightClick(win.find<QWidget>("Marginchart"), QPoint(300, 150));
+    EXPECT_EQ(win.w->findChildren<MaxMinDialog*>().size(), 1);
+    EXPECT_TRUE(dialog()->isVisible());
     QTest::mouseClick(win.find<QToolButton>("MinDownbutton"), Qt::LeftButton);
     EXPECT_FALSE(dialog()->isVisible());
     // The minimum sits half a page (an hour) from the left edge.
@@ -236,6 +242,56 @@ TEST_F(ChartBrowsingTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt
     rightClick(chart, QPoint(x0 + 59, 100));
     rightClick(below, QPoint(below->width() - 5, 5));
     EXPECT_TRUE(win.find<QLabel>("ToneNumber")->text().isEmpty());
+}
+
+// The read-out shows the SNR of the newest sample wherever it was drawn, and
+// the frequency by the tone spacing of the profile the statistics name.
+TEST_F(ChartBrowsingTest, ToneReadOutTakesTheNewestSnrAndTheProfilesToneSpacing)
+{
+    win.find<QCheckBox>("DoSNRpertone")->setChecked(true);
+    win.find<QCheckBox>("SNRwithbitloading")->setChecked(false);
+    showPage("BitloadingTab");
+    BitChartWidget* chart = win.w->bitChart();
+    // Left over from a time the SNR was laid over the bars.
+    chart->setSnr(20, 42.75f);
+    const auto replies = [this](Exchange& ex, const char* profileLine, const char* snr20) {
+        ex.statsOutput = QString(stats).replace(QStringLiteral("Status: Showtime"),
+                                                QStringLiteral("Status: Showtime\n") + QLatin1String(profileLine));
+        QStringList snr{QStringLiteral("xdslctl: ADSL driver and PHY status")};
+        for (int i = 0; i < 10; ++i) {
+            snr << QStringLiteral("Header line %1").arg(i);
+        }
+        snr << QStringLiteral("Tone number SNR");
+        for (int tone = 0; tone <= 511; ++tone) {
+            snr << QStringLiteral("%1 %2").arg(tone).arg(tone == 20 ? QLatin1String(snr20) : QLatin1String("30.0000"));
+        }
+        snr << QStringLiteral(" > ");
+        ex.snrOutput = snr.join(u'\n');
+    };
+    struct Case {
+        const char* profileLine;
+        const char* snr20;
+        const char* frequency;
+        const char* snrText;
+    };
+    const Case cases[] = {
+        {"VDSL2 Profile:\tProfile 30a", "11.1000", "172.5 kHz", "11.1 dB"},
+        {"VDSL2 Profile:          Profile 17a", "35.1000", "86.25 kHz", "35.1 dB"},
+        {"Line 0 Profile: none", "9.2500", "86.25 kHz", "9.25 dB"},
+    };
+    DateTime t = start;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profileLine);
+        t += kOneMinute;
+        Exchange ex;
+        replies(ex, c.profileLine, c.snr20);
+        win.clock.set(t);
+        ASSERT_EQ(win.w->processSample(ex, false, t), 0);
+        rightClick(chart, QPoint(chart->xOffset() + 59, 100));
+        EXPECT_EQ(win.find<QLabel>("ToneNumber")->text(), QStringLiteral("20"));
+        EXPECT_EQ(win.find<QLabel>("Frequency")->text(), QString::fromLatin1(c.frequency));
+        EXPECT_EQ(win.find<QLabel>("ToneSNR")->text(), QString::fromLatin1(c.snrText));
+    }
 }
 
 TEST_F(ChartBrowsingTest, TheLogScaleBoxSwitchesTheFecClipControlsOffAndOn)

@@ -59,20 +59,18 @@ TEST_F(MaxMinDialogTest, RowsShowTheirValueAndMomentInTheLocale)
     }
     EXPECT_EQ(find<QLabel>("Maxup")->text(), locale.toString(12.3, 'f', 1) + QStringLiteral(" dB"));
 
-    const QString time = find<QLabel>("Minuptime")->text();
-    EXPECT_TRUE(time.contains(locale.toString(QDate(2024, 3, 5), QLocale::ShortFormat)))
-        << time.toStdString();
-    EXPECT_TRUE(time.contains(QStringLiteral("05:00")) || time.contains(QStringLiteral("5:00")))
-        << "the seconds of 11:05:00 are shown: " << time.toStdString();
+    // The event log's form of a moment.
+    EXPECT_EQ(find<QLabel>("Minuptime")->text(), formatDateTime(kMoment + kOneHour));
 }
 
-TEST_F(MaxMinDialogTest, TimesKeepWholeSecondsWithoutAZone)
+TEST_F(MaxMinDialogTest, TimesReadDayMonthNameYearAndWholeSeconds)
 {
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     // Half a millisecond short of 10:06: shown as 10:06:00, not 10:05:59.
     const QString text = MaxMinDialog::timeText(kMoment + kOneMinute - 0.0005 / kSecondsPerDay);
     QLocale::setDefault(QLocale::c());
-    EXPECT_EQ(text, QStringLiteral("05/03/2024 10:06:00"));
+    const QString month = QLocale::system().monthName(3, QLocale::ShortFormat);
+    EXPECT_EQ(text, QStringLiteral("05 ") + month + QStringLiteral(" 2024 10:06:00"));
 }
 
 TEST_F(MaxMinDialogTest, ARowButtonAsksForItsMomentAndCloses)
@@ -80,8 +78,7 @@ TEST_F(MaxMinDialogTest, ARowButtonAsksForItsMomentAndCloses)
     dialog->setRow(MaxMinDialog::MaxUp, 10, kMoment);
     dialog->setRow(MaxMinDialog::MinDown, 3, kMoment + kOneHour);
     QSignalSpy centre(dialog, &MaxMinDialog::centreRequested);
-    dialog->open();
-    EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
+    dialog->present();
     ASSERT_TRUE(dialog->isVisible());
     QTest::mouseClick(find<QToolButton>("MinDownbutton"), Qt::LeftButton);
     ASSERT_EQ(centre.count(), 1);
@@ -92,10 +89,10 @@ TEST_F(MaxMinDialogTest, ARowButtonAsksForItsMomentAndCloses)
 TEST_F(MaxMinDialogTest, CloseAndEscapeHideItWithoutMovingAnything)
 {
     QSignalSpy centre(dialog, &MaxMinDialog::centreRequested);
-    dialog->open();
+    dialog->present();
     QTest::mouseClick(find<QPushButton>("CloseButton"), Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
-    dialog->open();
+    dialog->present();
     ASSERT_TRUE(dialog->isVisible());
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_FALSE(dialog->isVisible());

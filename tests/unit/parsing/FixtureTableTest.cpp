@@ -61,6 +61,7 @@ struct StatsRow {
     const char* fec;    // "-": line not found
     const char* hec;
     const char* es;
+    const char* profile = ""; // VDSL2 profile named by the reply
 };
 
 const StatsRow kStatsRows[] = {
@@ -84,36 +85,36 @@ const StatsRow kStatsRows[] = {
     {"stats-notshowtime-xdslmontool-6.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "", "", "", "-", "-", "-"},
     {"stats-vdsl2-hg612collectd-1.txt", false, 0, "VDSL2", 2, "46488/8567", "40000/8308", "5.7/6.0", "0.0/0.0",
      "10.8/5.5", "740/1", "Showtime", "DSL uptime: 6 days 4 hours 26 min 43 sec", "14779/580", "1265727805/4933",
-     "181562/0", "1871/504"},
+     "181562/0", "1871/504", "17a"},
     // G.INP firmware lists HEC and ES too far below the CRC line for the error block.
     {"stats-vdsl2-hg612ha-1.txt", false, 0, "VDSL2", 2, "36196/4809", "36076/4795", "3.6/6.5", "25.6/0.0", "12.2/7.2",
-     "4/1", "Showtime", "DSL uptime: 5 days 10 hours 52 min 53 sec", "3086/212", "240359975/12401", "-", "-"},
+     "4/1", "Showtime", "DSL uptime: 5 days 10 hours 52 min 53 sec", "3086/212", "240359975/12401", "-", "-", "17a"},
     {"stats-vdsl2-salttextfsm-1.txt", false, 0, "VDSL2", 2, "800/6000", "53951/11321", "9.9/6.7", "8.9/0.0",
-     "14.2/14.5", "1/1", "Showtime", "AS uptime: 24 days 6 hours 34 min 5 sec", "314/1", "0/11921", "30/0", "227/2"},
+     "14.2/14.5", "1/1", "Showtime", "AS uptime: 24 days 6 hours 34 min 5 sec", "314/1", "0/11921", "30/0", "227/2", "12a"},
     {"stats-vdsl2-xdslmontool-2.txt", false, 0, "VDSL2", 2, "32148/5654", "29624/5795", "4.1/5.7", "5.1/3.2",
      "12.3/6.3", "469/1", "Showtime", "DSL uptime: 2 days 15 hours 20 min 31 sec", "3887/587", "4855931/273",
-     "39871/0", "605/921"},
+     "39871/0", "605/921", "17a"},
     {"stats-vdsl2-xdslmontool-3.txt", false, 0, "VDSL2", 2, "54572/21366", "58121/20000", "5.5/6.5", "18.2/0.0",
-     "13.4/7.5", "8/1", "Showtime", "DSL uptime: 11 min 55 sec", "0/2", "50716/0", "-", "-"},
+     "13.4/7.5", "8/1", "Showtime", "DSL uptime: 11 min 55 sec", "0/2", "50716/0", "-", "-", "17a"},
     {"stats-vdsl2-xdsl2mqtt-1.txt", false, 0, "VDSL2", 2, "33960/5517", "31829/5517", "6.9/4.9", "31.0/0.0",
-     "14.5/6.3", "8/4", "Showtime", "DSL uptime: 2 days 39 min 7 sec", "0/0", "1253366/20211", "-", "-"},
+     "14.5/6.3", "8/4", "Showtime", "DSL uptime: 2 days 39 min 7 sec", "0/0", "1253366/20211", "-", "-", "17a"},
     {"stats-vdsl2-pastebin-4UqAfVdc.txt", false, 0, "VDSL2", 2, "94716/28718", "62966/20000", "10.1/12.0", "0.0/0.0",
      "11.8/6.6", "1709/1", "Showtime", "AS uptime:  9 hours 22 min 8 sec", "47/67", "4554861/503", "61/0",
-     "17914/454"},
+     "17914/454", "17a"},
     {"stats-vdsl2-pastebin-DGUC2GFF.txt", false, 0, "VDSL2", 2, "97288/38211", "51188/4089", "26.5/30.3", "0.0/0.0",
-     "14.5/5.9", "1/1", "Showtime", "AS uptime:  7 hours 37 min 14 sec", "230/1", "1118/0", "6015/0", "62/1"},
+     "14.5/5.9", "1/1", "Showtime", "AS uptime:  7 hours 37 min 14 sec", "230/1", "1118/0", "6015/0", "62/1", "17a"},
     {"stats-vdsl2-pastebin-MuUUtmXR.txt", false, 0, "VDSL2", 2, "50720/11353", "43819/11059", "6.3/6.5", "21.8/0.0",
      "12.6/6.8", "857/1", "Showtime", "AS uptime: 29 days 4 hours 30 min 49 sec", "23460/1321", "42652881/4850",
-     "230292/0", "6183/1166"},
+     "230292/0", "6183/1166", "17a"},
     {"stats-vdsl2-pastebin-NLx8jzit.txt", false, 0, "VDSL2", 2, "120440/38966", "79987/19999", "17.5/23.4", "9.1/0.0",
      "12.8/6.9", "1/1", "Showtime", "AS uptime: 21 days 1 hour 6 min 15 sec", "15878/287", "0/5543", "3644/0",
-     "354/220"},
+     "354/220", "17a"},
     {"stats-vdsl2-pastebin-RWnEh4H7.txt", false, 0, "VDSL2", 2, "69332/20518", "58659/20000", "5.6/6.2", "16.4/0.0",
-     "6.7/6.7", "1149/1", "Showtime", "AS uptime:  4 hours 25 min 21 sec", "0/10", "6398737/83", "0/0", "0/10"},
+     "6.7/6.7", "1149/1", "Showtime", "AS uptime:  4 hours 25 min 21 sec", "0/10", "6398737/83", "0/0", "0/10", "17a"},
     {"stats-vdsl2-pastebin-xvrQ911b.txt", false, 0, "VDSL2", 2, "125220/40417", "79999/19999", "18.9/22.2", "0.0/0.0",
-     "12.8/6.9", "1/1", "Showtime", "AS uptime:  22 hours 11 min 48 sec", "24/23", "0/97", "94/0", "20/19"},
+     "12.8/6.9", "1/1", "Showtime", "AS uptime:  22 hours 11 min 48 sec", "24/23", "0/97", "94/0", "20/19", "17a"},
     {"session-vdsl2-hg612-pastebin-qhyukCLB.txt", false, 0, "VDSL2", 2, "71712/24661", "72034/19999", "6.3/15.3",
-     "15.7/0.0", "13.6/6.8", "8/1", "Showtime", "", "0/205", "5835564/3319", "-", "-"},
+     "15.7/0.0", "13.6/6.8", "8/1", "Showtime", "", "0/205", "5835564/3319", "-", "-", "17a"},
     {"show-adsl2-pirelli-drga125g-blog-1.txt", false, 0, "ADSL2", 0, "11040/1281", "3071/253", "30.4/33.4",
      "13.5/7.2", "8.2/1.4", "1/1", "ShowtimeRetrain Reason: 0", "AS uptime:  0 hour 7 min 42 sec", "0/0", "0/0",
      "0/2267", "0/102"},
@@ -127,7 +128,7 @@ const StatsRow kStatsRows[] = {
     {"show-gdmt-rp614v4-comment-1.txt", false, 0, "G.DMT", 0, "11264/1136", "8128/864", "22.2/12.0",
      "0.0/1.5", "7.7/11.9", "1/1", "", "", "0/0", "0/0", "0/0", "0/0"},
     {"show-vdsl2-dga4131-tchnginx800-1.txt", false, 0, "VDSL2", 2, "36976/9182", "35363/9182", "6.4/6.3", "29.8/0.0",
-     "14.5/7.4", "16/4", "Showtime", "", "", "-", "-", "-"},
+     "14.5/7.4", "16/4", "Showtime", "", "", "-", "-", "-", "BrcmPriv1"},
     {"session-adsl-inteno-x5668b-1.txt", false, 0, "", -1, "2148/920", "1458/764", "/", "/", "/", "/", "Showtime", "",
      "", "-", "-", "-"},
     {"session-adsl-inteno-x5668b-2.txt", false, 7, "", -1, "", "", "/", "/", "/", "/", "G.922 Channel Analysis", "", "",
@@ -193,6 +194,7 @@ TEST(FixtureTable, StatisticsRepliesGiveTheFiguresOnTheCapture)
             EXPECT_EQ(pair(p.margin), QString::fromLatin1(r.snr).replace(QStringLiteral(".0"), QString()));
         }
         EXPECT_EQ(p.activityLightHidden, splitLines(replies.stats).size() < 10);
+        EXPECT_EQ(s.vdsl2Profile, QString::fromLatin1(r.profile));
     }
 }
 

@@ -1,4 +1,5 @@
 #include "parsing/StatsParser.h"
+#include "parsing/LineProfile.h"
 #include "ParsingTestUtil.h"
 
 #include <gtest/gtest.h>
@@ -479,6 +480,34 @@ TEST(StatsParser, StatsPageLayout)
     EXPECT_EQ(page[3], QStringLiteral("  \t      "));
     EXPECT_EQ(page[4], QStringLiteral("\t\t\t  Downstream  Upstream"));
     EXPECT_EQ(page[6], QStringLiteral("Connection speed (kbps):  19999\t      1023"));
+}
+
+// The profile line and the tone spacing it gives the read-out.
+TEST(LineProfile, ProfileNameAndToneSpacing)
+{
+    struct Case {
+        const char* line;
+        const char* profile;
+        float spacing;
+    };
+    const Case cases[] = {
+        {"VDSL2 Profile:\tProfile 30a", "30a", 8.625f},
+        {"VDSL2 Profile:          Profile 30A", "30A", 8.625f},
+        {"  VDSL2 Profile: 30a", "30a", 8.625f},
+        {"VDSL2 Profile: Profile 17a", "17a", 4.3125f},
+        {"VDSL2 Profile:          Profile BrcmPriv1", "BrcmPriv1", 4.3125f},
+        {"VDSL2 Profile:", "", 4.3125f},
+        {"Profile: 30a", "", 4.3125f},
+        {"Mode: VDSL2 Annex B", "", 4.3125f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QString text = QStringLiteral("Status: Showtime\n") + QString::fromLatin1(c.line) +
+                             QStringLiteral("\nBearer: 0, Upstream rate = 1 Kbps, Downstream rate = 2 Kbps");
+        const QString profile = vdsl2Profile(splitLines(text));
+        EXPECT_EQ(profile, QString::fromLatin1(c.profile));
+        EXPECT_EQ(toneSpacingKHz(profile), c.spacing);
+    }
 }
 
 } // namespace

@@ -516,7 +516,8 @@ TEST(BitChartModelRules, ToneUnderTheMouseIsAlwaysAValidIndex)
         bool expanded;
         int tone;
     };
-    for (const Case c : {Case{40, true, 100}, {101, true, 120}, {40, false, 6}, {767, false, 4095},
+    // Compressed, column x - 40 holds tones 6(x - 40) to 6(x - 40) + 5.
+    for (const Case c : {Case{40, true, 100}, {101, true, 120}, {40, false, 0}, {45, false, 30}, {767, false, 4095},
                          {-100000, false, 0}, {INT_MAX, true, 4095}}) {
         EXPECT_EQ(m.toneAtX(c.x, c.expanded), c.tone) << c.x;
     }

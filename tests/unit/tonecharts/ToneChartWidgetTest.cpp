@@ -13,6 +13,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include <map>
+
 using namespace lumaret;
 using lumaret::test::PaintCounter;
 
@@ -410,12 +412,15 @@ TEST(ToneChartInstances, ToneDetailsReadOut)
     chart.setFirstTone(90);
     chart.setView(332, 20, 6);
     chart.setBits(100, 11);
-    chart.setSnr(100, 42.5f);
     chart.setBits(4095, 2);
+    // The newest SNR per tone as the read-out is handed it.
+    std::map<int, float> snr{{100, 42.5f}, {4095, 35.1f}};
+    const auto snrOf = [&snr](int tone) { return snr[tone]; };
 
     struct Case {
         int x;
         bool expanded;
+        float spacing;
         bool snr;
         const char* tone;
         const char* frequency;
@@ -423,20 +428,51 @@ TEST(ToneChartInstances, ToneDetailsReadOut)
         const char* snrText;
     };
     const Case cases[] = {
-        {69, true, true, "100", "431.25 kHz", "11", "42.5 dB"},
-        {69, true, false, "100", "431.25 kHz", "11", "Not recorded"},
+        {69, true, 4.3125f, true, "100", "431.25 kHz", "11", "42.5 dB"},
+        {69, true, 4.3125f, false, "100", "431.25 kHz", "11", "Not recorded"},
+        // A 30a line spaces its tones twice as far apart.
+        {69, true, 8.625f, true, "100", "862.5 kHz", "11", "42.5 dB"},
         // Compressed, the far right is past tone 4095: pinned to the last tone.
-        {767, false, true, "4095", "17659.6875 kHz", "2", "0 dB"},
+        // The single-precision 35.1 shows as the router printed it.
+        {767, false, 4.3125f, true, "4095", "17659.6875 kHz", "2", "35.1 dB"},
+        {767, false, 8.625f, true, "4095", "35319.375 kHz", "2", "35.1 dB"},
+        // Compressed column 0 is tone 0, column 5 starts at tone 30.
+        {40, false, 4.3125f, true, "0", "0 kHz", "0", "0 dB"},
+        {45, false, 4.3125f, false, "30", "129.375 kHz", "0", "Not recorded"},
     };
     for (const Case& c : cases) {
-        const auto d = toneDetails(chart, c.x, c.expanded, c.snr);
+        SCOPED_TRACE(c.x);
+        ToneReadOut how;
+        how.expanded = c.expanded;
+        how.toneSpacingKHz = c.spacing;
+        if (c.snr) {
+            how.snr = snrOf;
+        }
+        const auto d = toneDetails(chart, c.x, how);
         ASSERT_TRUE(d.has_value());
         EXPECT_EQ(d->toneNumber, QString::fromLatin1(c.tone));
         EXPECT_EQ(d->frequency, QString::fromLatin1(c.frequency));
         EXPECT_EQ(d->numberOfBits, QString::fromLatin1(c.bits));
         EXPECT_EQ(d->snr, QString::fromLatin1(c.snrText));
     }
-    EXPECT_FALSE(toneDetails(chart, 39, true, true).has_value());
+    EXPECT_FALSE(toneDetails(chart, 39, ToneReadOut{true, 4.3125f, snrOf}).has_value());
+}
+
+TEST(ToneChartInstances, ReadOutNumbersDropSinglePrecisionNoiseInTheLocale)
+{
+    struct Case {
+        float value;
+        const char* c;
+        const char* german;
+    };
+    for (const Case& k : {Case{35.1f, "35.1", "35,1"}, {11.1f, "11.1", "11,1"}, {38.937f, "38.937", "38,937"},
+                          {42.75f, "42.75", "42,75"}, {20.0f, "20", "20"}, {-3.5f, "-3.5", "-3,5"}}) {
+        QLocale::setDefault(QLocale::c());
+        EXPECT_EQ(readOutNumber(k.value), QString::fromLatin1(k.c));
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(readOutNumber(k.value), QString::fromLatin1(k.german));
+    }
+    QLocale::setDefault(QLocale::c());
 }
 
 } // namespace
