@@ -11,11 +11,23 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <vector>
+
 namespace lumaret {
 
 SnapshotActions::SnapshotActions(MainWindow& window, EventLog& log, const Clock& clock)
     : w_(window), log_(log), snapshotter_(*this, log, clock)
 {
+    // A page never shown keeps whatever size its layout last gave it (or
+    // none, without a screen), so the widgets' own sizes differ by chart.
+    std::vector<ChartWidget*> charts{w_.bitChart(), w_.bitswapChart(), w_.qlnChart(), w_.hlogChart(),
+                                     w_.snrChart()};
+    for (TimeChart c : {TimeChart::Margin, TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
+        charts.push_back(w_.timeChart(c));
+    }
+    for (ChartWidget* chart : charts) {
+        chart->setSnapshotSize(ChartWidget::kDefaultSize);
+    }
 }
 
 void SnapshotActions::connectButtons()

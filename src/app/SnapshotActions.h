@@ -15,6 +15,8 @@ class MainWindow;
 class SnapshotActions : public QObject, public SnapshotTarget {
     Q_OBJECT
 public:
+    // Every chart's picture takes the one designed size, so that a series of
+    // snapshots matches whatever the window and its pages were laid out at.
     SnapshotActions(MainWindow& window, EventLog& log, const Clock& clock);
 
     // Connects every snapshot button the window has built.

@@ -160,4 +160,9 @@ int PainterCanvas::textWidth(const QString& text)
     return QFontMetrics(p_.font()).horizontalAdvance(text);
 }
 
+int PainterCanvas::textHeight()
+{
+    return QFontMetrics(p_.font()).height();
+}
+
 } // namespace lumaret

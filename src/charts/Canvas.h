@@ -44,6 +44,9 @@ public:
     // colour.
     virtual void textOut(int x, int y, const QString& text) = 0;
     virtual int textWidth(const QString& text) = 0;
+    // Height of a line of text in the current font: the breadth of a rotated
+    // title, with the background textOut fills behind it.
+    virtual int textHeight() = 0;
 };
 
 // Paints onto a QPainter-backed device.
@@ -64,6 +67,7 @@ public:
     void lineTo(int x, int y) override;
     void textOut(int x, int y, const QString& text) override;
     int textWidth(const QString& text) override;
+    int textHeight() override;
 
 private:
     void applyPen();

@@ -18,6 +18,9 @@ ChartWidget::ChartWidget(QWidget* parent, const Clock* clock)
 
 QSize ChartWidget::imageSize() const
 {
+    if (snapshotSize_.isValid()) {
+        return snapshotSize_;
+    }
     const QSize s = size();
     return (s.width() < 50 || s.height() < 50 || !testAttribute(Qt::WA_Resized)) && !isVisible()
                ? kDefaultSize

@@ -24,11 +24,17 @@ public:
     explicit ChartWidget(QWidget* parent = nullptr, const Clock* clock = nullptr);
 
     // Snapshot of the chart at its current size (a default size when it has
-    // never been laid out, so an unseen chart still renders).
+    // never been laid out, so an unseen chart still renders), or at the
+    // snapshot size when one is set.
     bool saveImage(const QString& fileName);
     QSize imageSize() const;
 
     static constexpr QSize kDefaultSize{728, 336};
+
+    // Every snapshot at this size whatever the widget's own (a page never
+    // shown keeps an old layout's size, or none). An invalid size goes back
+    // to the widget's.
+    void setSnapshotSize(QSize size) { snapshotSize_ = size; }
 
     // One step of the view (+1 towards the start, -1 towards the end);
     // true when the view moved.
@@ -74,6 +80,7 @@ private:
     SystemClock systemClock_;
     const Clock* clock_;
     ChartPicture picture_;
+    QSize snapshotSize_;
     ScrollRules rules_;
     StepHandler step_;
     JumpHandler jump_;

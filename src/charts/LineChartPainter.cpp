@@ -201,6 +201,31 @@ void drawLogAxis(Canvas& c, const Frame& f, int right, int decades)
     }
 }
 
+// Pixels between the rotated title and the longest axis label.
+constexpr int kTitleGap = 3;
+
+// Width of the longest label the Y axis will draw, in the current font. The
+// labels grow away from the bottom line in both scales, so the first and the
+// last that still stand in the picture are the candidates.
+int widestYLabel(Canvas& c, const Frame& f, int decades)
+{
+    const auto width = [&c](std::int64_t v) { return c.textWidth(QString::number(v)); };
+    if (!f.logScale) {
+        const std::int64_t count = std::max(0, f.bottom - 1) / f.pps + 1;
+        const std::int64_t first = nearest(f.minY);
+        return std::max(width(first), width(first + (count - 1) * f.step));
+    }
+    // The top decade line is labelled 10^decades; its "3" line above may
+    // still lie inside the picture.
+    std::int64_t topLabel = 1;
+    for (int d = 0; d < decades; ++d) {
+        topLabel *= 10;
+    }
+    const int topY = f.bottom - 1 - decades * f.ppd;
+    const int p3 = nearest(f.ppd * std::log10(3.0));
+    return std::max(width(topLabel), topY - p3 >= 0 ? width(topLabel * 3) : 0);
+}
+
 // A segment whose both ends lie this far right of the picture leaves no
 // pixel, whatever the pen width.
 int invisibleFromX(const LineChartModel& m, const Frame& f)
@@ -292,16 +317,11 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     // Room for labels one digit longer than the largest value.
     c.setFont(10, 0);
     const double widest = m.highestValue() > 0.0F ? m.highestValue() : m.maxYValue();
-    m.storeDrawnXOffset(c.textWidth(QString::number(nearest(10.0 * widest))) + 20);
-    f.x0 = m.xOffset();
+    int x0 = c.textWidth(QString::number(nearest(10.0 * widest))) + 20;
     f.bottom = height - m.yOffset();
 
     f.pageStart = m.pageStart();
     f.pageEnd = f.pageStart + m.hoursPerPage() * kOneHour;
-
-    // A plot squeezed to nothing still gets one pixel per tick so the tick
-    // loop always advances.
-    const int ts = std::max(1, (f.width - f.x0 - 15) / 12);
 
     m.settleMaxYValue();
     const double maxY = m.maxYValue();
@@ -319,6 +339,28 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     }
     // Labels are stepped by pps; zero or less would never leave the loop.
     f.pps = std::max(1, f.pps);
+    int decades = 0;
+    if (m.logYScale()) {
+        const double v = m.highestValue() > 0.0F ? m.highestValue() : maxY;
+        decades = decimalDigits(nearest(0.5 + v));
+        f.logScale = true;
+        f.ppd = (f.bottom - 5) / decades;
+    }
+
+    // The axis labels stand right of the rotated title, whose background
+    // would wipe out any label it met: an axis whose labels run longer than
+    // the largest value (a top of 20 above a highest value of 5) gets the
+    // room they need.
+    c.setFont(9, 0);
+    const int titleBand = 5 + c.textHeight() + kTitleGap;
+    c.setFont(8, 0);
+    x0 = std::max(x0, titleBand + widestYLabel(c, f, decades) + 5);
+    m.storeDrawnXOffset(x0);
+    f.x0 = m.xOffset();
+
+    // A plot squeezed to nothing still gets one pixel per tick so the tick
+    // loop always advances.
+    const int ts = std::max(1, (f.width - f.x0 - 15) / 12);
 
     c.setBrush(m.lineChartColour());
     c.fillRect(0, 0, right, height - 1);
@@ -342,13 +384,9 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     }
 
     c.setFont(8, 0);
-    if (!m.logYScale()) {
+    if (!f.logScale) {
         drawLinearAxis(c, f, right);
     } else {
-        const double v = m.highestValue() > 0.0F ? m.highestValue() : maxY;
-        const int decades = decimalDigits(nearest(0.5 + v));
-        f.logScale = true;
-        f.ppd = (f.bottom - 5) / decades;
         drawLogAxis(c, f, right, decades);
     }
 

@@ -98,11 +98,25 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
     Frame f{};
     f.w = size.width();
     f.h = size.height();
-    f.x0 = m.xOffset();
     f.right = f.w;
     f.bottom = f.h - m.yOffset();
     const int tpd = m.tonesPerDivision();
     const std::int64_t yIncrement = (static_cast<std::int64_t>(m.yMax()) - m.yMin()) / 10;
+    // A very short control would give zero-pixel divisions and an axis loop
+    // that never climbs; one pixel is the least a division can be.
+    const int division = std::max(1, (f.bottom - 6) / 10);
+    const int span = 10 * division;
+
+    // The rotated title fills its background over whatever it meets: the
+    // plot moves right when the margin is too narrow for the title and the
+    // longest axis label side by side (a large font, "-200").
+    c.setFont(9, 0);
+    const int titleBand = 6 + c.textHeight() + 3;
+    c.setFont(8, 0);
+    const std::int64_t topLabel = m.yMin() + static_cast<std::int64_t>((f.bottom - 1) / division) * yIncrement;
+    const int widest = std::max(c.textWidth(QString::number(static_cast<std::int64_t>(m.yMin()))),
+                                c.textWidth(QString::number(topLabel)));
+    f.x0 = std::max(m.xOffset(), titleBand + widest + 4);
 
     paintToneChartFrame(c, f, m.linediagchartColour(), m.pen(), m.brushColour(), m.windowColour());
 
@@ -114,10 +128,6 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
     c.textOut((f.right - f.x0) / 2 + f.x0 - c.textWidth(caption) / 2, f.bottom + 20, caption);
     c.textOut(f.w - c.textWidth(m.versionString()) - 10, f.bottom + 20, m.versionString());
 
-    // A very short control would give zero-pixel divisions and an axis loop
-    // that never climbs; one pixel is the least a division can be.
-    const int division = std::max(1, (f.bottom - 6) / 10);
-    const int span = 10 * division;
     drawYAxis(c, f, division, m.yMin(), yIncrement);
 
     const QString time = formatDateTime(now);

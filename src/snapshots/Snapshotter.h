@@ -16,7 +16,8 @@ namespace lumaret {
 class SnapshotTarget {
 public:
     virtual ~SnapshotTarget() = default;
-    // Writes the chart as the screen shows it, as a PNG at its logical size.
+    // Writes the chart as a PNG at its snapshot size, in the screen's colours
+    // and options.
     virtual bool saveChart(SnapshotSource source, const QString& path) = 0;
     // The bitloading chart in the given form, the screen left as it is.
     virtual bool saveBitloadingAs(const QString& path, bool expanded) = 0;

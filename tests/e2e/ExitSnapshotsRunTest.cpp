@@ -2,6 +2,7 @@
 // directory gets the pictures of the monitored charts and the event log, the
 // configuration directory a whole errors.dat.
 
+#include "charts/ChartWidget.h"
 #include "support/RouterSim.h"
 
 #include <QDir>
@@ -27,8 +28,9 @@ TEST(ExitSnapshotsRun, PicturesTheLogAndTheErrorFileAreLeftBehind)
         ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
         ini.write(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
                                  "TelnetPort=%1\n[stats]\nCommandindex=6\n"
-                                 "[graphs]\nShowSNRmargin=1\nShowSpeed=1\nShowCRC=1\nShowFEC=0\n"
-                                 "Showbitloading=1\nShowQLN=1\n"
+                                 "[graphs]\nShowSNRmargin=1\nShowSpeed=1\nShowCRC=1\nShowFEC=1\n"
+                                 "Showbitloading=1\nShowQLN=1\nShowHlog=1\nShowSNRpertone=1\n"
+                                 "Bitswaps=1\nSwaps per min=1\n"
                                  "[snapshots]\nSnapshotdir=%2\nSnapOnExit=1\n[misc]\nSaveEventLog=1\n")
                       .arg(sim.port(), snaps.path())
                       .toUtf8());
@@ -49,11 +51,15 @@ TEST(ExitSnapshotsRun, PicturesTheLogAndTheErrorFileAreLeftBehind)
         words << m.captured(1);
         const QImage image(snaps.filePath(png));
         EXPECT_FALSE(image.isNull()) << png.toStdString();
-        EXPECT_GT(image.width(), 100) << png.toStdString();
+        // Without a screen no chart is laid out like another: every picture
+        // takes the one designed size.
+        EXPECT_EQ(image.size(), lumaret::ChartWidget::kDefaultSize) << png.toStdString();
     }
     words.sort();
-    EXPECT_EQ(words, (QStringList{QStringLiteral("Bitloading"), QStringLiteral("CRC"), QStringLiteral("QLN"),
-                                  QStringLiteral("SNRMargin"), QStringLiteral("Speed")}));
+    EXPECT_EQ(words, (QStringList{QStringLiteral("Bitloading"), QStringLiteral("Bitswap"), QStringLiteral("CRC"),
+                                  QStringLiteral("FEC"), QStringLiteral("HLog"), QStringLiteral("QLN"),
+                                  QStringLiteral("SNR"), QStringLiteral("SNRMargin"), QStringLiteral("Speed"),
+                                  QStringLiteral("Swapspermin")}));
 
     const QStringList logs = QDir(snaps.path()).entryList({QStringLiteral("Eventlog-*.txt")}, QDir::Files);
     ASSERT_EQ(logs.size(), 1);

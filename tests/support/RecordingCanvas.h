@@ -10,8 +10,8 @@
 
 namespace lumaret::test {
 
-// Text width is a fixed 6 pixels per character at any size so expectations
-// do not depend on fonts.
+// Text width is a fixed 6 pixels per character and a line 12 pixels high at
+// any size so expectations do not depend on fonts.
 class RecordingCanvas final : public Canvas {
 public:
     enum class Op { FillRect, Rectangle, Line, Text };
@@ -28,6 +28,7 @@ public:
     };
 
     static constexpr int kCharWidth = 6;
+    static constexpr int kLineHeight = 12;
 
     void setPen(Colour colour, int width, PenStyle style) override;
     void setPenStyle(PenStyle style) override { penStyle_ = style; }
@@ -43,6 +44,7 @@ public:
     void lineTo(int x, int y) override;
     void textOut(int x, int y, const QString& text) override;
     int textWidth(const QString& text) override;
+    int textHeight() override { return kLineHeight; }
 
     const std::vector<Record>& records() const { return records_; }
     std::vector<Record> texts() const;

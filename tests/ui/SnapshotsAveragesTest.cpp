@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -55,6 +56,11 @@ TEST(SnapshotButtons, EveryButtonWritesItsOwnFile)
 {
     SettingsWindow win;
     win.clock.set(march3At1407());
+    // The page shown is laid out at the window's size, the others not at all.
+    win.w->resize(900, 620);
+    win.w->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(win.w.get()));
+    ASSERT_NE(win.w->timeChart(TimeChart::Margin)->size(), ChartWidget::kDefaultSize);
     const qsizetype before = win.w->eventLog().lines().size();
     for (int i = 0; i <= static_cast<int>(SnapshotSource::EventLog); ++i) {
         const auto source = static_cast<SnapshotSource>(i);
@@ -64,12 +70,10 @@ TEST(SnapshotButtons, EveryButtonWritesItsOwnFile)
         const QString path = snapshotFileName(win.programDir(), source, NameOrder::WordFirst, march3At1407());
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
         if (source != SnapshotSource::EventLog) {
-            EXPECT_FALSE(QImage(path).isNull()) << path.toStdString();
+            // Every chart's picture has the one designed size.
+            EXPECT_EQ(QImage(path).size(), ChartWidget::kDefaultSize) << path.toStdString();
         }
     }
-    // A chart's picture keeps the chart's logical size.
-    EXPECT_EQ(QImage(win.programDir() + QStringLiteral("Speed-2013-03-03-14.07.png")).size(),
-              win.w->timeChart(TimeChart::Speed)->imageSize());
 
     win.find<QRadioButton>("Dateorder")->setChecked(true);
     win.find<QPushButton>("SSnapButton")->click();

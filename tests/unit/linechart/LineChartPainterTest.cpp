@@ -32,11 +32,15 @@ DateTime at(int h, int m, int s)
 
 // The left margin by its rule: room for the text of ten times the widest
 // value (HighestValue once a sample came, the top of the range before),
-// 6 pixels a character on the recording canvas, plus 20.
-int marginFor(double widest)
+// 6 pixels a character on the recording canvas, plus 20; but never less than
+// the rotated title (5 from the edge, a line high, 3 clear) and the longest
+// Y label with its 5 pixels to the axis.
+int marginFor(double widest, int longestLabelChars)
 {
     const auto digits = QString::number(static_cast<long long>(std::nearbyint(10.0 * widest))).size();
-    return RecordingCanvas::kCharWidth * static_cast<int>(digits) + 20;
+    const int rule = RecordingCanvas::kCharWidth * static_cast<int>(digits) + 20;
+    const int clear = 5 + RecordingCanvas::kLineHeight + 3 + RecordingCanvas::kCharWidth * longestLabelChars + 5;
+    return std::max(rule, clear);
 }
 
 // X of a moment on a page of the given length drawn with that margin: 12 tick
@@ -157,7 +161,7 @@ TEST_F(LineChartPainterTest, LinearYSteps)
         model.setMaxYValue(c.maxY);
         paint();
         EXPECT_EQ(model.maxYValue(), std::max(10.0F, c.maxY)) << c.name << ": the settled top stays";
-        const int x0 = marginFor(c.maxY);
+        const int x0 = marginFor(c.maxY, static_cast<int>(QString::number(c.labels.back()).size()));
         const std::vector<Rec> labels = yLabels(x0);
         ASSERT_EQ(labels.size(), c.labels.size()) << c.name;
         for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -180,7 +184,7 @@ TEST_F(LineChartPainterTest, NegativeMinimumLabelsTheBottomLine)
     model.addPoint(false, at(10, 30, 0), -2.0F, 3.0F);
     EXPECT_EQ(model.minYValue(), -2.0F);
     paint();
-    const std::vector<Rec> labels = yLabels(marginFor(3.0));
+    const std::vector<Rec> labels = yLabels(marginFor(3.0, 2));
     ASSERT_FALSE(labels.empty());
     EXPECT_EQ(labels.front().text, QStringLiteral("-2"));
     EXPECT_EQ(labels.front().y1, 309 - 5);
@@ -190,12 +194,59 @@ TEST_F(LineChartPainterTest, NegativeMinimumLabelsTheBottomLine)
     EXPECT_EQ(up[0].y2, 309);
 }
 
+// The rotated title fills its background over whatever it meets: every Y
+// label must stay clear of it, including an axis whose top (never below 10)
+// is longer than ten times the highest value.
+TEST_F(LineChartPainterTest, YLabelsKeepClearOfTheTitle)
+{
+    struct Case {
+        const char* name;
+        LineChartType type;
+        bool log;
+        std::vector<float> values;
+        float maxY;
+    };
+    const Case cases[] = {
+        {"margin below the axis top", ltMargin, false, {5.0F, 6.5F}, 10.0F},
+        {"CRC of a few a minute on a clipped axis", ltCRC, false, {1.0F, 0.0F}, 20.0F},
+        {"negative margin", ltMargin, false, {-2.0F, 3.0F}, 10.0F},
+        {"log axis to 10000", ltFEC, true, {3500.0F, 1.0F}, 10.0F},
+        {"speed", ltSpeed, false, {20000.0F, 1000.0F}, 10.0F},
+        {"empty chart", ltSwap, false, {}, 10.0F},
+    };
+    for (const Case& c : cases) {
+        LineChartModel m(&clock);
+        m.setChartType(c.type);
+        m.setLogYScale(c.log);
+        m.setMaxYValue(c.maxY);
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            m.addPoint(false, at(10, 0, 0) + static_cast<double>(i) * kOneMinute, c.values[i], c.values[i]);
+        }
+        for (const QSize size : {QSize(700, 370), QSize(728, 423), QSize(728, 336)}) {
+            canvas.clear();
+            paintLineChart(m, canvas, size);
+            const Rec* title = canvas.findText(lineChartTitle(c.type));
+            ASSERT_NE(title, nullptr) << c.name;
+            const int titleRight = title->x1 + RecordingCanvas::kLineHeight;
+            int labels = 0;
+            for (const Rec& r : canvas.texts()) {
+                if (r.orientation == 0 && r.fontSize == 8 && r.x1 < m.xOffset()) {
+                    ++labels;
+                    EXPECT_GT(r.x1, titleRight) << c.name << " label " << r.text.toStdString();
+                    EXPECT_LE(r.x1 + RecordingCanvas::kCharWidth * r.text.size(), m.xOffset() - 5) << c.name;
+                }
+            }
+            EXPECT_GT(labels, 1) << c.name;
+        }
+    }
+}
+
 TEST_F(LineChartPainterTest, LogarithmicLabels)
 {
     model.setLogYScale(true);
     model.addPoint(false, at(10, 0, 0), 3500.0F, 1.0F);
     paint();
-    const std::vector<Rec> labels = yLabels(marginFor(3500.0));
+    const std::vector<Rec> labels = yLabels(marginFor(3500.0, 5));
     const std::vector<QString> expected = {"1", "3", "10", "30", "100", "300", "1000", "3000", "10000", "30000"};
     ASSERT_EQ(labels.size(), expected.size());
     // Four decades in 305 pixels: 76 per decade, the "3" line 36 above.
@@ -321,7 +372,7 @@ TEST_F(LineChartPainterTest, GapsAndMaxAttainableLines)
         }
         // 20 minutes of a 2-hour page: one sixth of the way to the last tick.
         // The widest value is the max record's 9.
-        const int x0 = marginFor(9.0);
+        const int x0 = marginFor(9.0, 2);
         const int lastTick = x0 + 5 + 12 * ((700 - x0 - 15) / 12);
         EXPECT_EQ(up[0].x1, x0 + 5) << c.name;
         EXPECT_EQ(up[0].x2, x0 + 5 + static_cast<int>(std::nearbyint((lastTick - x0 - 5) / 6.0))) << c.name;
@@ -360,7 +411,7 @@ TEST_F(LineChartPainterTest, MaxLinesPairWithTheirSamples)
     canvas.clear();
     paintLineChart(m, canvas, {700, 370});
 
-    const int x0 = marginFor(2700.0);
+    const int x0 = marginFor(2700.0, 4);
     EXPECT_EQ(m.xOffset(), x0);
     const auto yOf = [](float v) { return 309 - static_cast<int>(std::nearbyint(v / 10.0)); };
     // The points a line passes through, in drawing order.

@@ -269,6 +269,42 @@ TEST_F(LinediagPaint, GraphTypeSetsRangeAndTitle)
     }
 }
 
+// The rotated title fills its background over whatever it meets: a range
+// whose labels do not fit beside it moves the plot right.
+TEST_F(LinediagPaint, YLabelsKeepClearOfTheTitle)
+{
+    struct Case {
+        GraphType type;
+        int yMin, yMax;
+        int x0;
+    };
+    const Case cases[] = {
+        {GraphType::gtQLN, -180, -80, kX0},
+        {GraphType::gtHLog, -200, 0, kX0},
+        {GraphType::gtSNR, 0, 60, kX0},
+        // "-10000": 36 pixels beside a 6 + 12 + 3 pixel title band, 4 to the axis.
+        {GraphType::gtHLog, -10000, 0, 6 + 12 + 3 + 36 + 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yMin);
+        m.setGraphType(c.type);
+        m.setYMin(c.yMin);
+        m.setYMax(c.yMax);
+        paint();
+        const Record* title = canvas.findText(graphTitle(c.type));
+        ASSERT_NE(title, nullptr);
+        int labels = 0;
+        for (const Record& r : canvas.texts()) {
+            if (r.orientation == 0 && r.fontSize == 8 && r.x1 < c.x0) {
+                ++labels;
+                EXPECT_GT(r.x1, title->x1 + RecordingCanvas::kLineHeight) << r.text.toStdString();
+                EXPECT_EQ(r.x1 + RecordingCanvas::kCharWidth * r.text.size() + 4, c.x0) << r.text.toStdString();
+            }
+        }
+        EXPECT_EQ(labels, 11);
+    }
+}
+
 TEST(LinediagModelRules, YRangeEndsGuardEachOther)
 {
     struct Case {
