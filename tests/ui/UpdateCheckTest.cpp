@@ -33,7 +33,10 @@ constexpr int kWaitMs = 10000;
 struct UpdateWindow {
     HttpStub server;
     QTemporaryDir dir;
-    QTemporaryDir downloads;
+    // In a folder of its own, so that what lands beside it is seen and
+    // nothing else (the system's temporary folder changes all the time).
+    QTemporaryDir downloadsParent;
+    QTemporaryDir downloads{downloadsParent.filePath(QStringLiteral("downloads-XXXXXX"))};
     ManualClock clock;
     QStringList messages;
     QList<QUrl> opened;
