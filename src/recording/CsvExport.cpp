@@ -3,6 +3,8 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <cstdio>
+#include <cstdlib>
 #include <cmath>
 
 namespace lumaret {
@@ -16,17 +18,23 @@ QString isoTime(const WallTime& t)
 {
     // Whole seconds, as the event log shows them; the reading's own fields
     // (no zone may move a reading of the spring gap); digits spelled out
-    // here so that no locale gets a say.
-    const QDateTime fields = toQDateTime(std::round(t.local * kSecondsPerDay) / kSecondsPerDay);
-    const QDate d = fields.date();
-    const QTime c = fields.time();
+    // here so that no locale gets a say, and cheaply: an export writes one
+    // per row, millions for a long recording.
+    const double whole = std::floor(t.local);
+    auto seconds = static_cast<int>(std::llround((t.local - whole) * kSecondsPerDay));
+    qint64 days = static_cast<qint64>(whole);
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        ++days;
+    }
+    const QDate d = QDate(1899, 12, 30).addDays(days);
     const int offset = t.offsetSeconds;
     const int minutes = std::abs(offset) / 60;
-    auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
-    return QStringLiteral("%1-%2-%3T%4:%5:%6%7%8:%9")
-        .arg(d.year(), 4, 10, QLatin1Char('0'))
-        .arg(two(d.month()), two(d.day()), two(c.hour()), two(c.minute()), two(c.second()),
-             offset < 0 ? QStringLiteral("-") : QStringLiteral("+"), two(minutes / 60), two(minutes % 60));
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", d.year(), d.month(), d.day(),
+                  seconds / 3600, seconds / 60 % 60, seconds % 60, offset < 0 ? '-' : '+', minutes / 60,
+                  minutes % 60);
+    return QString::fromLatin1(text);
 }
 
 QByteArray floatText(float v)

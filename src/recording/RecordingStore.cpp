@@ -28,7 +28,9 @@ template <typename Row> auto& pairAt(Row& row, int k)
 
 const char* const kInfoColumns =
     "SELECT r.id, r.start_time, r.end_time, r.end_reason, r.router_address, r.line_type, r.settings,"
-    " (SELECT count(*) FROM samples s WHERE s.recording_id = r.id),"
+    // Sequence numbers run from 0 without holes: the last one gives the
+    // count without reading a year of rows.
+    " coalesce((SELECT seq FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1) + 1, 0),"
     " (SELECT time FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
     " (SELECT utc_offset FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
     " r.start_offset, r.end_offset"
@@ -66,13 +68,15 @@ RecordingStore::Attempt RecordingStore::attempt(const QString& path, QString& re
             reason = create.errorString();
             return Attempt::Failed;
         }
-    } else if (!headerLooksWhole(path)) {
+    }
+    // A journal left beside the file means it was not closed cleanly; a
+    // clean close removes it. Then the file may be short of pages the log
+    // still holds, and every page is read once the log is replayed.
+    const bool fullCheck = QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!fullCheck && !headerLooksWhole(path)) {
         reason = QStringLiteral("the file is shorter than its header says, or not a database");
         return Attempt::Unusable;
     }
-    // A journal left beside the file means it was not closed cleanly; a
-    // clean close removes it.
-    const bool fullCheck = QFileInfo::exists(path + QStringLiteral("-wal"));
     const int rc = db_.open(path, false);
     if (rc != SQLITE_OK) {
         reason = QString::fromUtf8(sqlite3_errstr(rc));
@@ -190,13 +194,13 @@ QString RecordingStore::openExisting(const QString& path)
     auto cannot = [&path](const QString& why) {
         return QStringLiteral("%1 cannot be read: %2").arg(path, why);
     };
-    if (!headerLooksWhole(path)) {
-        return cannot(QStringLiteral("the file is shorter than its header says, or not a database"));
-    }
     // Read-only, so a folder we may not write (a backup, another user's) is
     // no obstacle; with a log beside it the log's rows count too, which
     // needs a lock; with none the file is all there is and is read as is.
     const bool hasLog = QFileInfo::exists(path + QStringLiteral("-wal"));
+    if (!hasLog && !headerLooksWhole(path)) {
+        return cannot(QStringLiteral("the file is shorter than its header says, or not a database"));
+    }
     int rc = hasLog ? db_.open(path, true) : db_.openImmutable(path);
     if (rc == SQLITE_OK) {
         db_.exec("PRAGMA locking_mode=EXCLUSIVE");
@@ -490,13 +494,22 @@ bool RecordingStore::forEachStamped(std::int64_t id, const StampedRow& callback,
 
 RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
 {
-    SqliteStatement bounds = db_.prepare("SELECT min(seq), max(seq) FROM samples WHERE recording_id = ?");
-    bounds.bind(1, id);
-    if (bounds.step() != SQLITE_ROW || bounds.isNull(0)) {
+    // Each bound on its own: min and max together would scan every row.
+    auto bound = [this, id](const char* sql) -> std::optional<std::int64_t> {
+        SqliteStatement s = db_.prepare(sql);
+        s.bind(1, id);
+        if (s.step() != SQLITE_ROW || s.isNull(0)) {
+            return std::nullopt;
+        }
+        return s.columnInt(0);
+    };
+    const auto first = bound("SELECT min(seq) FROM samples WHERE recording_id = ?");
+    const auto lastSeq = bound("SELECT max(seq) FROM samples WHERE recording_id = ?");
+    if (!first || !lastSeq) {
         return {};
     }
-    std::int64_t lo = bounds.columnInt(0);
-    const std::int64_t last = bounds.columnInt(1);
+    std::int64_t lo = *first;
+    const std::int64_t last = *lastSeq;
     SqliteStatement at = db_.prepare(
         (QByteArray("SELECT ") + kInstant + " FROM samples WHERE recording_id = ? AND seq = ?").constData());
     auto instantOf = [&at, id](std::int64_t seq) -> std::optional<double> {
