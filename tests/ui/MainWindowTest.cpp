@@ -1,6 +1,8 @@
 #include "app/MainWindow.h"
 #include "WindowFixture.h"
 #include "app/EventLogView.h"
+#include "charts/LineChartWidget.h"
+#include "sampling/Exchange.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -109,6 +111,42 @@ namespace {
 QString topVisibleLine(QPlainTextEdit* view)
 {
     return view->cursorForPosition(QPoint(2, 2)).block().text();
+}
+
+// A router restart sets its error counters back: the rate counts from the
+// new readings at once, and the event log says why the counts fell.
+TEST(MainWindow, ErrorCountersResetByTheRouterAreLoggedAndCountedFrom)
+{
+    Window win;
+    const QString stats = test::readFixture(QStringLiteral("router-replies/stats-adsl2plus-pastebin-7W2u5S0g.txt"));
+    ASSERT_TRUE(stats.contains(QStringLiteral("SFErr: 47 0")));
+    const QString reset = QStringLiteral("Error counters were reset by the router");
+    const DateTime t0 = win.clock.now();
+    const struct {
+        const char* crc;
+        double seconds;
+        float rateDown;
+        int resets;
+    } samples[] = {{"SFErr: 47 0", 0, 0, 0}, {"SFErr: 50 0", 60, 3, 0}, {"SFErr: 10 0", 120, 10, 1},
+                   {"SFErr: 12 0", 180, 2, 1}};
+    for (const auto& s : samples) {
+        SCOPED_TRACE(s.crc);
+        const DateTime t = t0 + s.seconds / kSecondsPerDay;
+        win.clock.set(t);
+        Exchange ex;
+        ex.statsOutput = QString(stats).replace(QStringLiteral("SFErr: 47 0"), QString::fromLatin1(s.crc));
+        ASSERT_EQ(win.w->processSample(ex, false, t), 0);
+        const auto last = win.w->timeChart(TimeChart::CRC)->model().lastPoint();
+        if (s.seconds > 0) {
+            ASSERT_TRUE(last);
+            EXPECT_FLOAT_EQ(last->down, s.rateDown);
+        }
+        int logged = 0;
+        for (const QString& line : win.w->eventLog().lines()) {
+            logged += line.endsWith(reset) ? 1 : 0;
+        }
+        EXPECT_EQ(logged, s.resets);
+    }
 }
 
 TEST(EventLogView, FollowsTheTailAtTheBottomAndStaysWhereTheUserScrolled)
