@@ -142,7 +142,9 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir);
 
 // Empties the program's sections and writes every key into them, in the
 // file's order: login, special login, stats, graphs, colours, snapshots,
-// positions, misc, after any sections of other programs.
-void writeSettingsFile(IniFile& ini, const AppSettings& s);
+// positions, misc, after any sections of other programs. A run without a
+// window of its own keeps the stored positions as they were read.
+enum class Positions { Write, KeepAsRead };
+void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positions = Positions::Write);
 
 } // namespace lumaret

@@ -2,125 +2,186 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <QStringDecoder>
 
 namespace lumaret {
 
 namespace {
-// A settings file is a few kilobytes; anything far larger is not ours and is
-// not worth reading into memory.
-constexpr qint64 kMaxIniBytes = 4 * 1024 * 1024;
+
+const QByteArray kBom("\xEF\xBB\xBF");
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// Files of older programs are often Latin-1: a line that is not UTF-8 is read
+// as Latin-1, which is also what the router is sent.
+QString decodeLine(QStringDecoder& utf8, const QByteArray& bytes)
+{
+    utf8.resetState();
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : text;
+}
+
+// "[name]" with nothing after it but blanks or a comment.
+bool sectionHeader(const QString& trimmed, QString* name)
+{
+    if (!trimmed.startsWith(QLatin1Char('['))) {
+        return false;
+    }
+    const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+    if (close < 0) {
+        return false;
+    }
+    const QString rest = trimmed.mid(close + 1).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')) && !rest.startsWith(QLatin1Char('#'))) {
+        return false;
+    }
+    *name = trimmed.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool sameName(const QString& a, const QString& b)
+{
+    return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+bool endsWithBlankLine(const QByteArray& out)
+{
+    if (!out.endsWith('\n')) {
+        return false;
+    }
+    const qsizetype end = out.size() - 1;
+    const qsizetype start = out.lastIndexOf('\n', end - 1) + 1;
+    for (qsizetype i = start; i < end; ++i) {
+        if (out.at(i) != '\r' && !isBlank(out.at(i))) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 bool IniFile::load(const QString& fileName)
 {
     sections_.clear();
+    erased_.clear();
+    bom_ = false;
+    tooLarge_ = false;
     QFile f(fileName);
     if (!f.open(QIODevice::ReadOnly)) {
         return false;
     }
-    parse(QString::fromUtf8(f.read(kMaxIniBytes)));
+    QByteArray bytes = f.read(kMaxBytes + 1);
+    if (bytes.size() > kMaxBytes) {
+        // What fits is still read, up to its last whole line.
+        bytes.truncate(bytes.lastIndexOf('\n', kMaxBytes - 1) + 1);
+        parse(bytes);
+        tooLarge_ = true;
+        return true;
+    }
+    parse(bytes);
     return true;
 }
 
-void IniFile::parse(const QString& text)
+void IniFile::parse(const QByteArray& input)
 {
     sections_.clear();
+    erased_.clear();
+    tooLarge_ = false;
+    bom_ = input.startsWith(kBom);
+    const QByteArray bytes = bom_ ? input.mid(kBom.size()) : input;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     Section* current = nullptr;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
+    qsizetype pos = 0;
+    while (pos < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', pos);
+        if (end < 0) {
+            end = bytes.size();
+        }
+        const QByteArray raw = bytes.mid(pos, end - pos);
+        pos = end + 1;
+        QString line = decodeLine(utf8, raw);
         if (line.endsWith(QLatin1Char('\r'))) {
             line.chop(1);
         }
         const QString trimmed = line.trimmed();
-        if (trimmed.isEmpty()) {
-            continue;
-        }
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
-            current = &findOrAdd(trimmed.mid(1, trimmed.size() - 2).trimmed());
+        QString name;
+        if (sectionHeader(trimmed, &name)) {
+            // A second header of the same name stays where it is; the reader
+            // sees both as one section.
+            Section s;
+            s.name = name;
+            s.rawHeader = raw;
+            s.fromFile = true;
+            sections_.push_back(std::move(s));
+            current = &sections_.back();
             continue;
         }
         if (current == nullptr) {
-            continue;
+            Section preamble;
+            preamble.preamble = true;
+            preamble.fromFile = true;
+            sections_.push_back(std::move(preamble));
+            current = &sections_.back();
         }
-        const qsizetype eq = trimmed.startsWith(QLatin1Char(';')) ? -1 : line.indexOf(QLatin1Char('='));
+        const bool comment = trimmed.startsWith(QLatin1Char(';')) || trimmed.startsWith(QLatin1Char('#'));
+        const qsizetype eq = comment || current->preamble ? -1 : line.indexOf(QLatin1Char('='));
         const QString key = eq > 0 ? line.left(eq).trimmed() : QString();
-        if (key.isEmpty()) {
-            // Comments and stray lines stay where they were.
-            current->entries.push_back({QString(), QString(), line});
-            continue;
-        }
-        // Blanks after the equals sign belong to the layout, blanks at the end
-        // to the value: prompts such as "Login: " end in one.
-        qsizetype start = eq + 1;
-        while (start < line.size() &&
-               (line.at(start) == QLatin1Char(' ') || line.at(start) == QLatin1Char('\t'))) {
-            ++start;
-        }
-        const QString value = line.mid(start);
-        bool replaced = false;
-        for (Entry& e : current->entries) {
-            if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-                e.value = value;
-                e.line = line;
-                replaced = true;
-                break;
-            }
-        }
-        if (!replaced) {
-            current->entries.push_back({key, value, line});
-        }
+        // Everything after the equals sign is the value, blanks included: a
+        // password may begin with one and a prompt ends in one ("Login: ").
+        current->entries.push_back({key, key.isEmpty() ? QString() : line.mid(eq + 1), raw, {}, true});
     }
-}
-
-const IniFile::Section* IniFile::find(const QString& section) const
-{
-    for (const Section& s : sections_) {
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) {
-            return &s;
-        }
-    }
-    return nullptr;
 }
 
 IniFile::Section& IniFile::findOrAdd(const QString& section)
 {
-    for (Section& s : sections_) {
-        if (s.name.compare(section, Qt::CaseInsensitive) == 0) {
-            return s;
+    // New keys go to the last section of the name.
+    for (auto it = sections_.rbegin(); it != sections_.rend(); ++it) {
+        if (!it->preamble && sameName(it->name, section)) {
+            return *it;
         }
     }
-    sections_.push_back({section, {}});
+    Section s;
+    s.name = section;
+    sections_.push_back(std::move(s));
     return sections_.back();
 }
 
-const QString* IniFile::findValue(const QString& section, const QString& key) const
+const IniFile::Entry* IniFile::findEntry(const std::vector<Section>& sections, const QString& section,
+                                         const QString& key)
 {
-    const Section* s = find(section);
-    if (!s) {
-        return nullptr;
-    }
-    for (const Entry& e : s->entries) {
-        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            return &e.value;
+    // With a key given twice the last one counts.
+    const Entry* found = nullptr;
+    for (const Section& s : sections) {
+        if (s.preamble || !sameName(s.name, section)) {
+            continue;
+        }
+        for (const Entry& e : s.entries) {
+            if (!e.key.isEmpty() && sameName(e.key, key)) {
+                found = &e;
+            }
         }
     }
-    return nullptr;
+    return found;
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& def) const
 {
-    const QString* v = findValue(section, key);
-    return v ? *v : def;
+    const Entry* e = findEntry(sections_, section, key);
+    return e ? e->value : def;
 }
 
 int IniFile::readInteger(const QString& section, const QString& key, int def) const
 {
-    const QString* v = findValue(section, key);
-    if (!v) {
+    const Entry* e = findEntry(sections_, section, key);
+    if (!e) {
         return def;
     }
     bool ok = false;
-    const int n = v->trimmed().toInt(&ok);
+    const int n = e->value.trimmed().toInt(&ok);
     return ok ? n : def;
 }
 
@@ -128,21 +189,53 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 {
     // Only the first character counts: "1", "10" and "1x" are true, "true"
     // and "2" false. Nothing at all keeps the default.
-    const QString* v = findValue(section, key);
-    if (!v || v->trimmed().isEmpty()) {
+    const Entry* e = findEntry(sections_, section, key);
+    const QString v = e ? e->value.trimmed() : QString();
+    if (v.isEmpty()) {
         return def;
     }
-    return v->trimmed().at(0) == QLatin1Char('1');
+    return v.at(0) == QLatin1Char('1');
 }
 
 void IniFile::eraseSection(const QString& section)
 {
-    for (auto it = sections_.begin(); it != sections_.end(); ++it) {
-        if (it->name.compare(section, Qt::CaseInsensitive) == 0) {
-            sections_.erase(it);
-            return;
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        if (!it->preamble && sameName(it->name, section)) {
+            erased_.push_back(std::move(*it));
+            it = sections_.erase(it);
+        } else {
+            ++it;
         }
     }
+}
+
+void IniFile::moveSectionToEnd(const QString& section)
+{
+    std::vector<Section> moved;
+    for (auto it = sections_.begin(); it != sections_.end();) {
+        if (!it->preamble && sameName(it->name, section)) {
+            moved.push_back(std::move(*it));
+            it = sections_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (Section& s : moved) {
+        sections_.push_back(std::move(s));
+    }
+}
+
+QByteArray IniFile::encodedValue(const QString& section, const QString& key, const QString& value) const
+{
+    const Entry* e = findEntry(erased_, section, key);
+    if (e && e->fromFile && e->value == value) {
+        QByteArray raw = e->raw;
+        if (raw.endsWith('\r')) {
+            raw.chop(1);
+        }
+        return raw.mid(raw.indexOf('=') + 1);
+    }
+    return value.toUtf8();
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
@@ -150,15 +243,26 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
     // A value is one line; a line break inside it would forge other keys.
     QString clean = value;
     clean.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
-    Section& s = findOrAdd(section);
-    for (Entry& e : s.entries) {
-        if (!e.key.isEmpty() && e.key.compare(key, Qt::CaseInsensitive) == 0) {
-            e.value = clean;
-            e.line.clear();
-            return;
+    Entry* found = nullptr;
+    for (Section& s : sections_) {
+        if (s.preamble || !sameName(s.name, section)) {
+            continue;
+        }
+        for (Entry& e : s.entries) {
+            if (!e.key.isEmpty() && sameName(e.key, key)) {
+                found = &e;
+            }
         }
     }
-    s.entries.push_back({key, clean, QString()});
+    if (found) {
+        if (found->value != clean) {
+            found->value = clean;
+            found->encoded = clean.toUtf8();
+            found->fromFile = false;
+        }
+        return;
+    }
+    findOrAdd(section).entries.push_back({key, clean, {}, encodedValue(section, key, clean), false});
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value)
@@ -171,34 +275,67 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value)
     writeString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
-QString IniFile::text() const
+QByteArray IniFile::bytes() const
 {
-    QString out;
+    QByteArray out;
+    if (bom_) {
+        out += kBom;
+    }
+    bool previousFromFile = true;
     for (const Section& s : sections_) {
-        out += QLatin1Char('[') + s.name + QStringLiteral("]\n");
-        for (const Entry& e : s.entries) {
-            out += e.key.isEmpty() || !e.line.isEmpty() ? e.line : e.key + QLatin1Char('=') + e.value;
-            out += QLatin1Char('\n');
+        if (s.preamble) {
+            for (const Entry& e : s.entries) {
+                out += e.raw + '\n';
+            }
+            continue;
         }
-        out += QLatin1Char('\n');
+        // A blank line parts a section written here from its neighbours;
+        // sections that stood together in the file stay together.
+        if (!out.isEmpty() && out != kBom && !endsWithBlankLine(out) && !(s.fromFile && previousFromFile)) {
+            out += '\n';
+        }
+        out += s.fromFile ? s.rawHeader : QByteArray('[' + s.name.toUtf8() + ']');
+        out += '\n';
+        for (const Entry& e : s.entries) {
+            out += e.fromFile ? e.raw : e.key.toUtf8() + '=' + e.encoded;
+            out += '\n';
+        }
+        if (!s.fromFile) {
+            out += '\n';
+        }
+        previousFromFile = s.fromFile;
     }
     return out;
 }
 
-bool IniFile::save(const QString& fileName) const
+bool IniFile::save(const QString& fileName, QString* error) const
 {
+    auto fail = [error](const QString& why) {
+        if (error) {
+            *error = why;
+        }
+        return false;
+    };
+    if (tooLarge_) {
+        return fail(QStringLiteral("the file is larger than %1 MB and was left as it was")
+                        .arg(kMaxBytes / (1024 * 1024)));
+    }
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly)) {
-        return false;
+        return fail(f.errorString());
     }
     // The file may hold passwords: owner-only before anything is written.
     // (Where the platform has no such permissions this does what it can.)
     if (!f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        const QString why = f.errorString();
         f.cancelWriting();
-        return false;
+        return fail(why);
     }
-    f.write(text().toUtf8());
-    return f.commit();
+    f.write(bytes());
+    if (!f.commit()) {
+        return fail(f.errorString());
+    }
+    return true;
 }
 
 } // namespace lumaret

@@ -1,8 +1,11 @@
 #pragma once
 // INI text as the settings file keeps it: sections and keys match without
-// regard to letter case; unknown sections are kept so a rewrite does not lose
-// them.
+// regard to letter case. Whatever the program does not rewrite (sections of
+// other programs, their comments, blank lines and duplicate keys, lines before
+// the first section, bytes in another encoding) goes back to the file as it
+// was read, byte for byte.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -11,9 +14,16 @@ namespace lumaret {
 
 class IniFile {
 public:
+    // Anything larger is not a settings file of ours; only its first part is
+    // read, and the file is never rewritten from that part.
+    static constexpr qint64 kMaxBytes = 4 * 1024 * 1024;
+
     // Loads the whole file; a missing or unreadable file is an empty one.
     bool load(const QString& fileName);
-    void parse(const QString& text);
+    void parse(const QByteArray& bytes);
+    void parse(const QString& text) { parse(text.toUtf8()); }
+    // The file was larger than kMaxBytes: save() refuses to cut it.
+    bool tooLarge() const { return tooLarge_; }
 
     QString readString(const QString& section, const QString& key, const QString& def) const;
     int readInteger(const QString& section, const QString& key, int def) const;
@@ -21,33 +31,50 @@ public:
     bool readBool(const QString& section, const QString& key, bool def) const;
 
     void eraseSection(const QString& section);
+    // Moves a section, unchanged, to the end of the file (where a rewritten
+    // one would stand); nothing when there is none.
+    void moveSectionToEnd(const QString& section);
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
 
-    QString text() const;
-    // Replaces the file atomically, readable by its owner only; false when
-    // it could not be written.
-    bool save(const QString& fileName) const;
+    QByteArray bytes() const;
+    // Replaces the file atomically, readable by its owner only; false (with
+    // the reason in *error) when it could not be written.
+    bool save(const QString& fileName, QString* error = nullptr) const;
 
 private:
-    // A line as read is written back as it was until its value is changed,
-    // so sections of other programs survive a rewrite unchanged. A line that
-    // is no setting (a comment) has an empty key.
+    // A line as read is written back as it was (raw) until its value is
+    // changed. A line that is no setting (comment, blank line) has an empty
+    // key.
     struct Entry {
         QString key;
         QString value;
-        QString line;
+        QByteArray raw;     // the line as read, without its line break
+        QByteArray encoded; // the value's bytes, for a line written here
+        bool fromFile = false;
     };
     struct Section {
         QString name;
+        QByteArray rawHeader;
         std::vector<Entry> entries;
+        bool fromFile = false;
+        bool preamble = false; // the lines before the first section
     };
-    const Section* find(const QString& section) const;
     Section& findOrAdd(const QString& section);
-    const QString* findValue(const QString& section, const QString& key) const;
+    // Sections of one name (a file may repeat a header) read as one.
+    static const Entry* findEntry(const std::vector<Section>& sections, const QString& section,
+                                  const QString& key);
+    // The bytes a value is written with: as it was read when the file held
+    // this same value under this key (a password in an older program's
+    // encoding stays as it was), else UTF-8.
+    QByteArray encodedValue(const QString& section, const QString& key, const QString& value) const;
 
     std::vector<Section> sections_;
+    // Sections as read before they were erased, for encodedValue.
+    std::vector<Section> erased_;
+    bool bom_ = false;
+    bool tooLarge_ = false;
 };
 
 } // namespace lumaret

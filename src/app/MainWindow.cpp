@@ -130,6 +130,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     }
     if (config_.headless) {
         QTimer::singleShot(0, this, [this] {
+            askKeyringAgain();
             if (!recording_->offerResume()) {
                 cycle_->startButtonClick();
             }
@@ -151,7 +152,7 @@ MainWindow::~MainWindow() = default;
 
 void MainWindow::timer5Timer()
 {
-    cycle_->startButtonClick();
+    startButtonClick();
 }
 
 QString MainWindow::iniPath() const
@@ -171,8 +172,15 @@ void MainWindow::checkConfig()
     if (address.isEmpty()) {
         pageControl1_->setCurrentWidget(pages_);
         pages_->pageControl2->setCurrentWidget(special ? pages_->specialTab : pages_->loginTab);
-    } else {
-        pageControl1_->setCurrentWidget(findChild<QWidget*>(QStringLiteral("SNRmarginTab")));
+        return;
+    }
+    // The first chart page the monitored items show (the SNR margin page
+    // unless it is hidden); the Stats page is always there.
+    for (int i = 0; i < pageControl1_->count(); ++i) {
+        if (pageControl1_->isTabVisible(i)) {
+            pageControl1_->setCurrentIndex(i);
+            return;
+        }
     }
 }
 

@@ -101,7 +101,15 @@ public:
     QString statsText() const;
     int samplesTaken() const { return samplesTaken_; }
 
-    void startButtonClick() { cycle_->startButtonClick(); }
+    void startButtonClick()
+    {
+        askKeyringAgain();
+        cycle_->startButtonClick();
+    }
+    // With the password box empty, asks the keyring once more for the entry
+    // of the router and login name shown, unless it has answered about that
+    // entry in this run (a slow keyring at start may answer now).
+    void askKeyringAgain();
     void stopButtonClick(bool isPause) { cycle_->stopButtonClick(isPause); }
 
     // Shows and hides pages after the monitored items.
@@ -163,6 +171,12 @@ private:
     void readSettings();
     // Rewrites lumaret.ini; run once, by the close.
     void writeSettings();
+    // The keyring's entry for this key, when it has one; notes the key when
+    // the keyring answered about it.
+    bool readKeyring(const QString& key, QString* password);
+    // Tells the user something that asks nothing of them: a message box, or
+    // a line on stderr in a run without a window (which goes on).
+    void notify(const QString& text, bool warning = false);
     void checkConfig();
     void timer5Timer();
     // The Upgrade page and the update check (MainWindowUpgrade.cpp).
@@ -244,6 +258,10 @@ private:
     bool closed_ = false;
     QString trayHint_ = QStringLiteral("Not recording");
     int samplesTaken_ = 0;
+    // The telnet password as lumaret.ini held it at start, and the keyring
+    // entry this run has an answer about (only that one may be changed).
+    QString passwordInFile_;
+    QString keyringAnsweredFor_;
     // Headless runs: 1 after a refused start or a pause on a login error.
     int exitStatus_ = 0;
 };

@@ -114,7 +114,7 @@ void MainWindow::buildTopStrip(QWidget* central)
     strip->addWidget(exitButton_);
     static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
 
-    connect(startButton_, &QPushButton::clicked, this, [this] { cycle_->startButtonClick(); });
+    connect(startButton_, &QPushButton::clicked, this, [this] { startButtonClick(); });
     connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(true); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(false); });
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });

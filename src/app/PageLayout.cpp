@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,14 @@ void place(QWidget* window, QWidget* holder, const char* contentName)
     }
     layout->insertWidget(0, holder);
     holder->show();
+}
+
+// Unticks a box without its reaction; the caller runs it once the boxes it
+// depends on are set.
+void untickQuietly(QCheckBox* box)
+{
+    const QSignalBlocker quiet(box);
+    box->setChecked(false);
 }
 
 } // namespace
@@ -139,8 +148,12 @@ void MainWindow::snrSnapChange()
     p.cButton->setEnabled(p.bitSnap->isChecked());
     p.eButton->setEnabled(p.bitSnap->isChecked());
     if (p.snrPtSnap->isChecked()) {
+        // Both boxes change before the pages are laid out again: a layout
+        // between the two would find a stale "Include with bitloading" (or
+        // "SNR per tone" still off) and refuse what is being granted.
+        untickQuietly(p.snrWithBitloading);
         p.doSNRpertone->setChecked(true);
-        p.snrWithBitloading->setChecked(false);
+        snrWithBitloadingChange();
     }
     if (p.swapPtSnap->isChecked()) {
         p.doBitswaps->setChecked(true);
@@ -181,8 +194,9 @@ bool MainWindow::autosaveAllows(QCheckBox* snap, QCheckBox* item, const char* gr
     if (!snap->isChecked() || item->isChecked()) {
         return true;
     }
-    // Ticking the item again lays the pages out once more.
-    showMessage(autosaveMessage(graph));
+    // Ticking the item again lays the pages out once more. Nothing is
+    // refused: a run without a window says so and goes on.
+    notify(autosaveMessage(graph));
     item->setChecked(true);
     return false;
 }
@@ -202,11 +216,12 @@ void MainWindow::setTabs()
     autosaveAllows(p.crcSnap, p.doCRC, "CRC");
     autosaveAllows(p.fecSnap, p.doFEC, "FEC");
     if (p.snrPtSnap->isChecked() && !(p.doSNRpertone->isChecked() && !p.snrWithBitloading->isChecked())) {
-        showMessage(autosaveMessage("SNR"));
-        // Unticked first, so that the tick below finds the page allowed and
-        // does not ask again.
-        p.snrWithBitloading->setChecked(false);
+        notify(autosaveMessage("SNR"));
+        // Both changed before the next layout, which then finds the page
+        // allowed and does not ask again.
+        untickQuietly(p.snrWithBitloading);
         p.doSNRpertone->setChecked(true);
+        snrWithBitloadingChange();
     }
     autosaveAllows(p.swapPtSnap, p.doBitswaps, "Swaps per tone");
     autosaveAllows(p.swapPmSnap, p.doSwapspermin, "Swaps per min");
@@ -225,9 +240,13 @@ void MainWindow::setTabs()
     const bool qln = p.doQLN->isChecked() && !thomson;
     const bool hlog = p.doHlog->isChecked() && !thomson;
 
+    const bool perMinPage = perMin && !thomson;
+    const bool snrTonePage = snrPage && !thomson;
     showPage("QLNTab", qln);
     showPage("HLogTab", hlog);
-    showPage("TonesTab", snrPage || bits || swaps || perMin);
+    // Only with a sub-page to show: a Thomson router's Tones page would
+    // otherwise be empty.
+    showPage("TonesTab", bits || swaps || perMinPage || snrTonePage);
     showPage("ErrorTab", crc || fec || averages);
 
     showPage("CRCTab", crc);
@@ -238,8 +257,6 @@ void MainWindow::setTabs()
         pageControl5_->setCurrentWidget(findChild<QWidget*>(QString::fromLatin1(errorPage)));
     }
 
-    const bool perMinPage = perMin && !thomson;
-    const bool snrTonePage = snrPage && !thomson;
     showPage("BitloadingTab", bits);
     showPage("BitswapTab", swaps);
     showPage("Swapspermintab", perMinPage);

@@ -64,7 +64,6 @@ public:
         auto* job = new QKeychain::ReadPasswordJob(kService);
         job->setKey(key);
         const Answer a = ask(job, timeoutMs_);
-        usable_ = a.received;
         ReadResult r;
         if (a.received && a.error == QKeychain::NoError) {
             r.status = Status::Found;
@@ -84,19 +83,19 @@ public:
             auto* job = new QKeychain::DeletePasswordJob(kService);
             job->setKey(key);
             const Answer a = ask(job, timeoutMs_);
-            usable_ = a.received;
             return a.received && (a.error == QKeychain::NoError || a.error == QKeychain::EntryNotFound);
         }
         auto* job = new QKeychain::WritePasswordJob(kService);
         job->setKey(key);
         job->setTextData(password);
         const Answer a = ask(job, timeoutMs_);
-        usable_ = a.received;
         return a.received && a.error == QKeychain::NoError;
     }
 
 private:
-    // A keyring that did not answer once is not asked again in this run.
+    // A session bus that did not answer its greeting is not asked again in
+    // this run. A keyring slow to answer one job is: it may be unlocking, and
+    // the next ask (at Start) may find it ready.
     bool usable()
     {
         if (!usable_) {

@@ -13,7 +13,8 @@ public:
     enum class Status {
         Found,
         NotFound,  // the keyring answered and holds nothing under the key
-        NoKeyring, // no answer, a refusal or a time-out
+        NoKeyring, // no answer, a refusal (a cancelled unlock) or a time-out:
+                   // nothing is known about the entry
     };
     struct ReadResult {
         Status status = Status::NoKeyring;

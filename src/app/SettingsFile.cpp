@@ -31,6 +31,9 @@ class SectionReader {
 public:
     SectionReader(const IniFile& ini, const QString& section) : ini_(ini), section_(section) {}
     void text(const char* key, QString& v) const { v = ini_.readString(section_, name(key), v); }
+    // An address, a port or a web address: blanks around it are a hand
+    // edit's layout, never part of it (a password keeps its blanks).
+    void word(const char* key, QString& v) const { v = ini_.readString(section_, name(key), v).trimmed(); }
     void integer(const char* key, int& v) const { v = ini_.readInteger(section_, name(key), v); }
     void flag(const char* key, bool& v) const { v = ini_.readBool(section_, name(key), v); }
     // Only the 24 colour bits mean anything; a value with more is cut to them.
@@ -109,12 +112,12 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     s.misc.downloadDirectory = programDir;
 
     const SectionReader login(ini, kLogin);
-    login.text("IPaddress", s.login.ipAddress);
+    login.word("IPaddress", s.login.ipAddress);
     login.text("Telnetname", s.login.name);
     login.text("Telnetpassword", s.login.password);
     login.flag("Usesecondstage", s.login.secondStage);
     login.text("Shelltext", s.login.shellCommand);
-    login.text("TelnetPort", s.login.port);
+    login.word("TelnetPort", s.login.port);
     login.flag("Annex M", s.login.annexM);
     login.flag("Thomson", s.login.thomson);
 
@@ -124,8 +127,8 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
         sp.responses[n] = ini.readString(kSpecial, responseKey(n), sp.responses[n]);
     }
     const SectionReader special(ini, kSpecial);
-    special.text("IPAddress", sp.ipAddress);
-    special.text("TelnetPort", sp.port);
+    special.word("IPAddress", sp.ipAddress);
+    special.word("TelnetPort", sp.port);
     special.flag("AnnexM", sp.annexM);
     special.flag("Use special", sp.enabled);
     special.integer("Max response", sp.maxResponse);
@@ -172,8 +175,8 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.flag("Minimise to tray", m.minimiseToTray);
     misc.flag("Check updates", m.checkUpdates);
     misc.text("DownloadDir", m.downloadDirectory);
-    misc.text("Update server", m.updateServer);
-    misc.text("Web site", m.webSite);
+    misc.word("Update server", m.updateServer);
+    misc.word("Web site", m.webSite);
     misc.flag("Diagnostics", m.diagnostics);
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
@@ -186,7 +189,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     return s;
 }
 
-void writeSettingsFile(IniFile& ini, const AppSettings& s)
+void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWanted)
 {
     // An emptied section comes back at the end of the file when its first
     // key is written, which gives the file its order of sections.
@@ -253,12 +256,16 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s)
     snapshots.flag("EventlogSnapshot", sn.eventLog);
     snapshots.flag("SnapOnExit", sn.allOnExit);
 
-    ini.eraseSection(kPositions);
-    const SectionWriter positions(ini, kPositions);
-    positions.integer("Left", s.position.left);
-    positions.integer("Top", s.position.top);
-    positions.integer("Width", s.position.width);
-    positions.integer("Height", s.position.height);
+    if (positionsWanted == Positions::KeepAsRead) {
+        ini.moveSectionToEnd(kPositions);
+    } else {
+        ini.eraseSection(kPositions);
+        const SectionWriter positions(ini, kPositions);
+        positions.integer("Left", s.position.left);
+        positions.integer("Top", s.position.top);
+        positions.integer("Width", s.position.width);
+        positions.integer("Height", s.position.height);
+    }
 
     const auto& m = s.misc;
     const SectionWriter misc(ini, kMisc);

@@ -5,6 +5,7 @@
 #include "charts/BitChartWidget.h"
 #include "charts/LineChartWidget.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace lumaret;
@@ -137,6 +139,52 @@ TEST(PageLayout, AThomsonRouterHidesWhatItCannotDeliver)
     EXPECT_TRUE(win.tabVisible("QLNTab"));
     EXPECT_TRUE(win.tabVisible("Tweakingtab"));
     EXPECT_TRUE(win.find<QCheckBox>("DoQLN")->isEnabled());
+}
+
+// With a router address the window opens on the first page the monitored
+// items show, and the page header lights that page's button.
+struct FirstPageCase {
+    const char* graphs;
+    const char* shown;
+    bool thomson = false;
+};
+
+class FirstPage : public ::testing::TestWithParam<FirstPageCase> {};
+
+TEST_P(FirstPage, IsTheFirstVisibleOne)
+{
+    SettingsWindow win(
+        QStringLiteral("[login]\nIPaddress=192.168.1.1\n%1\n[graphs]\n%2\n")
+            .arg(QLatin1String(GetParam().thomson ? "Thomson=1" : ""), QLatin1String(GetParam().graphs)));
+    EXPECT_EQ(win.shownPage("PageControl1"), QLatin1String(GetParam().shown));
+    EXPECT_TRUE(win.tabVisible(GetParam().shown));
+    const auto buttons = win.find<QWidget>("PageHeader")->findChildren<QAbstractButton*>();
+    const auto lit = std::find_if(buttons.begin(), buttons.end(), [](auto* b) { return b->isChecked(); });
+    ASSERT_NE(lit, buttons.end());
+    EXPECT_EQ((*lit)->property("page").toString(), QLatin1String(GetParam().shown));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PageLayout, FirstPage,
+    ::testing::Values(FirstPageCase{"", "SNRmarginTab"}, FirstPageCase{"ShowSNRmargin=0", "SpeedTab"},
+                      FirstPageCase{"ShowSNRmargin=0\nShowSpeed=0", "TonesTab"},
+                      FirstPageCase{"ShowSNRmargin=0\nShowSpeed=0\nShowbitloading=0", "StatsTab"},
+                      // A Thomson router has no bitswaps per minute: no empty Tones page.
+                      FirstPageCase{"ShowSNRmargin=0\nShowSpeed=0\nShowbitloading=0\nSwaps per min=1",
+                                    "StatsTab", true}));
+
+TEST(PageLayout, ASnapshotOfTheSNRPerToneGraphOverAStaleIncludeTickAsksNothing)
+{
+    // "Include with bitloading" keeps its tick while "SNR per tone" is off.
+    SettingsWindow win(QStringLiteral("[graphs]\nShowSNRpertone=0\nSNRwithbitloading=1\n"));
+    win.find<QCheckBox>("SNRptsnap")->setChecked(true);
+    EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(win.tabVisible("SNRTab"));
+    // Read from a file the same way.
+    win.restart(
+        QStringLiteral("[graphs]\nShowSNRpertone=0\nSNRwithbitloading=1\n[snapshots]\nSNRptsnapshot=1\n"));
+    EXPECT_TRUE(win.messages.isEmpty()) << win.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(win.tabVisible("SNRTab"));
 }
 
 TEST(PageLayout, TheBitloadingSnapshotFormFollowsItsBox)

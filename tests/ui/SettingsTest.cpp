@@ -3,6 +3,7 @@
 // controls, window bounds and where the telnet password goes.
 
 #include "WindowFixture.h"
+#include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "charts/LineChartWidget.h"
 
@@ -10,10 +11,16 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <thread>
 #include <tuple>
 
@@ -549,6 +556,108 @@ TEST(Settings, UpdateChecksOffShowDontAskAgainTicked)
     EXPECT_TRUE(win.iniBytes().contains("\nCheck updates=1\n"));
 }
 
+// What the program does not own goes back byte for byte, and its own values
+// come back as they were read: each file is read, written by a close and
+// compared.
+struct RewriteCase {
+    const char* name;
+    QByteArray in;
+    QByteArray out;
+    enum { Contains, StartsWith, Whole } where = Contains;
+    // The login password as read, where it matters.
+    QString password;
+};
+
+void PrintTo(const RewriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// Over the 4 MB a settings file is read up to.
+QByteArray tooLargeFile()
+{
+    return "[other program]\nblob=" + QByteArray(4 * 1024 * 1024, 'x') + "\n[login]\nIPaddress=192.168.1.1\n";
+}
+
+class Rewrite : public ::testing::TestWithParam<RewriteCase> {};
+
+TEST_P(Rewrite, KeepsWhatIsNotOursAndOurValuesExactly)
+{
+    const RewriteCase& c = GetParam();
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/lumaret.ini");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(c.in);
+    f.close();
+
+    IniFile ini;
+    ini.load(path);
+    const AppSettings s = readSettingsFile(ini, dir.path() + QLatin1Char('/'));
+    writeSettingsFile(ini, s);
+    ini.save(path);
+
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray out = f.readAll();
+    switch (c.where) {
+    case RewriteCase::Contains:
+        EXPECT_TRUE(out.contains(c.out)) << out.toStdString();
+        break;
+    case RewriteCase::StartsWith:
+        EXPECT_TRUE(out.startsWith(c.out)) << out.toStdString();
+        break;
+    case RewriteCase::Whole:
+        EXPECT_TRUE(out == c.in) << "the file was changed";
+        break;
+    }
+    if (!c.password.isNull()) {
+        EXPECT_EQ(s.login.password, c.password);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Settings, Rewrite,
+    ::testing::Values(RewriteCase{"Latin1Password", "[login]\nTelnetpassword=p\xe4ss\n",
+                                  "\nTelnetpassword=p\xe4ss\n", RewriteCase::Contains,
+                                  QStringLiteral(u"p\u00e4ss")},
+                      RewriteCase{"Utf8AfterLatin1",
+                                  "[login]\nTelnetname=M\xfcller\nTelnetpassword=p\xc3\xa4ss\n",
+                                  "\nTelnetname=M\xfcller\nTelnetpassword=p\xc3\xa4ss\n",
+                                  RewriteCase::Contains, QStringLiteral(u"p\u00e4ss")},
+                      RewriteCase{"LeadingBlanks", "[login]\nTelnetpassword=  x\n", "\nTelnetpassword=  x\n",
+                                  RewriteCase::Contains, QStringLiteral("  x")},
+                      RewriteCase{"ForeignDuplicatesAndBlankLines",
+                                  "[tool]\nkey=1\n\nkey=2\n\n[login]\n",
+                                  "[tool]\nkey=1\n\nkey=2\n\n[login]\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"ForeignHeaderRepeated",
+                                  "[tool]\na=1\n[login]\n[tool]\nb=2\n",
+                                  "[tool]\na=1\n[tool]\nb=2\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"ForeignLatin1AndCRLF",
+                                  "[tool]\r\nname=M\xfcller\r\n\r\n",
+                                  "[tool]\r\nname=M\xfcller\r\n\r\n[login]\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"LinesBeforeTheFirstSection",
+                                  "; by hand\nstray=1\n[login]\nIPaddress=192.168.1.1\n",
+                                  "; by hand\nstray=1\n\n[login]\nIPaddress=192.168.1.1\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"HeaderWithAComment",
+                                  "[login] ; main\nIPaddress=192.168.1.1\nTelnetname=admin\n",
+                                  "[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"ByteOrderMark",
+                                  "\xef\xbb\xbf[login]\nIPaddress=192.168.1.1\n",
+                                  "\xef\xbb\xbf[login]\nIPaddress=192.168.1.1\n",
+                                  RewriteCase::StartsWith,
+                                  {}},
+                      RewriteCase{"TooLargeToRewrite", tooLargeFile(), {}, RewriteCase::Whole, {}}));
+
 struct BoundsCase {
     const char* stored;
     QSize size;
@@ -568,19 +677,107 @@ INSTANTIATE_TEST_SUITE_P(Settings, WindowBounds,
                                            BoundsCase{"Width=640\nHeight=50", {640, 538}},
                                            BoundsCase{"Width=9000\nHeight=9000", {3000, 2000}}));
 
-TEST(Settings, AWindowStoredOffEveryScreenComesBackOnOne)
+struct PlaceCase {
+    const char* stored;
+    QPoint at;
+};
+
+class Placement : public ::testing::TestWithParam<PlaceCase> {};
+
+// A window stored off every screen comes back on one; a position on the
+// screen is kept, even one partly off it.
+TEST_P(Placement, AWindowStoredOffEveryScreenComesBackOnOne)
 {
-    SettingsWindow win(QStringLiteral("[positions]\nLeft=-20000\nTop=-20000\n"));
-    EXPECT_EQ(win.w->pos(), QPoint(200, 200));
-    // A position on the screen is kept, even one that is partly off it.
-    win.restart(QStringLiteral("[positions]\nLeft=-100\nTop=30\n"));
-    EXPECT_EQ(win.w->pos(), QPoint(-100, 30));
+    SettingsWindow win(QStringLiteral("[positions]\n%1\n").arg(QLatin1String(GetParam().stored)));
+    EXPECT_EQ(win.w->geometry().topLeft(), GetParam().at);
 }
+
+INSTANTIATE_TEST_SUITE_P(Settings, Placement,
+                         ::testing::Values(PlaceCase{"Left=-20000\nTop=-20000", {200, 200}},
+                                           PlaceCase{"Left=-100\nTop=30", {-100, 30}},
+                                           PlaceCase{"Left=2147483647\nTop=2147483647", {200, 200}},
+                                           PlaceCase{"Left=-2147483648\nTop=10", {200, 200}}));
+
+// Closed maximised or minimised, the window is stored with the bounds it
+// had before, and opens there again: nothing creeps from run to run.
+class ClosedInState : public ::testing::TestWithParam<Qt::WindowState> {};
+
+TEST_P(ClosedInState, TheNormalBoundsAreStoredAndComeBackUnchanged)
+{
+    const QString positions = QStringLiteral("[positions]\nLeft=120\nTop=90\nWidth=640\nHeight=450\n");
+    SettingsWindow win(positions);
+    for (int run = 0; run < 2; ++run) {
+        win.w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(win.w.get()));
+        EXPECT_EQ(win.w->geometry(), QRect(120, 90, 640, 450)) << "run " << run;
+        win.w->setWindowState(GetParam());
+        QCoreApplication::processEvents();
+        win.reopen();
+    }
+    EXPECT_TRUE(win.iniBytes().contains(positions.toUtf8()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, ClosedInState,
+                         ::testing::Values(Qt::WindowNoState, Qt::WindowMaximized, Qt::WindowMinimized));
+
+TEST(Settings, AHeadlessRunLeavesTheStoredPositionsAsTheyWere)
+{
+    // Off the one small screen of a run without a display, and written by
+    // hand: both stay as they are.
+    const QByteArray positions = "[positions]\nLeft=1200\nTop = 700\nWidth=9000\n\n";
+    SettingsWindow win;
+    win.headless = true;
+    win.restart(QByteArray("[login]\nIPaddress=192.168.1.1\n\n") + positions + "[misc]\nAveragedays=2\n");
+    win.close();
+    const QByteArray written = win.iniBytes();
+    EXPECT_TRUE(written.contains("\n\n" + positions + "[misc]\n")) << written.toStdString();
+}
+
+// A settings file that cannot be written is said in the window and in the
+// event log, and the file stays as it was.
+struct UnwritableCase {
+    const char* name;
+    std::function<void(const QString& iniPath)> spoil;
+};
+
+void PrintTo(const UnwritableCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Unwritable : public ::testing::TestWithParam<UnwritableCase> {};
+
+TEST_P(Unwritable, TheFailureIsShownInTheWindow)
+{
+    SettingsWindow win;
+    GetParam().spoil(win.iniPath());
+    const QFileInfo before(win.iniPath());
+    win.close();
+    ASSERT_EQ(win.messages.size(), 1);
+    EXPECT_TRUE(win.messages.first().startsWith(
+        QStringLiteral("The settings could not be saved to %1: ").arg(win.iniPath())))
+        << win.messages.first().toStdString();
+    EXPECT_TRUE(win.w->eventLog().text().contains(win.messages.first()));
+    EXPECT_EQ(QFileInfo(win.iniPath()).size(), before.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Unwritable,
+                         ::testing::Values(UnwritableCase{"AFolderInItsPlace",
+                                                          [](const QString& path) { QDir().mkpath(path); }},
+                                           UnwritableCase{"TooLarge", [](const QString& path) {
+                                                              QFile f(path);
+                                                              f.open(QIODevice::WriteOnly);
+                                                              f.write(tooLargeFile());
+                                                          }}));
 
 // Captures Qt's log lines for one scope.
 class LogCapture {
 public:
-    LogCapture() { previous_ = qInstallMessageHandler(&LogCapture::handle); }
+    LogCapture()
+    {
+        captured().clear();
+        previous_ = qInstallMessageHandler(&LogCapture::handle);
+    }
     ~LogCapture() { qInstallMessageHandler(previous_); }
     QStringList lines() const { return captured(); }
 
@@ -631,18 +828,67 @@ TEST(Passwords, APasswordInTheFileWinsOverTheKeyring)
     EXPECT_EQ(win.find<QLineEdit>("Passwordedit")->text(), QStringLiteral("s3cret"));
 }
 
-TEST(Passwords, WithoutAKeyringThePasswordStaysInTheOwnerOnlyFileAndOneLineSaysWhere)
+TEST(Passwords, WithoutAKeyringThePasswordStaysInTheOwnerOnlyFileAndOneLineSaysWhereOnce)
 {
     auto keyring = std::make_shared<FakeKeyring>();
     keyring->answers = false;
-    SettingsWindow win(kLoginWithPassword, keyring);
-    LogCapture log;
-    win.close();
+    SettingsWindow win(QStringLiteral("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n"), keyring);
+    win.find<QLineEdit>("Passwordedit")->setText(QStringLiteral("s3cret"));
+    {
+        LogCapture log;
+        win.close();
+        ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(log.lines().first().contains(win.iniPath()));
+        EXPECT_FALSE(log.lines().first().contains(QStringLiteral("s3cret")));
+    }
     EXPECT_TRUE(win.iniBytes().contains("\nTelnetpassword=s3cret\n"));
     EXPECT_TRUE(ownerOnly(win.iniPath()));
-    ASSERT_EQ(log.lines().size(), 1) << log.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(log.lines().first().contains(win.iniPath()));
-    EXPECT_FALSE(log.lines().first().contains(QStringLiteral("s3cret")));
+
+    // Already said: the next close keeps it there without a word, and so
+    // does a run that wants no keyring at all.
+    win.reopen();
+    LogCapture log;
+    win.close();
+    win.keyring = nullptr;
+    win.reopen();
+    win.find<QLineEdit>("Passwordedit")->setText(QStringLiteral("n3w"));
+    win.close();
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(win.iniBytes().contains("\nTelnetpassword=n3w\n"));
+}
+
+// A keyring that refused its first read (a cancelled unlock prompt, a bus
+// error) has said nothing about the entry: the close leaves it alone, and the
+// Start button asks once more.
+TEST(Passwords, AnEntryTheKeyringDidNotReadIsNeitherRemovedNorReplaced)
+{
+    auto keyring = std::make_shared<FakeKeyring>();
+    keyring->entries[kPasswordKey] = QStringLiteral("s3cret");
+    keyring->unansweredReads = 1;
+    SettingsWindow win(QStringLiteral("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n"), keyring);
+    EXPECT_TRUE(win.find<QLineEdit>("Passwordedit")->text().isEmpty());
+    win.close();
+    EXPECT_EQ(keyring->entries[kPasswordKey], QStringLiteral("s3cret"));
+    EXPECT_FALSE(win.iniBytes().contains("s3cret"));
+}
+
+TEST(Passwords, StartAsksASlowKeyringAgainWhileThePasswordIsMissing)
+{
+    auto keyring = std::make_shared<FakeKeyring>();
+    keyring->entries[kPasswordKey] = QStringLiteral("s3cret");
+    keyring->unansweredReads = 1;
+    SettingsWindow win(QStringLiteral("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n"), keyring);
+    auto* password = win.find<QLineEdit>("Passwordedit");
+    EXPECT_TRUE(password->text().isEmpty());
+    win.find<QPushButton>("StartButton")->click();
+    EXPECT_EQ(password->text(), QStringLiteral("s3cret"));
+
+    // Once it has answered it is not asked again: a password cleared by
+    // the user stays cleared.
+    password->clear();
+    keyring->entries[kPasswordKey] = QStringLiteral("other");
+    win.find<QPushButton>("StartButton")->click();
+    EXPECT_TRUE(password->text().isEmpty());
 }
 
 #ifdef Q_OS_LINUX

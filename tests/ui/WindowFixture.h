@@ -16,14 +16,21 @@
 namespace lumaret::test {
 
 // A keyring in memory; one that does not answer stands for a headless box.
+// A keyring that is slow or refused its unlock prompt says nothing about the
+// first reads, yet takes writes.
 class FakeKeyring : public PasswordStore {
 public:
     bool answers = true;
+    int unansweredReads = 0;
     std::map<QString, QString> entries;
 
     ReadResult read(const QString& key) override
     {
         if (!answers) {
+            return {};
+        }
+        if (unansweredReads > 0) {
+            --unansweredReads;
             return {};
         }
         const auto it = entries.find(key);
@@ -51,6 +58,7 @@ struct SettingsWindow {
     ManualClock clock;
     QStringList messages;
     std::shared_ptr<PasswordStore> keyring;
+    bool headless = false;
     std::unique_ptr<MainWindow> w;
 
     explicit SettingsWindow(const QString& ini = {}, std::shared_ptr<PasswordStore> store = nullptr)
@@ -78,6 +86,7 @@ struct SettingsWindow {
         config.messageHook = [this](const QString& m) { messages << m; };
         config.questionHook = [](const QString&, const QString&) { return true; };
         config.passwordStore = keyring;
+        config.headless = headless;
         w = std::make_unique<MainWindow>(config, clock);
     }
     // The close writes the file (through the tray menu's Quit, which neither
@@ -97,12 +106,13 @@ struct SettingsWindow {
         open();
     }
     // Starts over on this settings text, without writing anything.
-    void restart(const QString& ini)
+    void restart(const QString& ini) { restart(ini.toUtf8()); }
+    void restart(const QByteArray& ini)
     {
         w.reset();
         QFile f(iniPath());
         f.open(QIODevice::WriteOnly | QIODevice::Truncate);
-        f.write(ini.toUtf8());
+        f.write(ini);
         f.close();
         open();
     }
