@@ -59,6 +59,9 @@ INSTANTIATE_TEST_SUITE_P(
                       FaultCase{"noShowtime", "no-showtime", true, false, "Training", "Showtime", 1, kAny},
                       FaultCase{"drop", "drop", false, true, "Status: Showtime", "Since Link", 100, kAny},
                       FaultCase{"stall", "stall", false, false, {}, {}, 0, 0},
+                      // A reader that stops at the first prompt gets the first
+                      // line and the look-alike, none of the figures.
+                      FaultCase{"promptInStats", "prompt-in-stats", true, false, "status\n# ", "Showtime", 1, 99},
                       // An endless reply: far more than any real listing within 1.5 s.
                       FaultCase{"flood", "flood", false, false, "RSCorr:", {}, 512 * 1024, kAny}),
     [](const auto& info) { return std::string(info.param.name); });
