@@ -21,8 +21,9 @@ metainfo=$prefix/share/metainfo/org.lumaret.lumaret.metainfo.xml
 [ -f "$metainfo" ] || fail "no metainfo file"
 desktop-file-validate "$desktop" || fail "desktop file does not validate"
 appstreamcli validate --no-net "$metainfo" >/dev/null || fail "metainfo does not validate"
-grep -q "version=\"$(sed -n 's/^project(lumaret VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")\"" "$metainfo" \
-  || fail "metainfo release is not the project version"
+project_version=$(sed -n 's/^project(lumaret VERSION \([0-9.]*\).*/\1/p' "$(dirname "$0")/../../CMakeLists.txt")
+grep -q "version=\"$project_version\"" "$metainfo" || fail "metainfo release is not the project version"
+grep -q "<project_license>GPL-3.0-or-later</project_license>" "$metainfo" || fail "metainfo names no licence"
 [ -f "$prefix/share/icons/hicolor/scalable/apps/lumaret.svg" ] || fail "no scalable icon"
 for size in 16 22 24 32 48 64 128 256; do
   png=$prefix/share/icons/hicolor/${size}x${size}/apps/lumaret.png
@@ -36,7 +37,7 @@ if [ -d "$(dirname "$0")/../../data" ]; then
 fi
 
 version=$("$prefix/bin/lumaret" --version)
-case "$version" in "lumaret v"*) ;; *) fail "--version printed '$version'" ;; esac
+[ "$version" = "lumaret $project_version" ] || fail "--version printed '$version'"
 
 # An installed copy keeps its settings in the user's folder, never beside itself.
 export XDG_CONFIG_HOME=$work/config QT_QPA_PLATFORM=offscreen LUMARET_NO_KEYRING=1
