@@ -3,12 +3,65 @@
 #include "app/Version.h"
 
 #include <QCommandLineParser>
+#include <QFileInfo>
 
 namespace lumaret {
 
-CommandLine parseCommandLine(const QStringList& arguments)
+namespace {
+
+// The options Qt's own application object takes (it accepts one dash or two,
+// and "-name=value" for those with a value). They reach the toolkit from argv
+// itself, so here they are only passed over.
+bool isToolkitOption(const QString& word, bool* takesValue)
+{
+    static const QStringList withValue = {
+        QStringLiteral("platform"), QStringLiteral("platformpluginpath"), QStringLiteral("platformtheme"),
+        QStringLiteral("plugin"), QStringLiteral("style"), QStringLiteral("stylesheet"),
+        QStringLiteral("session"), QStringLiteral("display"), QStringLiteral("name"),
+        QStringLiteral("title"), QStringLiteral("geometry"), QStringLiteral("qwindowgeometry"),
+        QStringLiteral("qwindowicon"), QStringLiteral("qwindowtitle"), QStringLiteral("icon"),
+        QStringLiteral("qmljsdebugger")};
+    static const QStringList flags = {QStringLiteral("reverse"), QStringLiteral("widgetcount"),
+                                      QStringLiteral("nograb"), QStringLiteral("dograb"),
+                                      QStringLiteral("sync"), QStringLiteral("testability")};
+    if (!word.startsWith(QLatin1Char('-'))) {
+        return false;
+    }
+    QString name = word.mid(word.startsWith(QStringLiteral("--")) ? 2 : 1);
+    const qsizetype eq = name.indexOf(QLatin1Char('='));
+    if (eq >= 0) {
+        *takesValue = false;
+        return withValue.contains(name.left(eq));
+    }
+    *takesValue = withValue.contains(name);
+    return *takesValue || flags.contains(name);
+}
+
+QStringList withoutToolkitOptions(const QStringList& arguments)
+{
+    QStringList kept;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        bool takesValue = false;
+        if (i > 0 && isToolkitOption(arguments.at(i), &takesValue)) {
+            i += takesValue ? 1 : 0;
+            continue;
+        }
+        kept << arguments.at(i);
+    }
+    return kept;
+}
+
+} // namespace
+
+QString packageVersionLine()
+{
+    return QStringLiteral("lumaret " LUMARET_VERSION "\n");
+}
+
+CommandLine parseCommandLine(const QStringList& givenArguments)
 {
     CommandLine cl;
+    const QStringList arguments = withoutToolkitOptions(givenArguments);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("lumaret: a monitor for DSL lines"));
     const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
@@ -62,9 +115,25 @@ CommandLine parseCommandLine(const QStringList& arguments)
                                                 "\"startrecording\" starts recording three seconds after start."),
                                  QStringLiteral("[minimised] [startrecording]"));
 
+    // Without an application object the parser's usage line has no program
+    // name; the one that started us is the name the user typed.
+    auto helpText = [&] {
+        QString text = parser.helpText();
+        const QString program =
+            arguments.isEmpty() ? QStringLiteral("lumaret") : QFileInfo(arguments.constFirst()).fileName();
+        const qsizetype lineEnd = text.indexOf(QLatin1Char('\n'));
+        const QString usage = QStringLiteral("Usage: ");
+        if (text.startsWith(usage) && lineEnd > 0) {
+            QString rest = text.mid(usage.size(), lineEnd - usage.size()).trimmed();
+            const qsizetype options = rest.indexOf(QStringLiteral("[options]"));
+            rest = options >= 0 ? rest.mid(options) : rest;
+            text = usage + program + QLatin1Char(' ') + rest + text.mid(lineEnd);
+        }
+        return text;
+    };
     auto usage = [&](const QString& error) {
         cl.outcome = CommandLine::Outcome::ExitUsage;
-        cl.message = error + QLatin1Char('\n') + parser.helpText();
+        cl.message = error + QLatin1Char('\n') + helpText();
         return cl;
     };
     if (!parser.parse(arguments)) {
@@ -72,12 +141,12 @@ CommandLine parseCommandLine(const QStringList& arguments)
     }
     if (parser.isSet(help)) {
         cl.outcome = CommandLine::Outcome::ExitOk;
-        cl.message = parser.helpText();
+        cl.message = helpText();
         return cl;
     }
     if (parser.isSet(version)) {
         cl.outcome = CommandLine::Outcome::ExitOk;
-        cl.message = windowCaption() + QLatin1Char('\n');
+        cl.message = packageVersionLine();
         return cl;
     }
     auto positiveInt = [&](const QCommandLineOption& o, int& into, int min) {

@@ -31,6 +31,10 @@ struct CommandLine {
     QString message; // printed before exiting (stdout for ExitOk, stderr for ExitUsage)
 };
 
+// The toolkit's own options (-style, -platform, ...) are passed over: the
+// application object takes them from argv.
 CommandLine parseCommandLine(const QStringList& arguments);
+// "lumaret 0.1.0": the version as the package names it.
+QString packageVersionLine();
 
 } // namespace lumaret

@@ -4,6 +4,7 @@
 #include "app/MainWindow.h"
 
 #include "app/AveragesPage.h"
+#include "app/RecordingLink.h"
 #include "app/SnapshotActions.h"
 #include "app/UpgradePage.h"
 
@@ -17,6 +18,12 @@
 #include <QTimer>
 
 namespace lumaret {
+
+namespace {
+
+constexpr int kEventStopSignal = 130;
+
+} // namespace
 
 bool MainWindow::boxChecked(const char* name, bool fallback) const
 {
@@ -120,6 +127,11 @@ void MainWindow::closeEvent(QCloseEvent* event)
                              ? config_.questionHook(title, text)
                              : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
                                    QMessageBox::Yes;
+        if (closed_) {
+            // A signal closed the program while the question was open.
+            event->accept();
+            return;
+        }
         if (!yes) {
             quitConfirmed_ = false;
             event->ignore();
@@ -134,11 +146,20 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     // The running sample still uses the client and the exchange area; the
     // cycle asks for the close again when it has ended.
-    if (cycle_->postponeClose()) {
+    if (!closeWithoutSample_ && cycle_->postponeClose()) {
         event->ignore();
         return;
     }
     closed_ = true;
+    if (cycle_->busy()) {
+        // Closing without the sample: the worker is left to the program's
+        // end, and what the store holds is made final now.
+        if (stopOnSignal_) {
+            log_->logEvent(24);
+            recording_->recordingStopped(clock_.now());
+        }
+        recording_->recorder().flush(true);
+    }
     // Closing is the way to cancel a download: nothing of it is written.
     upgrade_->cancel();
     cycle_->stopTimer();
@@ -151,8 +172,46 @@ void MainWindow::closeEvent(QCloseEvent* event)
     if (tray_) {
         tray_->hide();
     }
+    if (cycle_->busy()) {
+        // The program ends without unwinding: the store is closed here, so
+        // that it is left whole and readable without recovery.
+        recording_->recorder().store().close();
+    }
     event->accept();
     Q_EMIT finished(exitStatus_);
+}
+
+void MainWindow::closeOnSignal(const QString& signalName)
+{
+    if (closed_) {
+        return;
+    }
+    if (signalled_) {
+        closeWithoutSample_ = true;
+        close();
+        return;
+    }
+    signalled_ = true;
+    log_->logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
+    quitConfirmed_ = true;
+    // A service manager stops a headless run this way: its recording ends as
+    // with Stop. A run told to continue the open recording leaves it open
+    // for the next start.
+    if (config_.headless && !config_.resume && (cycle_->recording() || recording_->recorder().currentId())) {
+        stopOnSignal_ = true;
+        cycle_->stopButtonClick(false);
+    }
+    close();
+    if (!closed_) {
+        // Whoever sent the signal waits for us: a sample stuck in a slow
+        // router's time-outs must not hold the close for a minute.
+        QTimer::singleShot(config_.signalGraceMs, this, [this] {
+            if (!closed_) {
+                closeWithoutSample_ = true;
+                close();
+            }
+        });
+    }
 }
 
 } // namespace lumaret

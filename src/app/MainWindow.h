@@ -76,6 +76,9 @@ struct AppConfig {
     QString versionText;
     UpdateTimings updateTimings;
     std::function<void(const QUrl&)> openUrlHook;
+    // A close asked for by a signal waits this long for a running sample
+    // before it goes ahead without it.
+    int signalGraceMs = 1500;
 };
 
 class MainWindow : public QMainWindow, public CycleHost {
@@ -110,6 +113,13 @@ public:
     // of the router and login name shown, unless it has answered about that
     // entry in this run (a slow keyring at start may answer now).
     void askKeyringAgain();
+    // SIGTERM, SIGINT or SIGHUP (by name): the ordered close, without a
+    // question and without minimising. A headless recording ends as with
+    // Stop, unless the run is to be continued (--resume). A second signal,
+    // or the grace passing, closes without waiting for a running sample.
+    void closeOnSignal(const QString& signalName);
+    // Another copy of the program was started on our folder.
+    void bringToFront() { trayIconClick(); }
     void stopButtonClick(bool isPause) { cycle_->stopButtonClick(isPause); }
 
     // Shows and hides pages after the monitored items.
@@ -256,6 +266,11 @@ private:
     // The user confirmed closing, or chose Quit in the tray menu.
     bool quitConfirmed_ = false;
     bool closed_ = false;
+    // A signal asked for the close; the close no longer waits for a sample;
+    // the signal ends the recording.
+    bool signalled_ = false;
+    bool closeWithoutSample_ = false;
+    bool stopOnSignal_ = false;
     QString trayHint_ = QStringLiteral("Not recording");
     int samplesTaken_ = 0;
     // The telnet password as lumaret.ini held it at start, and the keyring

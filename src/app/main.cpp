@@ -1,14 +1,18 @@
 #include "app/CommandLine.h"
 #include "app/Demo.h"
+#include "app/FolderLock.h"
 #include "app/MainWindow.h"
 #include "app/PasswordStore.h"
 #include "app/ProgramDir.h"
 #include "app/RecordingCommands.h"
+#include "app/StopSignals.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QMessageBox>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 using namespace lumaret;
 
@@ -34,6 +38,9 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaret"));
+    // Installed before anything is written, so that a stop asked for during
+    // start-up still gets the ordered close.
+    StopSignals stopSignals;
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lumaret.lumaret"));
     QIcon icon;
@@ -75,13 +82,42 @@ int main(int argc, char** argv)
         }
     }
 
+    FolderLock folderLock(config.programDir);
+    if (folderLock.take() == FolderLock::Result::HeldByAnother) {
+        if (!cl.headless && folderLock.askToRaise()) {
+            return 0;
+        }
+        const QString message = folderLock.heldMessage();
+        if (cl.headless) {
+            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
+        } else {
+            QMessageBox::warning(nullptr, QStringLiteral("lumaret"), message);
+        }
+        return 1;
+    }
+
     SystemClock clock;
     MainWindow window(config, clock);
     int exitStatus = 0;
-    QObject::connect(&window, &MainWindow::finished, &app, [&exitStatus](int status) {
+    QObject::connect(&window, &MainWindow::finished, &app, [&](int status) {
+        if (window.cycle().busy()) {
+            // Closed on a signal while a sample still runs: its worker
+            // thread cannot be stopped, so the program ends here, everything
+            // of the close being written.
+            folderLock.release();
+            std::fflush(stdout);
+            std::fflush(stderr);
+            std::_Exit(status);
+        }
         exitStatus = status;
         QCoreApplication::exit(status);
     });
+    QObject::connect(&stopSignals, &StopSignals::received, &window,
+                     [&window](int signal) { window.closeOnSignal(StopSignals::name(signal)); });
+    if (!cl.headless) {
+        folderLock.listen();
+        QObject::connect(&folderLock, &FolderLock::raiseRequested, &window, &MainWindow::bringToFront);
+    }
     if (!cl.headless) {
         if (cl.startMinimised) {
             window.showMinimized();

@@ -1,6 +1,7 @@
 // Start-up words, the version caption and the ways a close can end.
 
 #include "app/CommandLine.h"
+#include "app/FolderLock.h"
 #include "app/MainWindow.h"
 #include "app/Version.h"
 #include "support/RouterSim.h"
@@ -12,9 +13,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace lumaret;
 using lumaret::test::RouterSim;
@@ -38,6 +43,74 @@ TEST(CommandLineWords, AnyLetterCaseAnyPosition)
     EXPECT_TRUE(cl.startMinimised);
     EXPECT_TRUE(cl.startRecording);
     EXPECT_FALSE(parseCommandLine({QStringLiteral("lumaret"), QStringLiteral("minimise")}).startMinimised);
+}
+
+struct CommandLineCase {
+    QStringList args; // after the program's path
+    CommandLine::Outcome outcome;
+    bool headless;
+    bool minimised;
+    bool startRecording;
+    const char* message; // a pattern the message matches; empty: none
+};
+
+TEST(CommandLineTable, ToolkitOptionsUnknownWordsVersionAndUsage)
+{
+    using O = CommandLine::Outcome;
+    const CommandLineCase cases[] = {
+        // The toolkit takes its own options from argv; they are no error here.
+        {{QStringLiteral("-style"), QStringLiteral("fusion")}, O::Run, false, false, false, ""},
+        {{QStringLiteral("-platform"), QStringLiteral("xcb"), QStringLiteral("--headless")}, O::Run, true, false,
+         false, ""},
+        {{QStringLiteral("--style=fusion"), QStringLiteral("-reverse"), QStringLiteral("minimised")}, O::Run,
+         false, true, false, ""},
+        {{QStringLiteral("-stylesheet"), QStringLiteral("a.qss"), QStringLiteral("-session"),
+          QStringLiteral("1234"), QStringLiteral("startrecording")},
+         O::Run, false, false, true, ""},
+        // A value that happens to look like a start-up word is the option's.
+        {{QStringLiteral("-title"), QStringLiteral("minimised")}, O::Run, false, false, false, ""},
+        // Words of older shortcuts are passed over.
+        {{QStringLiteral("oldword"), QStringLiteral("MINIMIZED")}, O::Run, false, true, false, ""},
+        {{QStringLiteral("--no-such-option")}, O::ExitUsage, false, false, false,
+         R"(^Unknown option 'no-such-option'\.\nUsage: lumaret \[options\])"},
+        {{QStringLiteral("--help")}, O::ExitOk, false, false, false, R"(^Usage: lumaret \[options\] \[minimised\])"},
+        {{QStringLiteral("--version")}, O::ExitOk, false, false, false, R"(^lumaret \d+\.\d+\.\d+\n$)"},
+    };
+    for (const CommandLineCase& c : cases) {
+        const CommandLine cl = parseCommandLine(QStringList{QStringLiteral("/opt/x/bin/lumaret")} + c.args);
+        const std::string label = c.args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(cl.outcome, c.outcome) << label << "\n" << cl.message.toStdString();
+        EXPECT_EQ(cl.headless, c.headless) << label;
+        EXPECT_EQ(cl.startMinimised, c.minimised) << label;
+        EXPECT_EQ(cl.startRecording, c.startRecording) << label;
+        if (*c.message) {
+            EXPECT_TRUE(QRegularExpression(QString::fromLatin1(c.message)).match(cl.message).hasMatch())
+                << label << "\n" << cl.message.toStdString();
+        }
+    }
+}
+
+TEST(FolderLock, SecondHolderIsRefusedAndRaisesTheFirst)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.path() + QLatin1Char('/');
+    lumaret::FolderLock first(folder);
+    ASSERT_EQ(first.take(), lumaret::FolderLock::Result::Taken);
+    ASSERT_TRUE(first.listen());
+    QSignalSpy raised(&first, &lumaret::FolderLock::raiseRequested);
+
+    lumaret::FolderLock second(folder);
+    EXPECT_EQ(second.take(), lumaret::FolderLock::Result::HeldByAnother);
+    EXPECT_TRUE(second.heldMessage().contains(
+        QStringLiteral("(process %1) is using the folder %2.").arg(QCoreApplication::applicationPid()).arg(dir.path())))
+        << second.heldMessage().toStdString();
+    // The holder answers from its event loop; the asking copy blocks.
+    auto asked = std::async(std::launch::async, [&second] { return second.askToRaise(5000); });
+    EXPECT_TRUE(raised.wait(5000));
+    EXPECT_TRUE(asked.get());
+
+    first.release();
+    EXPECT_EQ(second.take(), lumaret::FolderLock::Result::Taken);
 }
 
 struct ClosingWindow {
@@ -78,7 +151,7 @@ struct ClosingWindow {
     }
 };
 
-enum class Via { CloseButton, ExitButton, QuitItem };
+enum class Via { CloseButton, ExitButton, QuitItem, StopSignal };
 
 struct CloseCase {
     const char* name;
@@ -113,6 +186,9 @@ TEST_P(CloseWays, AskMinimiseOrClose)
     case Via::QuitItem:
         win.w->findChild<QAction*>(QStringLiteral("QuitItem"))->trigger();
         break;
+    case Via::StopSignal:
+        win.w->closeOnSignal(QStringLiteral("SIGTERM"));
+        break;
     }
     EXPECT_EQ(win.questions, c.questions);
     EXPECT_EQ(win.finished, c.closed ? 1 : 0);
@@ -129,7 +205,9 @@ INSTANTIATE_TEST_SUITE_P(
                       CloseCase{"OnlyMinimiseOnClose", false, true, Via::CloseButton, true, 0, false, true},
                       CloseCase{"ExitButtonMinimises", true, true, Via::ExitButton, true, 0, false, true},
                       CloseCase{"ExitButtonAsks", true, false, Via::ExitButton, true, 1, true, false},
-                      CloseCase{"QuitNeverAsks", true, true, Via::QuitItem, false, 0, true, false}),
+                      CloseCase{"QuitNeverAsks", true, true, Via::QuitItem, false, 0, true, false},
+                      // A logout or a service manager has nobody to ask.
+                      CloseCase{"SignalNeverAsksNorMinimises", true, true, Via::StopSignal, false, 0, true, false}),
     [](const ::testing::TestParamInfo<CloseCase>& i) { return std::string(i.param.name); });
 
 TEST(Close, ExitButtonHintSaysWhatItWillDo)
