@@ -195,6 +195,8 @@ bool TweakingPage::recording()
 
 bool TweakingPage::loginDetailsReady()
 {
+    // The tweak logs in as Start does: a keyring slow at start may answer now.
+    window_.askKeyringAgain();
     return window_.cycle().checkLoginDetails();
 }
 

@@ -872,7 +872,11 @@ TEST(Passwords, AnEntryTheKeyringDidNotReadIsNeitherRemovedNorReplaced)
     EXPECT_FALSE(win.iniBytes().contains("s3cret"));
 }
 
-TEST(Passwords, StartAsksASlowKeyringAgainWhileThePasswordIsMissing)
+// Start and the tweak log in: a keyring too slow to answer at start is asked
+// again there while the password box is empty.
+class AskedAgain : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AskedAgain, ASlowKeyringWhileThePasswordIsMissing)
 {
     auto keyring = std::make_shared<FakeKeyring>();
     keyring->entries[kPasswordKey] = QStringLiteral("s3cret");
@@ -880,16 +884,18 @@ TEST(Passwords, StartAsksASlowKeyringAgainWhileThePasswordIsMissing)
     SettingsWindow win(QStringLiteral("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n"), keyring);
     auto* password = win.find<QLineEdit>("Passwordedit");
     EXPECT_TRUE(password->text().isEmpty());
-    win.find<QPushButton>("StartButton")->click();
+    win.find<QPushButton>(GetParam())->click();
     EXPECT_EQ(password->text(), QStringLiteral("s3cret"));
 
     // Once it has answered it is not asked again: a password cleared by
     // the user stays cleared.
     password->clear();
     keyring->entries[kPasswordKey] = QStringLiteral("other");
-    win.find<QPushButton>("StartButton")->click();
+    win.find<QPushButton>(GetParam())->click();
     EXPECT_TRUE(password->text().isEmpty());
 }
+
+INSTANTIATE_TEST_SUITE_P(Passwords, AskedAgain, ::testing::Values("StartButton", "Tweakbutton"));
 
 #ifdef Q_OS_LINUX
 // A session bus on a socket of its own: one that accepts connections and
