@@ -25,9 +25,6 @@ namespace {
 constexpr int kEventErrorsSaved = 37;
 constexpr int kEventErrorsReset = 38;
 constexpr int kEventSnapshotFailed = 35;
-// Events of the page's own, logged with their text.
-constexpr int kEventErrorFileSetAside = 130;
-constexpr int kEventErrorFileNotWritten = 131;
 
 const char* const kErrorFileName = "errors.dat";
 

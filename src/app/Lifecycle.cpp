@@ -19,12 +19,6 @@
 
 namespace lumaret {
 
-namespace {
-
-constexpr int kEventStopSignal = 130;
-
-} // namespace
-
 bool MainWindow::boxChecked(const char* name, bool fallback) const
 {
     const auto* box = findChild<QCheckBox*>(QString::fromLatin1(name));

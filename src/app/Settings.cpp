@@ -24,7 +24,6 @@ constexpr QPoint kDesignedPosition{200, 200};
 // No desktop reaches this far; a stored coordinate beyond it (a hand edit, a
 // damaged file) is cut to it before any arithmetic can overflow.
 constexpr int kFarthestCoordinate = 100000;
-constexpr int kEventSettingsNotSaved = 140;
 
 bool onSomeScreen(const QRect& bounds)
 {

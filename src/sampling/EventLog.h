@@ -10,8 +10,13 @@
 namespace lumaret {
 
 // Events of this program's own, beyond the fixed table (logged with their
-// text).
+// text). One list, so that no two parts of the program share a code; the
+// recording store's own (101-105) sit beside its recorder.
 inline constexpr int kEventErrorCountersReset = 120;
+inline constexpr int kEventStopSignal = 130;
+inline constexpr int kEventErrorFileSetAside = 131;
+inline constexpr int kEventErrorFileNotWritten = 132;
+inline constexpr int kEventSettingsNotSaved = 140;
 
 class EventLog : public QObject {
     Q_OBJECT
