@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "RecordingTestSupport.h"
 
 #include "recording/RecordingSchema.h"
@@ -198,20 +199,24 @@ void writeBytes(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
+// A real store with a few thousand rows, closed cleanly.
+void storeOfManyRows(const QString& path)
+{
+    RecordingStore store;
+    ASSERT_EQ(store.open(path, kT0).outcome, StoreOpenReport::Outcome::Opened);
+    const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
+    std::vector<SampleRow> rows;
+    for (int i = 0; i < 5000; ++i) {
+        rows.push_back(
+            row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
+    }
+    ASSERT_TRUE(store.writeSample(id, rows, {}));
+}
+
 // A real store with a few thousand rows, cut short.
 void truncatedStore(const QString& path)
 {
-    {
-        RecordingStore store;
-        ASSERT_EQ(store.open(path, kT0).outcome, StoreOpenReport::Outcome::Opened);
-        const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
-        std::vector<SampleRow> rows;
-        for (int i = 0; i < 5000; ++i) {
-            rows.push_back(
-                row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
-        }
-        ASSERT_TRUE(store.writeSample(id, rows, {}));
-    }
+    storeOfManyRows(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     const qint64 size = f.size();
@@ -356,17 +361,7 @@ TEST(Recorder, LinesWithNeitherCodeNorTextAreNoEvents)
 // A store of a few thousand rows with one page in the middle overwritten.
 void storeWithADamagedPage(const QString& path)
 {
-    {
-        RecordingStore store;
-        ASSERT_EQ(store.open(path, kT0).outcome, StoreOpenReport::Outcome::Opened);
-        const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
-        std::vector<SampleRow> rows;
-        for (int i = 0; i < 5000; ++i) {
-            rows.push_back(
-                row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
-        }
-        ASSERT_TRUE(store.writeSample(id, rows, {}));
-    }
+    storeOfManyRows(path);
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
     ASSERT_TRUE(f.seek(f.size() / 2 / 4096 * 4096));
