@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds incrementally and runs lumaret.
 # ./run.sh --demo runs it against the built-in simulated router.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and runs every test.
 # LUMARET_BUILD_DIR and LUMARET_CMAKE_ARGS choose another build (for example the
 # sanitizer build that CI runs as well).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies read up to the router's prompt against replies ended by a second of
 // silence, on one full 8-command VDSL2 sample (4096-tone dumps).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paint cost of a full-screen time-series chart showing a 24-hour page at a
 // 15-second interval, with one day and with thirty days of history behind
 // it. The cost must follow the page, not the history: the ratio of the two

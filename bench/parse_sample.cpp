@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full VDSL2 sample through the whole parse step: a real statistics reply
 // and band plan, plus bits, SNR, QLN and Hlog replies of 4096 tones each in
 // the router's layout. Prints the median against the 5 ms budget per sample.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recording store against its targets: appending one sample (one
 // transaction) under 1 ms median, a 30-day recording at 15 s under 50 MB, and
 // loading that recording into the five time charts under 2 s. Each figure is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One full sample against a router that answers at once, as a ratio to the
 // waits the conversation must make anyway: the welcome, the name and the
 // password replies each end with a one-second silence and are separated by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from process start to the first shown main window, with a
 // settings file, as a ratio to a bare Qt program that shows an empty window on
 // the same machine in the same run (target <= 1.5). Both run on the offscreen

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Paint time of the two heaviest per-tone pictures filling a full-HD window: a
 // VDSL2 bit chart with every tone's bar and the SNR curve over it, and a VDSL2
 // QLN curve. Each is rendered the way the widget paints (into the picture it

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # One place for the compiler policy every target of the project shares.
 add_library(lumaret_cfg INTERFACE)
 target_compile_features(lumaret_cfg INTERFACE cxx_std_20)

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # build.sh DIR TARGETS [cmake options...]: configure when needed (or when
 # options are given), then build the targets ("all" for everything)
 # incrementally, quiet unless something fails.

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Builds routers.dat, the router preset file, from a readable table.
 
     python3 tools/make-routers-dat.py data/routers.csv data/routers.dat

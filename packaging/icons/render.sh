@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Renders the PNG sizes of the icon from lumaret.svg. The PNGs are kept in
 # the repository, so building needs no SVG renderer; run this (it needs
 # rsvg-convert, Debian package librsvg2-bin) after changing the drawing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Every user setting of the main window as one value: what lumaret.ini holds,
 // what the configuration pages are filled from and read back into. Members

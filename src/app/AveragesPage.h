@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Averages" page: the error averages table of the day chosen in
 // DaysEdit, its buttons, and the errors.dat / errors.txt files behind it. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's chart handlers: the five time charts scrolled together
 // within the recording, the bit charts scrolled up to the line's highest

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A colour picker: a button showing its colour as a swatch; a click opens the
 // standard colour dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Configuration page and its sub-pages: Login, Special login, Graphs,
 // Options (monitored items), Misc and Tweaking, plus the few settings whose

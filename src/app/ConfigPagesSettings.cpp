@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filling the configuration controls from one AppSettings value and reading
 // them back into one.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small builders shared by the configuration pages: named controls, headings,
 // pages that scroll rather than squeeze their captions, directory pickers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --demo: the simulated router runs inside the program, on its own thread, on
 // a free loopback port, with a fresh temporary configuration pointing at it,

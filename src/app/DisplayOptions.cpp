@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' display options, under each chart, and the line thickness and
 // colours of the Graphs page: each control sets its charts' properties when
 // it changes, and all of them once after the settings are read.

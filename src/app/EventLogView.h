@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "Event log" page: a read-only view of the event log that follows new
 // lines while the user is at its bottom and otherwise stays where the user

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Lays its items out left to right and starts a new row when the next one
 // would not fit, so every item keeps the width its text needs. The page tabs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One running copy per settings folder. Two copies writing the same
 // recordings.db, errors.dat and lumaret.ini spoil each other's work, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Graphs page: sampling and page length, line thickness and colours,
 // and the automatic snapshots; and the display options of each chart, which
 // the window places under their charts.

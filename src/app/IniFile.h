@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // INI text as the settings file keeps it: sections and keys match without
 // regard to letter case. Whatever the program does not rewrite (sections of

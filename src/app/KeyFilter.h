@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The address and port boxes take only the characters such a value is made
 // of, as they are typed. Pasted text and text set from code are not

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's housekeeping: the tray icon and its menu, minimising,
 // the exit button and the ordered close.
 

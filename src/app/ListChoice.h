@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Drop-down lists whose choice overwrites other settings (the router model
 // lists fill in a whole login) or picks the router's command family: such a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The preset lists of the Login and Special login pages: filled at start-up
 // (before the settings are read, so the stored prefix indexes select entries

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one main window: the top strip, the page tree with every chart and
 // configuration page, the status strip and the tray icon. It drives the

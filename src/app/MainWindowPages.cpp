@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's parts: the top strip, the page tree with every chart
 // page, and the status strip.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's side of the update check: the Upgrade page built with what it
 // needs of the window, and the check started once the settings are known.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A page control whose tabs wrap onto more rows instead of scrolling or
 // being cut: the window's designed width cannot show all top-level captions on

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which pages show, after the monitored items; the reactions of the
 // monitored-item, auto-snapshot, sampling and Thomson boxes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where the telnet password is kept between runs when a system keyring
 // answers. The main window takes one through AppConfig; without one (or when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // --export and --list-recordings: read recordings.db of the configuration
 // directory, print or write, and end; no window is made.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's side of the recording store: the hooks that hand each applied
 // sample, filler and event to the Recorder, the offer to continue a recording

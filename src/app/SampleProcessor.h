@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Applies one sample's replies to the window: the "Telnet data" views, the
 // parsers' results on labels and charts, and the parsers' carried state with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumaret.ini read into the window at start and written back at close; the
 // telnet password kept in the system keyring where one answers.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keys of lumaret.ini, all in this file: their names, kinds and defaults
 // on reading, their order on writing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The window's side of the snapshots: the "Take snapshot" and "Save log"
 // buttons, the automatic pass the sampling tick asks for, and the snapshots

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIGTERM, SIGINT and SIGHUP as an ordinary event: a service manager, a
 // logout and Ctrl-C end the program this way, and each should get the same

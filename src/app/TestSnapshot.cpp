@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window looks like to a user, for the end-to-end test that runs the
 // program in a real X window: its picture, and whether every caption and value
 // is shown in full.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Tweaking page: the slider of the target SNR margin offset, Reconnect,
 // and what the page shows while the tweak runs. The tweak itself (its waits,

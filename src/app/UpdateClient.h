@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The update check's HTTP work on Qt's network stack, all asynchronous on the
 // thread that owns the client (the window's): small text files fetched into

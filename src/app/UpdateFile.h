@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the update server publishes and how the program reads it, as pure
 // functions: the version file's lines, the version numbers, the checks that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Upgrade page and the update check behind it: asks the update server for
 // its newest version, offers it on this page with the change log, downloads

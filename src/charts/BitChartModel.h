@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data and property rules of the per-tone bar chart (bitloading, bitswaps per
 // tone, with the SNR per tone laid over it). Setters return true when the

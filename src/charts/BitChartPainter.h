@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws a BitChartModel through any Canvas: the screen, a PNG snapshot and the
 // recording canvas of the tests all go through this one routine.

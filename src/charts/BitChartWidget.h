@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-tone bar chart control: a BitChartModel drawn by paintBitChart. The
 // model tells the widget when its picture changed, so the setters here and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drawing surface every chart paints through. It keeps pen, brush and font
 // as state, so chart code reads like the pixel recipe it follows; one

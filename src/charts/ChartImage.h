@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Off-screen pictures of a chart: the one a widget keeps and paints from, and
 // the PNG snapshots. Both draw through the chart's one paint routine, so the

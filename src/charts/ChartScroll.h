@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scrolling the charts, free of any widget: how mouse moves become steps, and
 // the bounds of the time charts' page. A step has a direction: +1 goes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What every chart shares: the tone range of the per-tone charts and their
 // band tables, the chart's own pen, the pixel bounds that keep wild values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The thin widget every chart uses: the screen paint and saveImage call the
 // same paint routine through a Canvas, so the picture on screen and the PNG

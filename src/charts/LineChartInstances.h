@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five time-series charts of the main window and the settings each one
 // starts with, so the window only names the instance.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time-series chart's data and property rules, free of any widget: the
 // sample history (kept whole since the last clear), the visible page, the Y

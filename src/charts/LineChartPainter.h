@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one drawing routine of the time-series chart. The widget's paint and
 // the PNG snapshot both call it, so the two pictures cannot differ.

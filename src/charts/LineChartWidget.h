@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time-series chart control: owns one model, repaints when the model asks
 // and passes its mouse events on to the main window, which scrolls and

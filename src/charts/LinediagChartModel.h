@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data and property rules of the per-tone curve chart (SNR per tone, QLN,
 // Hlog). Setters return true when the stored value changed; those the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-tone curve chart control: a LinediagChartModel drawn by
 // paintLinediagChart. The model tells the widget when its picture changed, so

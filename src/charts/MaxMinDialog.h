@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Max and Min SNRM values": the highest and lowest SNR margins of the
 // recording with the moments they were seen. Each row's button asks for that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The frame both per-tone charts start from: the control's size, the plot's
 // left, right and bottom edges, and the background, bordered plot area and

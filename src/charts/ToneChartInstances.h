@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The five per-tone charts of the main window with their start-up settings,
 // the bitswap reset and the tone read-out of the bitloading page, so the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Colours are stored the way the settings file keeps them: 0x00BBGGRR, red in
 // the low byte.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Time as the program stores it everywhere: days since 30 Dec 1899 (local
 // time), the fraction being the time of day. Sample times, page starts and

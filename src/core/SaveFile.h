@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Committing a QSaveFile so that a failed write is never taken for a saved
 // file. QSaveFile::commit() reports success when the bytes it still held

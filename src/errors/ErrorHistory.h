@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The day checkpoints of the router's error counters: up to ten checkpoints,
 // oldest first, then the latest sample. A checkpoint is the first sample that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One error record as errors.dat stores it, and the file of eleven. The file
 // predates this program's unsigned counters: each counter is a signed 32-bit

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The averages page as text: the 13-line table of one period, its caption,
 // the status strip's errored seconds per hour, and the errors.txt export.

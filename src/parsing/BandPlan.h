@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Band plans of the per-tone charts: read from the pbParams reply on VDSL2,
 // fixed layouts on ADSL, and the highest tone of the line.

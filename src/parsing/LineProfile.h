@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The VDSL2 profile a Broadcom statistics reply names ("VDSL2 Profile:
 // Profile 17a") and the tone spacing it implies: 30a lines space their tones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The number reader every parser shares, the duration text, and the per-minute
 // rate arithmetic of the error and bitswap charts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plain data shared by the line-data parsers: what they read (replies and
 // options), what they carry from one sample to the next (ParserState) and what

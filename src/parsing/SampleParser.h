@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The whole parse step of one sample, in the order the window relies on:
 // text views, band plan check, statistics ("Since Link" first), per-tone data,

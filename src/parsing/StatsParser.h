@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The statistics reply: line mode, rates, margins, attenuation, power,
 // interleave depth, error and bitswap counters, status and DSL uptime.

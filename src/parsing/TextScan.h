@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small text helpers shared by the parsers. Router replies are scanned as views
 // into the reply text, so a 4096-line per-tone reply costs no copy per line.

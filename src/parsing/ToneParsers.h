@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-tone replies: bit loading and the bitswaps derived from it, SNR per tone
 // (own chart or laid over the bits), QLN and Hlog.

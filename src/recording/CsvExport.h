@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A recording's time series as CSV for a spreadsheet or a report to the ISP:
 // RFC 4180 (CRLF, a header row naming each column's unit), times in ISO 8601

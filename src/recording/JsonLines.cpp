@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/JsonLines.h"
 
 #include "recording/CsvExport.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Headless output for scripts, Telegraf's exec input or a log shipper: one
 // compact JSON object per line for each sample and each event.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording as the window sees it: which recording of the store is being
 // appended to, the chart points and tone pictures gathered since the last

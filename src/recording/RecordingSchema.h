@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The layout of recordings.db and the way from each earlier layout to the
 // current one. A file is ours when its application id says so; its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // recordings.db: every time-chart sample, the per-tone pictures when they
 // change and the events, so that days of evidence survive a crash, a reboot

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a recording holds, as plain values: one row per moment the time
 // charts were fed, the per-tone pictures, and the recording's own details.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Gathers the points the time charts are fed, one call per chart, into rows
 // of the store: one row per moment. Replaying the rows in order feeds every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A thin owner of one SQLite connection and its prepared statements. Every
 // call returns SQLite's result code; nothing throws. The file may come from

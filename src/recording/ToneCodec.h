@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Per-tone values packed for the store. Routers report bits as whole numbers
 // and SNR, QLN and Hlog in steps of a tenth or a sixteenth of a dB, so most

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's times are wall-clock readings (DateTime, local time). A
 // reading alone is not an instant: the autumn hour shows the same readings

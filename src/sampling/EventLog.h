@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The time-stamped event log: at most 500 lines after each event, oldest
 // dropped first. Views listen to `changed`; headless runs print lineAdded.

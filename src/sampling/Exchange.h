@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the UI thread and the worker share. The UI thread writes the inputs
 // before it starts a worker and reads the outputs only after it has seen

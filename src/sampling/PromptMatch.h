@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where a router's reply ends when it is read up to the prompt instead of to a
 // second of silence. Pure functions of the bytes received so far (after the

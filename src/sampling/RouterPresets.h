@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Router presets: the records of routers.dat, the built-in special-login
 // presets, and what choosing one of them puts into the login pages. Bytes in,

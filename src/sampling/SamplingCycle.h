@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recording loop: Start, Pause, Stop, the sampling tick, one operation
 // (build the commands, run the worker, wait while the window stays live, react

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shifting the line's target SNR margin: one configure command through the
 // worker, then a wait while the router drops the line and trains again with

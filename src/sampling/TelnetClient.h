@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The login-aware telnet client. libtelnet runs the protocol (option
 // negotiation, IAC escaping) over a blocking QTcpSocket, so negotiation never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The snapshot directory and the files written into it. Every file is
 // replaced atomically: a crash or a full disk mid-write leaves the previous

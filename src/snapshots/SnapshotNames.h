@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a snapshot saves and what its file is called. Names are built from a
 // fixed word per source and the date alone, so nothing typed by the user or

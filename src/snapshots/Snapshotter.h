@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The snapshot handler behind every "Take snapshot" button, "Save log", the
 // automatic pass of the sampling tick and the snapshots at exit. It knows no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts handled as a user would, against routersim: two samples, the
 // margin chart dragged, the max/min dialog opened with a right-click and the
 // chart centred from it, the downstream colour changed, and the margin

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program itself, run headless with the exit snapshots on: the snapshot
 // directory gets the pictures of the monitored charts and the event log, the
 // configuration directory a whole errors.dat.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program run headless with replies read up to the router's prompt (the
 // default) and with the second of silence: the same router replies must give
 // the same Stats pages. The time each run takes is printed, not asserted;

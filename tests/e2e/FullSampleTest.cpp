@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window against routersim on a VDSL2 line, every item monitored:
 // two samples fill all ten charts, the band tables and the Stats page.
 

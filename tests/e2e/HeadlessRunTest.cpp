@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The lumaret program itself, run headless against routersim.
 
 #include "app/FolderLock.h"

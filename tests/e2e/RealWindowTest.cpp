@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program in a real X window (Xvfb), as a user first sees it: one sample
 // against routersim, then its own picture and layout report.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recordings that survive the program: the real program killed between
 // samples and resumed, the window continuing a recording with the gap filled,
 // the CSV export and the headless JSON lines, all against routersim.

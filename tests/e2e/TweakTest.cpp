@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The target SNR margin tweak against routersim, in a headless recording:
 // the recording pauses, the router is configured, and after the reconnect
 // wait (shortened here) the recording resumes.

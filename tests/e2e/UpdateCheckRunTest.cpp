@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check of a headless lumaret against routersim: a newer version
 // is one line on stdout, in any locale, and a server that never answers does
 // not hold the first sample back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Turns fuzzer bytes into parser inputs: the first byte picks the options, the
 // rest is reply text, cut into replies at each 0x1E byte where a target wants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Without libFuzzer the targets become ordinary programs that feed every file
 // of the given corpus folders (or single files) through the target once.
 

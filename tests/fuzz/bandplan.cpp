@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // pbParams replies: the band plan check, band edges and the mode layouts.
 
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole parse step, twice in a row on one state so the carried values
 // (counters, bit loading reference, band plan, vendor) meet fuzzed input too.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The statistics reply alone: line loop, error block, "Since Link" search.
 
 #include "FuzzInput.h"

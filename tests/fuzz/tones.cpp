@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Per-tone replies: bits with bitswaps over two loadings, SNR, QLN/Hlog.
 
 #include "FuzzInput.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Vendor replies (Broadcom and Thomson), the uptime reply and the number reader.
 
 #include "FuzzInput.h"

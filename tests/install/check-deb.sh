@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the .deb from a build tree and checks it as Debian's archive would:
 # lintian finds no error, and the package carries its copyright, changelog,
 # manual pages and stripped programs.

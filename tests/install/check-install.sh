@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix and checks the tree a package
 # would carry: programs, menu entry, metainfo, icons, data files; then runs
 # the installed program the way a user would, with its settings in a

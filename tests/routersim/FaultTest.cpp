@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // routersim's misbehaviours on request, and its own limits under abuse.
 
 #include "SimClient.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // routersim driven over real telnet connections on loopback.
 
 #include "SimClient.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bare-bones telnet client for driving routersim in tests: it never answers
 // option negotiation, strips IAC sequences from what it shows the test, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The event log as a test reads it: each event's message without its time
 // stamp. Plain lines (diagnostics, the download message) carry no tab and are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tiny HTTP server on 127.0.0.1 for the update check: fixed answers by
 // path, 404 for the rest, and a count of what was asked. It answers from the

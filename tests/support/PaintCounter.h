@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Counts the paints a shown widget receives, so a test can tell whether a
 // change asked for a repaint.

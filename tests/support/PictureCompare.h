@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compares a chart drawn at pixel ratio 2 with the same chart drawn at ratio
 // 1 and scaled up, line by line: where the horizontal and vertical lines of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A canvas that records every drawing call with the state in force, so chart
 // tests check coordinates without fonts or pixel comparisons.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // routers.dat records built byte by byte at their offsets, independently of
 // the program's reader.

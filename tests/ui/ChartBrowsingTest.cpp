@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and scrolling the charts in the real window: dragging the time
 // charts within the recording, the max/min dialog, the tone read-out, the
 // display options, the placeholder samples and the bitswap reset.

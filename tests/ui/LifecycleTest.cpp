@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up words, the version caption and the ways a close can end.
 
 #include "app/CommandLine.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Login and Special login pages: what typing does to the address and
 // port boxes, and what choosing a preset puts into the pages.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which pages show after the monitored items, the pages kept for automatic
 // snapshots, what a Thomson router cannot deliver, and the sampling boxes.
 

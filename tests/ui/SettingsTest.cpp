@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // lumaret.ini read into the window at start and written back by the close:
 // defaults, the round trip of every key, the flag rule, values outside their
 // controls, window bounds and where the telnet password goes.

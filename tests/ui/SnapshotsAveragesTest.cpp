@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapshot buttons, the automatic pass and the exit snapshots of the real
 // window, and the Averages page with its files.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Tweaking page as the user sees it: the slider, its offset label, and a
 // tweak that cannot reach the router.
 

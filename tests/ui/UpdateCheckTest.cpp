@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update check against a server on loopback: when the Upgrade page is
 // offered, what a download writes (and what it refuses to), the Help button
 // and what happens without any address set.

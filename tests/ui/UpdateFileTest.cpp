@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The update server's version file and the rules that keep a downloaded name
 // inside the chosen directory.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window on a settings directory of its own, reopened on the same
 // directory to see what a close wrote; messages and questions answered here.

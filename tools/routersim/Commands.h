@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a line typed at the router's prompt asks for, and the model's answer
 // to it. Kept apart from the session so the telnet side only moves bytes.

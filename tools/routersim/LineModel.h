@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The DSL line behind the simulated modem: a loop of copper with its per-tone
 // attenuation, noise and bit loading, the counters that grow while the line is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The text the router's diagnostic tools print for the line model, in the
 // layouts of Broadcom's xdslctl and of the Thomson/Technicolor CLI. Lines end

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The listening side of the simulated router: accepts telnet connections on
 // 127.0.0.1, gives each one a RouterSession, and owns what the sessions share

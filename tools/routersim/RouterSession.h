@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One telnet conversation with the simulated router: option negotiation and
 // IAC escaping through libtelnet, the login dialogue of the chosen style, then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What one routersim process pretends to be: the login style, the line on the
 // far side of the modem, and the misbehaviour it shows on request.

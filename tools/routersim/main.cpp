@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // routersim: a simulated DSL modem-router on 127.0.0.1 for lumaret's demo
 // mode, its tests and its benchmarks.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // errors.dat: the exact record layout, and files that are not what this
 // program wrote.
 

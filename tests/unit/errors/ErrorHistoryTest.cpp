@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The day checkpoints: when a sample becomes one, when the history ends, and
 // the averages worked out from them.
 

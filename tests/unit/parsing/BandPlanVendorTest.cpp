@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "parsing/BandPlan.h"
 #include "parsing/VendorUptime.h"
 #include "ParsingTestUtil.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Real router replies published by their owners (tests/fixtures/router-replies,
 // see SOURCES.md there). The expected figures were read off the captures by
 // hand; pastebin copies are whitespace-normalised and often cut off.

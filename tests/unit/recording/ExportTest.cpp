@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSV and JSON lines: the formats scripts and spreadsheets read, proved with
 // a German locale (decimal comma) in force.
 

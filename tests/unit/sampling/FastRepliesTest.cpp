@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replies read up to the prompt, against routersim over real sockets: the
 // parsers must get the very texts the silence gives them, on every kind of
 // router, and a router without a usable prompt still gets its whole replies.

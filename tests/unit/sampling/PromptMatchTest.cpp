@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where a reply read up to the router's prompt ends, on the bytes as they
 // arrive: echo, output, prompt, with the quirks of real firmware.
 

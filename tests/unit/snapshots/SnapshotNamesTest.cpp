@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Snapshot file names and which charts a pass or the exit saves.
 
 #include "snapshots/SnapshotNames.h"

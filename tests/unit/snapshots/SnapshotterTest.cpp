@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The snapshot handler against a real directory and a fake window: what is
 // written, what is logged, and what a failing directory or file does.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the per-tone chart tests: reading axis labels and plot
 // lines back out of a RecordingCanvas.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/BitChartPainter.h"
 #include "charts/BitChartWidget.h"
 #include "charts/LinediagChartWidget.h"

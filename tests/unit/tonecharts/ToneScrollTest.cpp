@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Scrolling the per-tone charts: the step rules in numbers, then a real drag,
 // wheel and keys on a shown widget.
 
