@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/IniFile.h"
+#include "core/SaveFile.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -333,7 +334,7 @@ bool IniFile::save(const QString& fileName, QString* error) const
         return fail(why);
     }
     f.write(bytes());
-    if (!f.commit()) {
+    if (!commitWhole(f)) {
         return fail(f.errorString());
     }
     return true;

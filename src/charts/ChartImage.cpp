@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/ChartImage.h"
+#include "core/SaveFile.h"
 
 #include <QPainter>
 #include <QSaveFile>
@@ -59,7 +60,7 @@ bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName
         file.cancelWriting();
         return false;
     }
-    return file.commit();
+    return commitWhole(file);
 }
 
 } // namespace lumaret

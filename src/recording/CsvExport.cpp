@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/CsvExport.h"
+#include "core/SaveFile.h"
 
 #include <QSaveFile>
 
@@ -121,7 +122,7 @@ QString exportCsv(RecordingStore& store, std::int64_t id, const QString& path, c
     if (progress) {
         progress(done, info->sampleCount);
     }
-    if (!file.commit()) {
+    if (!commitWhole(file)) {
         return QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString());
     }
     return QString();

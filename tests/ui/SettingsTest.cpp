@@ -7,6 +7,7 @@
 #include "app/AppSettings.h"
 #include "app/IniFile.h"
 #include "charts/LineChartWidget.h"
+#include "support/FullDisk.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -732,6 +733,35 @@ TEST(Settings, AHeadlessRunLeavesTheStoredPositionsAsTheyWere)
     win.close();
     const QByteArray written = win.iniBytes();
     EXPECT_TRUE(written.contains("\n\n" + positions + "[misc]\n")) << written.toStdString();
+}
+
+// A full disk must not leave an empty settings file behind a save that
+// looked good: the passwords and presets in it would be gone.
+TEST(SettingsFile, AFullDiskIsAFailedSaveAndKeepsTheOldFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/lumaret.ini");
+    const QByteArray old("[login]\nIPaddress=192.168.1.1\nTelnetname=admin\n");
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    IniFile ini;
+    ASSERT_TRUE(ini.load(path));
+    writeSettingsFile(ini, readSettingsFile(ini, dir.path() + QLatin1Char('/')));
+    bool saved = true;
+    QString error;
+    {
+        const FullDisk full;
+        saved = ini.save(path, &error);
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_FALSE(error.isEmpty());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), old);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lumaret.ini")});
 }
 
 // A settings file that cannot be written is said in the window and in the

@@ -4,6 +4,7 @@
 
 #include "errors/ErrorTable.h"
 #include "snapshots/SnapshotFiles.h"
+#include "support/FullDisk.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,10 +12,8 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <cmath>
-#include <csignal>
 #include <cstring>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
 using namespace lumaret;
 
@@ -138,32 +137,6 @@ TEST_F(ErrorFile, RecordsThisProgramCannotHaveWrittenAreRejected)
         EXPECT_FALSE(load()) << c.what;
     }
 }
-
-// A disk that takes no more than a few bytes: every write past them fails,
-// as on a full disk, without needing one.
-class FullDisk {
-public:
-    FullDisk()
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit tight = saved_;
-        tight.rlim_cur = 16;
-        // The signal would end the test program; the failed write is the point.
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        setrlimit(RLIMIT_FSIZE, &tight);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FullDisk(const FullDisk&) = delete;
-    FullDisk& operator=(const FullDisk&) = delete;
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
 
 struct FullDiskCase {
     const char* file;
