@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 
-#include "app/Version.h"
+#include "update/Version.h"
 
 #include <QCommandLineParser>
 #include <QFileInfo>

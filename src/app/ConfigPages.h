@@ -8,7 +8,7 @@
 // into one AppSettings value here. Every control carries its design name as
 // objectName so tests and the settings code find it.
 
-#include "app/AppSettings.h"
+#include "settings/AppSettings.h"
 
 #include <QWidget>
 #include <array>

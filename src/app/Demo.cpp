@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/Demo.h"
 
-#include "app/IniFile.h"
+#include "settings/IniFile.h"
 #include "routersim/RouterServer.h"
 
 #include <QMetaObject>

@@ -4,8 +4,8 @@
 #include "app/ConfigPages.h"
 #include "app/ListChoice.h"
 #include "app/MainWindow.h"
-#include "app/ProgramDir.h"
-#include "app/Version.h"
+#include "settings/ProgramDir.h"
+#include "update/Version.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -7,7 +7,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ConfigPages.h"
-#include "app/UpdateClient.h"
+#include "update/UpdateClient.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 #include "sampling/EventLog.h"

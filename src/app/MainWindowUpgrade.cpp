@@ -5,7 +5,7 @@
 #include "app/MainWindow.h"
 #include "app/PageControl.h"
 #include "app/UpgradePage.h"
-#include "app/Version.h"
+#include "update/Version.h"
 
 #include <QDesktopServices>
 #include <QPushButton>

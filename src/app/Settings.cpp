@@ -2,10 +2,10 @@
 // lumaret.ini read into the window at start and written back at close; the
 // telnet password kept in the system keyring where one answers.
 
-#include "app/AppSettings.h"
-#include "app/IniFile.h"
+#include "settings/AppSettings.h"
+#include "settings/IniFile.h"
 #include "app/MainWindow.h"
-#include "app/PasswordStore.h"
+#include "settings/PasswordStore.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

@@ -7,8 +7,8 @@
 // nothing blocks the window: every request answers later, through the event
 // loop. A headless run only reports a newer version in the event log.
 
-#include "app/UpdateClient.h"
-#include "app/UpdateFile.h"
+#include "update/UpdateClient.h"
+#include "update/UpdateFile.h"
 #include "core/DateTime.h"
 
 #include <QWidget>

@@ -3,8 +3,8 @@
 #include "app/Demo.h"
 #include "app/FolderLock.h"
 #include "app/MainWindow.h"
-#include "app/PasswordStore.h"
-#include "app/ProgramDir.h"
+#include "settings/PasswordStore.h"
+#include "settings/ProgramDir.h"
 #include "app/RecordingCommands.h"
 #include "app/StopSignals.h"
 

@@ -4,7 +4,7 @@
 #include "app/CommandLine.h"
 #include "app/FolderLock.h"
 #include "app/MainWindow.h"
-#include "app/Version.h"
+#include "update/Version.h"
 #include "support/RouterSim.h"
 
 #include <QAction>

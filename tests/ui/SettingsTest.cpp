@@ -4,8 +4,8 @@
 // controls, window bounds and where the telnet password goes.
 
 #include "WindowFixture.h"
-#include "app/AppSettings.h"
-#include "app/IniFile.h"
+#include "settings/AppSettings.h"
+#include "settings/IniFile.h"
 #include "charts/LineChartWidget.h"
 #include "support/FullDisk.h"
 

@@ -2,7 +2,7 @@
 // The update server's version file and the rules that keep a downloaded name
 // inside the chosen directory.
 
-#include "app/UpdateFile.h"
+#include "update/UpdateFile.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

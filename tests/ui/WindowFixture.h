@@ -4,7 +4,7 @@
 // directory to see what a close wrote; messages and questions answered here.
 
 #include "app/MainWindow.h"
-#include "app/PasswordStore.h"
+#include "settings/PasswordStore.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PasswordStore.h"
+#include "settings/PasswordStore.h"
 
 #include <optional>
 

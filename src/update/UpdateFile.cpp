@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/UpdateFile.h"
+#include "update/UpdateFile.h"
 
 #include <QDir>
 #include <cmath>

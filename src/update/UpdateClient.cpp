@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/UpdateClient.h"
+#include "update/UpdateClient.h"
 
-#include "app/UpdateFile.h"
+#include "update/UpdateFile.h"
 
 #include <QFile>
 #include <QFileInfo>

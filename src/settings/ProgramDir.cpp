@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ProgramDir.h"
+#include "settings/ProgramDir.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -2,8 +2,8 @@
 // The keys of lumaret.ini, all in this file: their names, kinds and defaults
 // on reading, their order on writing.
 
-#include "app/AppSettings.h"
-#include "app/IniFile.h"
+#include "settings/AppSettings.h"
+#include "settings/IniFile.h"
 
 namespace lumaret {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/Version.h"
+#include "update/Version.h"
 
 #include <QLocale>
 #include <QStringList>
