@@ -554,20 +554,11 @@ int SamplingCycle::reactToResult(int mode, bool afterGap, DateTime sampleTime, c
         host_.zeroGraphs(true);
         return result;
     }
-    case rcOk:
-    case rcNoBits:
-    case rcNoSNR:
-    case rcNoQLN:
-    case rcNoHlog:
-    case rcNoPbParams:
-    case rcNoVendor:
-    case rcNoUptime:
-        if (mode != 0) {
+    default:
+        if (!statsUsable(result) || mode != 0) {
             return result;
         }
         return host_.processSample(exchange_, afterGap, sampleTime);
-    default:
-        return result;
     }
 }
 
