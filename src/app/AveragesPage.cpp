@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/AveragesPage.h"
 
+#include "core/SetAside.h"
 #include "errors/ErrorTable.h"
 #include "sampling/EventLog.h"
 #include "snapshots/SnapshotFiles.h"
@@ -28,19 +29,6 @@ constexpr int kEventErrorsReset = 38;
 constexpr int kEventSnapshotFailed = 35;
 
 const char* const kErrorFileName = "errors.dat";
-
-// A name in dir no file has yet: errors-set-aside-<time>.dat, with "-2",
-// "-3" ... added when two starts in one second set a file aside.
-QString setAsideName(const QString& dir)
-{
-    const QString stem = QStringLiteral("errors-set-aside-") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    QString name = stem + QStringLiteral(".dat");
-    for (int n = 2; QFileInfo::exists(dir + name); ++n) {
-        name = stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".dat");
-    }
-    return name;
-}
 
 QPushButton* button(const char* name, const QString& caption)
 {
@@ -121,7 +109,7 @@ void AveragesPage::readErrorFile(const QString& programDir)
     // be days of someone's record: they are moved aside, not overwritten by
     // the close, and the user is told where they went.
     if (QFileInfo::exists(path)) {
-        const QString aside = setAsideName(programDir);
+        const QString aside = setAsideName(QFileInfo(path), log_.clock().now());
         log_.logEvent(kEventErrorFileSetAside,
                       QFile::rename(path, programDir + aside)
                           ? QStringLiteral("errors.dat could not be read; it was set aside as %1").arg(aside)

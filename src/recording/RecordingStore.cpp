@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/RecordingStore.h"
+#include "core/SetAside.h"
 
 #include "recording/RecordingSchema.h"
 #include "recording/ToneCodec.h"
@@ -39,17 +40,6 @@ const char* const kInfoColumns =
 
 // The instant of a stored reading, in days, for comparing rows.
 const char* const kInstant = "time - utc_offset / 86400.0";
-
-QString setAsideName(const QFileInfo& file, DateTime now)
-{
-    const QString stamp = toQDateTime(now).toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString base = file.completeBaseName() + QStringLiteral("-set-aside-") + stamp;
-    QString name = base + QStringLiteral(".db");
-    for (int n = 2; QFileInfo::exists(file.dir().filePath(name)) && n < 1000; ++n) {
-        name = base + QLatin1Char('-') + QString::number(n) + QStringLiteral(".db");
-    }
-    return name;
-}
 
 } // namespace
 

@@ -38,6 +38,7 @@ public:
     void setSnapshotName(const QString& name) { snapshotName_ = name; }
 
     const QStringList& lines() const { return lines_; }
+    const Clock& clock() const { return clock_; }
     QString text() const { return lines_.join(QLatin1Char('\n')); }
 
 Q_SIGNALS:
