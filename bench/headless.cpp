@@ -182,7 +182,9 @@ qsizetype statsCommands(const QString& logPath)
     if (!f.open(QIODevice::ReadOnly)) {
         return -1;
     }
-    return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')).count(QStringLiteral("xdslctl info --stats"));
+    return QString::fromUtf8(f.readAll())
+        .split(QLatin1Char('\n'))
+        .count(QStringLiteral("xdslctl info --stats"));
 }
 
 } // namespace
@@ -221,16 +223,16 @@ int main(int argc, char** argv)
 
     // One sample, start to exit. The warm-up also makes the recording store,
     // so the measured runs open an existing one, as a scheduled run would.
-    const QStringList oneSample = {QStringLiteral("--headless"), QStringLiteral("--samples"), QStringLiteral("1"),
-                                   QStringLiteral("--config-dir"), configDir};
+    const QStringList oneSample = {QStringLiteral("--headless"), QStringLiteral("--samples"),
+                                   QStringLiteral("1"), QStringLiteral("--config-dir"), configDir};
     const QStringList bareArgs = {QString::fromLatin1(kBare)};
     constexpr int kRuns = 9;
     auto failed = [](const char* what, const Run& r) {
         std::fprintf(stderr, "%s failed: exit %d, %s\n", what, r.exitCode, r.err.constData());
         return 1;
     };
-    for (const auto& [program, args, what] :
-         {std::tuple{self, bareArgs, "bare Qt program"}, std::tuple{lumaret, oneSample, "headless one-sample run"}}) {
+    for (const auto& [program, args, what] : {std::tuple{self, bareArgs, "bare Qt program"},
+                                              std::tuple{lumaret, oneSample, "headless one-sample run"}}) {
         const Run r = timeOnce(program, args, env);
         if (r.exitCode != 0) {
             return failed(what, r);
