@@ -3,10 +3,10 @@
 
 #include "app/MainWindow.h"
 #include "app/SampleProcessor.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/MaxMinDialog.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/MaxMinDialog.h"
+#include "app/widgets/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
 #include "parsing/LineProfile.h"
 

@@ -2,7 +2,7 @@
 #include "app/ConfigPages.h"
 
 #include "app/ControlHelpers.h"
-#include "app/KeyFilter.h"
+#include "app/widgets/KeyFilter.h"
 #include "app/ListChoice.h"
 #include "sampling/SamplingCycle.h"
 

@@ -2,7 +2,7 @@
 // Filling the configuration controls from one AppSettings value and reading
 // them back into one.
 
-#include "app/ColourButton.h"
+#include "app/widgets/ColourButton.h"
 #include "app/ConfigPages.h"
 #include "sampling/SamplingCycle.h"
 

@@ -3,11 +3,11 @@
 // colours of the Graphs page: each control sets its charts' properties when
 // it changes, and all of them once after the settings are read.
 
-#include "app/ColourButton.h"
+#include "app/widgets/ColourButton.h"
 #include "app/MainWindow.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // and the automatic snapshots; and the display options of each chart, which
 // the window places under their charts.
 
-#include "app/ColourButton.h"
+#include "app/widgets/ColourButton.h"
 #include "app/ConfigPages.h"
 #include "app/ControlHelpers.h"
 

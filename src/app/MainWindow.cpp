@@ -3,9 +3,9 @@
 
 #include "app/AveragesPage.h"
 #include "app/ChartBrowsing.h"
-#include "app/EventLogView.h"
-#include "app/FlowLayout.h"
-#include "app/PageControl.h"
+#include "app/widgets/EventLogView.h"
+#include "app/widgets/FlowLayout.h"
+#include "app/widgets/PageControl.h"
 #include "app/RecordingLink.h"
 #include "settings/IniFile.h"
 #include "app/LoginPresets.h"
@@ -14,10 +14,10 @@
 #include "app/TweakingPage.h"
 #include "app/UpgradePage.h"
 #include "update/Version.h"
-#include "charts/BitChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
 #include "charts/LineChartInstances.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
 #include "charts/ToneChartInstances.h"
 
 #include <QApplication>

@@ -3,8 +3,8 @@
 // monitored-item, auto-snapshot, sampling and Thomson boxes.
 
 #include "app/MainWindow.h"
-#include "app/PageControl.h"
-#include "charts/BitChartWidget.h"
+#include "app/widgets/PageControl.h"
+#include "app/widgets/BitChartWidget.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

@@ -4,9 +4,9 @@
 #include "app/AveragesPage.h"
 #include "app/MainWindow.h"
 #include "app/SampleProcessor.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
 #include "recording/CsvExport.h"
 #include "recording/JsonLines.h"
 

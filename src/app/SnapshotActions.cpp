@@ -2,9 +2,9 @@
 #include "app/SnapshotActions.h"
 
 #include "app/MainWindow.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
 
 #include <QCheckBox>
 #include <QLabel>

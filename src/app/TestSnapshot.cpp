@@ -4,7 +4,7 @@
 // is shown in full.
 
 #include "app/MainWindow.h"
-#include "app/PageControl.h"
+#include "app/widgets/PageControl.h"
 
 #include <QAbstractButton>
 #include <QFile>

@@ -20,6 +20,11 @@
 
 namespace lumaret {
 
+// A chart never laid out keeps this size, so a snapshot of a never-shown
+// chart still gets a readable picture.
+inline constexpr QSize kLineChartCreatedSize{200, 150};
+
+
 // The ordinal picks the chart title. A fixed underlying type keeps an
 // ordinal read from elsewhere a valid value, so the setter can refuse it.
 enum LineChartType : int { ltMargin, ltSpeed, ltCRC, ltFEC, ltSwap };

@@ -16,9 +16,9 @@ constexpr int kYOffset = 40;
 
 // YMin and YMax guard each other; the order that keeps YMin below YMax at
 // every step lets any valid range through.
-void setRange(LinediagChartWidget& chart, GraphRange r)
+void setRange(LinediagChartModel& chart, GraphRange r)
 {
-    if (r.yMin < chart.model().yMax()) {
+    if (r.yMin < chart.yMax()) {
         chart.setYMin(r.yMin);
         chart.setYMax(r.yMax);
     } else {
@@ -27,7 +27,7 @@ void setRange(LinediagChartWidget& chart, GraphRange r)
     }
 }
 
-void setupBitCommon(BitChartWidget& chart)
+void setupBitCommon(BitChartModel& chart)
 {
     const Colour window = systemWindowColour();
     chart.setXOffset(kToneXOffset);
@@ -44,10 +44,9 @@ void setupBitCommon(BitChartWidget& chart)
     chart.setDoBitloading(false);
 }
 
-void setupCurve(LinediagChartWidget& chart, const char* name, GraphType type, Colour other)
+void setupCurve(LinediagChartModel& chart, GraphType type, Colour other)
 {
     const Colour window = systemWindowColour();
-    chart.setObjectName(QString::fromLatin1(name));
     chart.setGraphType(type);
     setRange(chart, graphRange(type));
     chart.setXOffset(kCurveXOffset);
@@ -66,9 +65,8 @@ void setupCurve(LinediagChartWidget& chart, const char* name, GraphType type, Co
 
 } // namespace
 
-void setupBitchart1(BitChartWidget& chart)
+void setupBitchart1(BitChartModel& chart)
 {
-    chart.setObjectName(QStringLiteral("Bitchart1"));
     setupBitCommon(chart);
     chart.setBitswap(false);
     chart.setExpanded(true);
@@ -77,9 +75,8 @@ void setupBitchart1(BitChartWidget& chart)
     chart.setSnrColour(kSnrColourDefault);
 }
 
-void setupBitswapchart(BitChartWidget& chart)
+void setupBitswapchart(BitChartModel& chart)
 {
-    chart.setObjectName(QStringLiteral("Bitswapchart"));
     setupBitCommon(chart);
     chart.setBitswap(true);
     chart.setToneIncrement(50);
@@ -87,22 +84,22 @@ void setupBitswapchart(BitChartWidget& chart)
     chart.setSnrColour(kBlack);
 }
 
-void setupSNRchart(LinediagChartWidget& chart)
+void setupSNRchart(LinediagChartModel& chart)
 {
-    setupCurve(chart, "SNRchart", GraphType::gtSNR, kOtherColourDefault);
+    setupCurve(chart, GraphType::gtSNR, kOtherColourDefault);
 }
 
-void setupQLNchart(LinediagChartWidget& chart)
+void setupQLNchart(LinediagChartModel& chart)
 {
-    setupCurve(chart, "QLNchart", GraphType::gtQLN, kSnrColourDefault);
+    setupCurve(chart, GraphType::gtQLN, kSnrColourDefault);
 }
 
-void setupHLogchart(LinediagChartWidget& chart)
+void setupHLogchart(LinediagChartModel& chart)
 {
-    setupCurve(chart, "HLogchart", GraphType::gtHLog, kBlack);
+    setupCurve(chart, GraphType::gtHLog, kBlack);
 }
 
-void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now)
+int resetBitswapChart(BitChartModel& chart, int lastToneIndex, DateTime now)
 {
     chart.setYMax(20);
     chart.setYIncrement(2);
@@ -111,7 +108,7 @@ void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now)
         chart.setBits(tone, 0);
     }
     chart.setStartTime(now);
-    chart.showData(last);
+    return last;
 }
 
 QString readOutNumber(float value)

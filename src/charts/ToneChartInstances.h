@@ -4,9 +4,9 @@
 // the bitswap reset and the tone read-out of the bitloading page, so the
 // window only creates the widgets and calls these.
 
-#include "charts/BitChartWidget.h"
+#include "charts/BitChartModel.h"
 #include "charts/ChartTypes.h"
-#include "charts/LinediagChartWidget.h"
+#include "charts/LinediagChartModel.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 
@@ -36,16 +36,18 @@ inline constexpr const char* kResetGraphCaption = "Reset graph";
 inline constexpr const char* kResetGraphHint = "Reset all bitswaps to zero\nand reset the start time.";
 
 // Each sets the object name and every start-up property of its instance.
-void setupBitchart1(BitChartWidget& chart);
-void setupBitswapchart(BitChartWidget& chart);
-void setupSNRchart(LinediagChartWidget& chart);
-void setupQLNchart(LinediagChartWidget& chart);
-void setupHLogchart(LinediagChartWidget& chart);
+void setupBitchart1(BitChartModel& chart);
+void setupBitswapchart(BitChartModel& chart);
+void setupSNRchart(LinediagChartModel& chart);
+void setupQLNchart(LinediagChartModel& chart);
+void setupHLogchart(LinediagChartModel& chart);
 
 // Restarts bitswap counting on the chart: scale back to 20 bits, counts of
 // tones 0..lastToneIndex zeroed, start time now, committed. The caller
 // forgets its previous bitloading.
-void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now);
+// Zeroes the counts up to the line's last tone and restarts the count's
+// clock; returns the last tone for the showData that commits it.
+int resetBitswapChart(BitChartModel& chart, int lastToneIndex, DateTime now);
 
 // The four value texts of the tone read-out for a right-click at x.
 struct ToneDetails {

@@ -4,10 +4,10 @@
 // chart centred from it, the downstream colour changed, and the margin
 // chart's snapshot in the new colour.
 
-#include "app/ColourButton.h"
+#include "app/widgets/ColourButton.h"
 #include "app/MainWindow.h"
-#include "charts/LineChartWidget.h"
-#include "charts/MaxMinDialog.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/MaxMinDialog.h"
 #include "support/RouterSim.h"
 
 #include <QFile>

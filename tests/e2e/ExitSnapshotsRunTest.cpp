@@ -3,7 +3,7 @@
 // directory gets the pictures of the monitored charts and the event log, the
 // configuration directory a whole errors.dat.
 
-#include "charts/ChartWidget.h"
+#include "app/widgets/ChartWidget.h"
 #include "support/RouterSim.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // two samples fill all ten charts, the band tables and the Stats page.
 
 #include "app/MainWindow.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
 #include "support/RouterSim.h"
 
 #include <QFile>

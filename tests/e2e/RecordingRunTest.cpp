@@ -5,7 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "app/RecordingLink.h"
-#include "charts/LineChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
 #include "recording/RecordingStore.h"
 #include "support/RouterSim.h"
 

@@ -4,11 +4,11 @@
 // display options, the placeholder samples and the bitswap reset.
 
 #include "WindowFixture.h"
-#include "app/ColourButton.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
-#include "charts/LinediagChartWidget.h"
-#include "charts/MaxMinDialog.h"
+#include "app/widgets/ColourButton.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
+#include "app/widgets/MaxMinDialog.h"
 #include "sampling/Exchange.h"
 
 #include <QCheckBox>

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainWindow.h"
 #include "WindowFixture.h"
-#include "app/EventLogView.h"
-#include "charts/LineChartWidget.h"
+#include "app/widgets/EventLogView.h"
+#include "app/widgets/LineChartWidget.h"
 #include "sampling/Exchange.h"
 
 #include <QCheckBox>

@@ -3,8 +3,8 @@
 // snapshots, what a Thomson router cannot deliver, and the sampling boxes.
 
 #include "WindowFixture.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LineChartWidget.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
 
 #include <QAbstractButton>
 #include <QApplication>

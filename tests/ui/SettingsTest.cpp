@@ -6,7 +6,7 @@
 #include "WindowFixture.h"
 #include "settings/AppSettings.h"
 #include "settings/IniFile.h"
-#include "charts/LineChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
 #include "support/FullDisk.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/LineChartInstances.h"
 #include "charts/LineChartPainter.h"
-#include "charts/LineChartWidget.h"
+#include "app/widgets/LineChartWidget.h"
 #include "support/PaintCounter.h"
 #include "support/PictureCompare.h"
 #include "support/RecordingCanvas.h"

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/BitChartPainter.h"
-#include "charts/BitChartWidget.h"
-#include "charts/LinediagChartWidget.h"
-#include "charts/ToneChartInstances.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
+#include "app/widgets/ToneChartSetup.h"
 #include "support/PaintCounter.h"
 
 #include <QFont>

@@ -2,9 +2,9 @@
 // Scrolling the per-tone charts: the step rules in numbers, then a real drag,
 // wheel and keys on a shown widget.
 
-#include "charts/BitChartWidget.h"
-#include "charts/LinediagChartWidget.h"
-#include "charts/ToneChartInstances.h"
+#include "app/widgets/BitChartWidget.h"
+#include "app/widgets/LinediagChartWidget.h"
+#include "app/widgets/ToneChartSetup.h"
 
 #include <QApplication>
 #include <QTest>

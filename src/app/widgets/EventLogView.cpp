@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/EventLogView.h"
+#include "app/widgets/EventLogView.h"
 
 #include "sampling/EventLog.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "charts/ChartWidget.h"
+#include "app/widgets/ChartWidget.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/PageControl.h"
+#include "app/widgets/PageControl.h"
 
-#include "app/FlowLayout.h"
+#include "app/widgets/FlowLayout.h"
 
 #include <QButtonGroup>
 #include <QTabBar>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "charts/MaxMinDialog.h"
+#include "app/widgets/MaxMinDialog.h"
 
 #include <QDialogButtonBox>
 #include <QGridLayout>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/KeyFilter.h"
+#include "app/widgets/KeyFilter.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

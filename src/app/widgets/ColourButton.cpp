@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/ColourButton.h"
+#include "app/widgets/ColourButton.h"
 
 #include <QColorDialog>
 #include <QPainter>
