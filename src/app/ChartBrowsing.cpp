@@ -2,12 +2,12 @@
 #include "app/ChartBrowsing.h"
 
 #include "app/MainWindow.h"
-#include "app/SampleProcessor.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LineChartWidget.h"
-#include "app/widgets/MaxMinDialog.h"
 #include "app/widgets/LinediagChartWidget.h"
+#include "app/widgets/MaxMinDialog.h"
 #include "charts/ToneChartInstances.h"
+#include "monitor/Monitor.h"
 #include "parsing/LineProfile.h"
 
 #include <QCheckBox>
@@ -26,8 +26,9 @@ constexpr const char* kToneDetailLabels[] = {"ToneNumber", "Frequency", "NumberO
 
 } // namespace
 
-ChartBrowsing::ChartBrowsing(MainWindow& window, const SampleProcessor& processor, const Clock& clock)
-    : QObject(&window), w_(window), processor_(processor), clock_(clock), dialog_(new MaxMinDialog(&window))
+ChartBrowsing::ChartBrowsing(MainWindow& window, const Clock& clock)
+    : QObject(&window), w_(window), monitor_(window.monitor()), clock_(clock),
+      dialog_(new MaxMinDialog(&window))
 {
     connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartBrowsing::centreMarginChart);
 }
@@ -47,7 +48,7 @@ void ChartBrowsing::connectCharts()
                 }
             });
 
-    const auto lastToneIndex = [this] { return processor_.state().lastToneIndex; };
+    const auto lastToneIndex = [this] { return monitor_.parserState().lastToneIndex; };
     for (BitChartWidget* c : {w_.bitChart(), w_.bitswapChart()}) {
         c->enableScrolling(lastToneIndex, seen);
     }
@@ -66,7 +67,7 @@ void ChartBrowsing::connectCharts()
 
 bool ChartBrowsing::sampleSeen() const
 {
-    return !processor_.noDataYet();
+    return !monitor_.noDataYet();
 }
 
 TimeScrollBounds ChartBrowsing::timeBounds() const
@@ -118,13 +119,15 @@ void ChartBrowsing::showExtremes(const SnrExtremes& e)
 void ChartBrowsing::showToneDetails(int x)
 {
     const ConfigPages& p = w_.config();
-    const ParserState& state = processor_.state();
+    const ParserState& state = monitor_.parserState();
     ToneReadOut how;
     how.expanded = p.expandButton->isChecked();
     how.toneSpacingKHz = toneSpacingKHz(state.vdsl2Profile);
     if (p.doSNRpertone->isChecked()) {
         if (state.snrPerToneKnown) {
-            how.snr = [&state](int tone) { return state.snrPerTone[static_cast<std::size_t>(clampTone(tone))]; };
+            how.snr = [&state](int tone) {
+                return state.snrPerTone[static_cast<std::size_t>(clampTone(tone))];
+            };
         } else if (p.snrWithBitloading->isChecked()) {
             // Nothing sampled in this run yet: what a continued recording
             // put back on the charts.

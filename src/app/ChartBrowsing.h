@@ -17,13 +17,13 @@ namespace lumaret {
 
 class MainWindow;
 class MaxMinDialog;
-class SampleProcessor;
+class Monitor;
 
 class ChartBrowsing : public QObject {
     Q_OBJECT
 public:
     // The dialog is created here, with the window, and only shown and hidden.
-    ChartBrowsing(MainWindow& window, const SampleProcessor& processor, const Clock& clock);
+    ChartBrowsing(MainWindow& window, const Clock& clock);
 
     // Binds the charts' mouse, wheel and keys once the pages exist.
     void connectCharts();
@@ -48,7 +48,7 @@ private:
     bool sampleSeen() const;
 
     MainWindow& w_;
-    const SampleProcessor& processor_;
+    const Monitor& monitor_;
     const Clock& clock_;
     MaxMinDialog* dialog_;
 };

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/ConfigPages.h"
+#include "settings/SettingsRules.h"
 
 #include "app/ControlHelpers.h"
-#include "app/widgets/KeyFilter.h"
 #include "app/ListChoice.h"
+#include "app/widgets/KeyFilter.h"
 #include "sampling/SamplingCycle.h"
 
 #include <QComboBox>
@@ -153,9 +154,9 @@ QWidget* ConfigPages::buildSpecialPage()
     sCommandBox = prefixBox("SCommandBox");
     specialLogin = checkBox("SpecialLogin", QStringLiteral("Enable special login"));
     insertDelayBox = checkBox("InsertDelayBox", QStringLiteral("Insert delay before login commands"));
-    delayTimeEdit = spinBox("DelayTimeEdit", 100, 2000, 100, 100);
+    delayTimeEdit = spinBox("DelayTimeEdit", kDelayTimeRange.min, kDelayTimeRange.max, 100, 100);
     delayTimeEdit->setSuffix(QStringLiteral(" milliseconds"));
-    maxResponse = spinBox("MaxResponse", 1, 10, 1, 10);
+    maxResponse = spinBox("MaxResponse", kMaxResponseRange.min, kMaxResponseRange.max, 1, 10);
     sAnnexM = checkBox("SAnnexM", QStringLiteral("Connection is Annex M"));
     form->addRow(QStringLiteral("Router model:"), sRouterBox);
     form->addRow(QStringLiteral("IP address:"), sIpEdit);
@@ -261,7 +262,7 @@ void ConfigPages::buildHolders()
     averagesHolder = named(new QWidget(this), "AveragesDaysHolder");
     auto* days = new QHBoxLayout(averagesHolder);
     days->setContentsMargins(0, 0, 0, 0);
-    daysEdit = spinBox("DaysEdit", 1, 10, 1, 1);
+    daysEdit = spinBox("DaysEdit", kAverageDaysRange.min, kAverageDaysRange.max, 1, 1);
     days->addWidget(new QLabel(QStringLiteral("Average for 24 hours starting up to:")));
     days->addWidget(daysEdit);
     days->addWidget(new QLabel(QStringLiteral("day(s) ago")));

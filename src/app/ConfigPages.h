@@ -12,6 +12,7 @@
 
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QCheckBox;
@@ -37,6 +38,9 @@ public:
     void apply(const AppSettings& s);
     // The controls' and fields' current state (the window adds its bounds).
     AppSettings settings() const;
+    // Calls changed whenever a control's value changes, after the reactions
+    // connected before.
+    void connectChanges(const std::function<void()>& changed);
 
     QTabWidget* pageControl2 = nullptr;
 

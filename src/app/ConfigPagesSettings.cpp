@@ -2,10 +2,11 @@
 // Filling the configuration controls from one AppSettings value and reading
 // them back into one.
 
-#include "app/widgets/ColourButton.h"
 #include "app/ConfigPages.h"
-#include "sampling/SamplingCycle.h"
+#include "app/widgets/ColourButton.h"
+#include "settings/SettingsRules.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,17 +15,6 @@
 #include <algorithm>
 
 namespace lumaret {
-
-namespace {
-
-// An index outside the list would name no prefix; it reads as "Not
-// configured", so Start asks for the details instead of sending a wrong one.
-int prefixIndex(int stored)
-{
-    return stored >= 0 && stored <= kNotConfigured ? stored : kNotConfigured;
-}
-
-} // namespace
 
 void ConfigPages::apply(const AppSettings& s)
 {
@@ -50,9 +40,9 @@ void ConfigPages::apply(const AppSettings& s)
     insertDelayBox->setChecked(sp.insertDelay);
     delayTimeEdit->setValue(sp.delayTime);
 
-    commandIndex = prefixIndex(s.commandIndex);
+    commandIndex = fittedPrefixIndex(s.commandIndex);
     commandBox->setCurrentIndex(commandIndex);
-    sCommandIndex = prefixIndex(s.sCommandIndex);
+    sCommandIndex = fittedPrefixIndex(s.sCommandIndex);
     sCommandBox->setCurrentIndex(sCommandIndex);
     fastRepliesBox->setChecked(s.fastReplies);
 
@@ -137,6 +127,35 @@ void ConfigPages::apply(const AppSettings& s)
     diagnosticsBox->setChecked(m.diagnostics);
     pauseBox->setChecked(m.pauseOnError);
     daysEdit->setValue(m.averageDays);
+}
+
+void ConfigPages::connectChanges(const std::function<void()>& changed)
+{
+    // The holders placed on other pages are the pages' children no more: the
+    // controls are listed by their fields.
+    QList<QWidget*> controls = findChildren<QWidget*>();
+    for (QWidget* holder : {averagesHolder, upgradeHolder}) {
+        controls += holder->findChildren<QWidget*>();
+    }
+    for (const ChartOptions& o : chartOptions) {
+        controls += o.holder->findChildren<QWidget*>();
+    }
+    // A control listed twice would report each change twice.
+    std::sort(controls.begin(), controls.end());
+    controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
+    for (QWidget* w : controls) {
+        if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
+            connect(b, &QAbstractButton::toggled, this, changed);
+        } else if (auto* c = qobject_cast<ColourButton*>(w)) {
+            connect(c, &ColourButton::colourChanged, this, changed);
+        } else if (auto* spin = qobject_cast<QSpinBox*>(w)) {
+            connect(spin, &QSpinBox::valueChanged, this, changed);
+        } else if (auto* edit = qobject_cast<QLineEdit*>(w)) {
+            connect(edit, &QLineEdit::textChanged, this, changed);
+        } else if (auto* combo = qobject_cast<QComboBox*>(w)) {
+            connect(combo, &QComboBox::currentIndexChanged, this, changed);
+        }
+    }
 }
 
 AppSettings ConfigPages::settings() const

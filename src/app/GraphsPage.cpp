@@ -3,9 +3,10 @@
 // and the automatic snapshots; and the display options of each chart, which
 // the window places under their charts.
 
-#include "app/widgets/ColourButton.h"
 #include "app/ConfigPages.h"
 #include "app/ControlHelpers.h"
+#include "app/widgets/ColourButton.h"
+#include "settings/SettingsRules.h"
 
 #include <QButtonGroup>
 #include <QFormLayout>
@@ -74,11 +75,11 @@ QWidget* ConfigPages::buildGraphsPage()
 
     auto* sampling = new QGroupBox(QStringLiteral("Sampling"));
     auto* grid = new QGridLayout(sampling);
-    sampleRateEdit = spinBox("SampleRateEdit", 15, 600, 5, 30);
+    sampleRateEdit = spinBox("SampleRateEdit", kSampleSecondsRange.min, kSampleSecondsRange.max, 5, 30);
     sampleRateEdit->setToolTip(QStringLiteral("The time between\nsuccessive samples"));
-    timePerPageEdit = spinBox("TimeperpageEdit", 1, 24, 1, 2);
+    timePerPageEdit = spinBox("TimeperpageEdit", kHoursPerPageRange.min, kHoursPerPageRange.max, 1, 2);
     timePerPageEdit->setToolTip(QStringLiteral("The time to fill a graph page"));
-    thicknessEdit = spinBox("ThicknessEdit", 1, 3, 1, 1);
+    thicknessEdit = spinBox("ThicknessEdit", kThicknessRange.min, kThicknessRange.max, 1, 1);
     addSpinRow(grid, 0, QStringLiteral("Sample every"), sampleRateEdit, QStringLiteral("seconds"));
     addSpinRow(grid, 1, QStringLiteral("Time per page"), timePerPageEdit, QStringLiteral("hours"));
     addSpinRow(grid, 2, QStringLiteral("Line thickness"), thicknessEdit);
@@ -111,10 +112,10 @@ QWidget* ConfigPages::buildGraphsPage()
 
 void ConfigPages::buildDisplayOptions()
 {
-    marginClip = spinBox("MarginClip", 10, 100, 10, 20);
-    crcClip = spinBox("CRCClip", 10, 1000, 10, 20);
-    pmClip = spinBox("PMClip", 10, 200, 10, 20);
-    fecClip = spinBox("FECClip", 200, 5000, 200, 200);
+    marginClip = spinBox("MarginClip", kMarginClipRange.min, kMarginClipRange.max, 10, 20);
+    crcClip = spinBox("CRCClip", kCrcClipRange.min, kCrcClipRange.max, 10, 20);
+    pmClip = spinBox("PMClip", kPmClipRange.min, kPmClipRange.max, 10, 20);
+    fecClip = spinBox("FECClip", kFecClipRange.min, kFecClipRange.max, 200, 200);
     const QString hide = QStringLiteral("Hide legend");
     mHideLegend = checkBox("MHideLegend", hide);
     sHideLegend = checkBox("SHideLegend", hide);

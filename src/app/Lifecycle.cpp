@@ -4,9 +4,6 @@
 
 #include "app/MainWindow.h"
 
-#include "app/AveragesPage.h"
-#include "app/RecordingLink.h"
-#include "app/SnapshotActions.h"
 #include "app/UpgradePage.h"
 
 #include <QAction>
@@ -29,7 +26,7 @@ bool MainWindow::boxChecked(const char* name, bool fallback) const
 void MainWindow::minimiseOnCloseBoxChange()
 {
     exitButton_->setToolTip(boxChecked("MinimiseoncloseBox", false) ? QStringLiteral("Minimise")
-                                                                     : QStringLiteral("Exit"));
+                                                                    : QStringLiteral("Exit"));
 }
 
 void MainWindow::buildTray()
@@ -47,12 +44,12 @@ void MainWindow::buildTray()
     connect(restore, &QAction::triggered, this, &MainWindow::trayIconClick);
     connect(quit, &QAction::triggered, this, [this] { exitButtonClick(true); });
 
-    if (config_.headless || !QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         return;
     }
     tray_ = new QSystemTrayIcon(this);
     tray_->setIcon(windowIcon());
-    tray_->setToolTip(trayHint_);
+    tray_->setToolTip(trayHint());
     tray_->setContextMenu(trayMenu_);
     connect(tray_, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) {
@@ -113,9 +110,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         event->accept();
         return;
     }
-    // A headless run has nobody to ask and no window to minimise.
-    const bool interactive = !config_.headless;
-    if (interactive && !quitConfirmed_ && boxChecked("ConfirmCloseBox", true)) {
+    if (!quitConfirmed_ && boxChecked("ConfirmCloseBox", true)) {
         const QString title = QStringLiteral("Close program");
         const QString text = QStringLiteral("Do you want to close the program?");
         const bool yes = config_.questionHook
@@ -134,43 +129,39 @@ void MainWindow::closeEvent(QCloseEvent* event)
         }
         quitConfirmed_ = true;
     }
-    if (interactive && boxChecked("MinimiseoncloseBox", false) && !quitConfirmed_) {
+    if (boxChecked("MinimiseoncloseBox", false) && !quitConfirmed_) {
         event->ignore();
         setWindowState(windowState() | Qt::WindowMinimized);
         return;
     }
     // The running sample still uses the client and the exchange area; the
     // cycle asks for the close again when it has ended.
-    if (!closeWithoutSample_ && cycle_->postponeClose()) {
+    if (!closeWithoutSample_ && cycle().postponeClose()) {
         event->ignore();
         return;
     }
     closed_ = true;
-    if (cycle_->busy()) {
+    if (cycle().busy()) {
         // Closing without the sample: the worker is left to the program's
         // end, and what the store holds is made final now.
-        if (stopOnSignal_) {
-            log_->logEvent(24);
-            recording_->recordingStopped(clock_.now());
-        }
-        recording_->recorder().flush(true);
+        recording().recorder().flush(true);
     }
     // Closing is the way to cancel a download: nothing of it is written.
     upgrade_->cancel();
-    cycle_->stopTimer();
+    cycle().stopTimer();
     timer4_->stop();
-    snapshots_->exitSnapshots();
+    monitor_->exitSnapshots();
     writeSettings();
     // A failed write leaves the previous file whole; there is nobody left
     // to tell.
-    averages_->writeErrorFile(config_.programDir);
+    monitor_->writeErrorFile();
     if (tray_) {
         tray_->hide();
     }
-    if (cycle_->busy()) {
+    if (cycle().busy()) {
         // The program ends without unwinding: the store is closed here, so
         // that it is left whole and readable without recovery.
-        recording_->recorder().store().close();
+        recording().recorder().store().close();
     }
     event->accept();
     Q_EMIT finished(exitStatus_);
@@ -187,15 +178,8 @@ void MainWindow::closeOnSignal(const QString& signalName)
         return;
     }
     signalled_ = true;
-    log_->logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
+    eventLog().logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
     quitConfirmed_ = true;
-    // A service manager stops a headless run this way: its recording ends as
-    // with Stop. A run told to continue the open recording leaves it open
-    // for the next start.
-    if (config_.headless && !config_.resume && (cycle_->recording() || recording_->recorder().currentId())) {
-        stopOnSignal_ = true;
-        cycle_->stopButtonClick(false);
-    }
     close();
     if (!closed_) {
         // Whoever sent the signal waits for us: a sample stuck in a slow

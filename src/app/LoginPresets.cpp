@@ -38,9 +38,6 @@ std::function<void(const QString&)> presetMessages(const AppConfig& config, QWid
     if (config.messageHook) {
         return config.messageHook;
     }
-    if (config.headless) {
-        return [](const QString& text) { std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData()); };
-    }
     return [window](const QString& text) { QMessageBox::warning(window, windowCaption(), text); };
 }
 

@@ -3,22 +3,18 @@
 
 #include "app/AveragesPage.h"
 #include "app/ChartBrowsing.h"
-#include "app/widgets/EventLogView.h"
-#include "app/widgets/FlowLayout.h"
-#include "app/widgets/PageControl.h"
-#include "app/RecordingLink.h"
-#include "settings/IniFile.h"
 #include "app/LoginPresets.h"
-#include "app/SampleProcessor.h"
-#include "app/SnapshotActions.h"
 #include "app/TweakingPage.h"
 #include "app/UpgradePage.h"
-#include "update/Version.h"
 #include "app/widgets/BitChartWidget.h"
-#include "charts/LineChartInstances.h"
+#include "app/widgets/EventLogView.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
-#include "charts/ToneChartInstances.h"
+#include "app/widgets/PageControl.h"
+#include "monitor/RecordingFeed.h"
+#include "settings/IniFile.h"
+#include "update/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -43,24 +39,16 @@
 
 namespace lumaret {
 
-namespace {
-
-void printLine(FILE* stream, const QString& line)
-{
-    const QByteArray bytes = line.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
-}
-
-} // namespace
-
 MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     : QMainWindow(parent), config_(std::move(config)), clock_(clock)
 {
     setObjectName(QStringLiteral("Tmainform"));
-    log_ = std::make_unique<EventLog>(clock_);
-    cycle_ = std::make_unique<SamplingCycle>(*this, *log_, clock_, config_.timings);
+    MonitorConfig mc;
+    mc.programDir = config_.programDir;
+    mc.timings = config_.timings;
+    mc.passwordStore = config_.passwordStore;
+    mc.caption = windowCaption();
+    monitor_ = std::make_unique<Monitor>(mc, clock_);
 
     auto* central = new QWidget;
     auto* layout = new QVBoxLayout(central);
@@ -75,26 +63,23 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     setMinimumSize(500, 400);
     setMaximumSize(3000, 2000);
 
-    processor_ = std::make_unique<SampleProcessor>(*this, clock_.now());
-    inspection_ = new ChartBrowsing(*this, *processor_, clock_);
+    inspection_ = new ChartBrowsing(*this, clock_);
     inspection_->connectCharts();
-    snapshots_ = std::make_unique<SnapshotActions>(*this, *log_, clock_);
-
-    if (config_.headless && !config_.json) {
-        connect(log_.get(), &EventLog::lineAdded, this, [](const QString& line) { printLine(stdout, line); });
-    }
-    recording_ = new RecordingLink(*this, *processor_, clock_, config_);
+    connect(monitor_.get(), &Monitor::extremesFound, inspection_, &ChartBrowsing::showExtremes);
+    connectMonitor();
     connect(pages_, &ConfigPages::loginPortChanged, this,
-            [this](const QString& port) { cycle_->exchange().loginPort = port; });
+            [this](const QString& port) { cycle().exchange().loginPort = port; });
     connect(pages_, &ConfigPages::specialPortChanged, this,
-            [this](const QString& port) { cycle_->exchange().specialPort = port; });
+            [this](const QString& port) { cycle().exchange().specialPort = port; });
     connectConfigPages();
 
     // Either login page's Annex M box moves the ADSL band edges at once; the
     // layout follows the Login page's box, as the parsers do.
     for (QCheckBox* box : {pages_->annexM, pages_->sAnnexM}) {
-        connect(box, &QCheckBox::toggled, this,
-                [this] { processor_->annexMChanged(pages_->annexM->isChecked()); });
+        connect(box, &QCheckBox::toggled, this, [this] {
+            syncSettings();
+            monitor_->annexMChanged(pages_->annexM->isChecked());
+        });
     }
 
     // The preset lists are filled before the settings are read, so that the
@@ -102,25 +87,17 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     new LoginPresets(*pages_, loadPresetData(config_.programDir), presetMessages(config_, this), this);
     tweaking_ = new TweakingPage(*this, config_.tweakTickMs);
     readSettings();
-    snapshots_->connectButtons();
-    averages_->attach(pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")),
-                      [this] { return pages_->snapDirEdit->text(); });
-    averages_->readErrorFile(config_.programDir);
+    connectSnapshotButtons();
+    averages_->attach(monitor_->errors(), pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")));
+    monitor_->errors().readFile(config_.programDir);
     setTabs();
     setOptions();
+    // From here on every change of a page reaches the monitor, after the
+    // page's own reactions.
+    pages_->connectChanges([this] { syncSettings(); });
+    syncSettings();
 
-    const QString caption = windowCaption();
-    setWindowTitle(caption);
-    for (LineChartWidget* c : timeCharts_) {
-        c->model().setVersionString(caption);
-    }
-    for (BitChartWidget* c : {bitchart1_, bitswapchart_}) {
-        c->setVersionString(caption);
-        c->setStartTime(0);
-    }
-    for (LinediagChartWidget* c : {snrchart_, qlnchart_, hlogchart_}) {
-        c->setVersionString(caption);
-    }
+    setWindowTitle(windowCaption());
     checkConfig();
     startUpdateCheck();
 
@@ -129,27 +106,130 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
         pages_->sampleRateEdit->setMinimum(1);
         pages_->sampleRateEdit->setValue(config_.testIntervalSeconds);
     }
-    if (config_.headless) {
-        QTimer::singleShot(0, this, [this] {
-            askKeyringAgain();
-            if (!recording_->offerResume()) {
-                cycle_->startButtonClick();
-            }
-        });
-    } else if (config_.startRecording) {
+    if (config_.startRecording) {
         QTimer::singleShot(3000, this, &MainWindow::timer5Timer);
     }
-    if (!config_.headless) {
-        // Asked once the window is up.
-        QTimer::singleShot(0, recording_, &RecordingLink::offerResume);
-    }
+    // Asked once the window is up.
+    QTimer::singleShot(0, this, &MainWindow::offerResume);
     timer4_ = new QTimer(this);
     timer4_->setInterval(1000);
     connect(timer4_, &QTimer::timeout, this, &MainWindow::timer4Timer);
     timer4_->start();
 }
 
-MainWindow::~MainWindow() = default;
+void MainWindow::syncSettings()
+{
+    monitor_->setSettings(pages_->settings());
+}
+
+void MainWindow::connectMonitor()
+{
+    Monitor& m = *monitor_;
+    connect(&m, &Monitor::recordingLabelChanged, this, [this](const QString& text, bool visible) {
+        if (!text.isEmpty()) {
+            startDateTime_->setText(text);
+        }
+        startDateTime_->setVisible(visible);
+    });
+    connect(&m, &Monitor::failedLabelChanged, this, [this](const QString& text, bool visible) {
+        if (!text.isEmpty()) {
+            failedLabel_->setText(text);
+        }
+        failedLabel_->setVisible(visible);
+    });
+    connect(&m, &Monitor::activityChanged, this, [this](const QString& text, bool visible) {
+        if (!text.isEmpty()) {
+            activityLight_->setText(text);
+        }
+        activityLight_->setVisible(visible);
+    });
+    connect(&m, &Monitor::buttonsChanged, this, [this](bool start, bool pause, bool stop) {
+        startButton_->setEnabled(start);
+        pauseButton_->setEnabled(pause);
+        stopButton_->setEnabled(stop);
+    });
+    connect(&m, &Monitor::trayHintChanged, this, [this](const QString& text) {
+        if (tray_) {
+            tray_->setToolTip(text);
+        }
+    });
+    connect(&m, &Monitor::messageRaised, this, &MainWindow::showMessage);
+    connect(&m, &Monitor::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
+    connect(&m, &Monitor::figuresChanged, this, &MainWindow::showFigures);
+    connect(&m, &Monitor::viewsChanged, this, &MainWindow::showViews);
+    connect(&m, &Monitor::bandPageChecked, this, [this](bool shown) {
+        pages_->doStatsperband->setEnabled(shown);
+        if (!shown) {
+            pages_->doStatsperband->setChecked(false);
+        }
+        showPage("TelnetParamsTab", shown);
+    });
+    connect(&m, &Monitor::snapshotWarning, this, [this](bool shown) {
+        if (auto* label = findChild<QLabel*>(QStringLiteral("Autosaving"))) {
+            if (shown) {
+                label->setText(QStringLiteral("Unable to save snapshot"));
+            }
+            label->setVisible(shown);
+        }
+    });
+    connect(&m, &Monitor::operationFinished, this, &MainWindow::sampleFinished);
+    m.recording().setProgressView([this](const QString& label, bool cancellable, ProgressWatch watch) {
+        return progressDialog(label, cancellable, std::move(watch));
+    });
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("ExportRecordingButton"))) {
+        connect(button, &QPushButton::clicked, this, &MainWindow::exportButtonClick);
+    }
+}
+
+void MainWindow::showFigures()
+{
+    const LineFigures& f = monitor_->figures();
+    const std::pair<const char*, const QString*> labels[] = {
+        {"Downspeed", &f.downspeed},     {"Upspeed", &f.upspeed},       {"DownSNRMargin", &f.downSnrMargin},
+        {"UpSNRMargin", &f.upSnrMargin}, {"Interleave", &f.interleave}, {"Uptime", &f.uptime},
+        {"SysUptime", &f.sysUptime}};
+    for (const auto& [name, text] : labels) {
+        auto* l = findChild<QLabel*>(QString::fromLatin1(name));
+        // A figure no sample has given keeps the designed caption.
+        if (l && !text->isEmpty()) {
+            l->setText(*text);
+        }
+    }
+}
+
+void MainWindow::showViews()
+{
+    const ReplyViews& v = monitor_->views();
+    const std::pair<const char*, const QString*> views[] = {
+        {"StatsList", &v.stats}, {"BitsList", &v.bits}, {"PbParamsList", &v.pbParams}, {"SNRList", &v.snr},
+        {"QLNList", &v.qln},     {"HlogList", &v.hlog}, {"StatsText", &v.statsText}};
+    for (const auto& [name, text] : views) {
+        auto* view = findChild<QPlainTextEdit*>(QString::fromLatin1(name));
+        // Rewriting an unchanged view would lose where the user scrolled.
+        if (view && view->toPlainText() != *text) {
+            view->setPlainText(*text);
+        }
+    }
+}
+
+bool MainWindow::offerResume()
+{
+    return monitor_->recording().offerResume([this](const QString& text) {
+        const QString title = windowTitle();
+        return config_.questionHook
+                   ? config_.questionHook(title, text)
+                   : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+                         QMessageBox::Yes;
+    });
+}
+
+MainWindow::~MainWindow()
+{
+    // The charts draw the monitor's models: they go before it does, and
+    // nothing the monitor still says reaches the window.
+    QObject::disconnect(monitor_.get(), nullptr, this, nullptr);
+    delete takeCentralWidget();
+}
 
 void MainWindow::timer5Timer()
 {
@@ -185,244 +265,24 @@ void MainWindow::checkConfig()
     }
 }
 
-LoginSettings MainWindow::loginSettings()
-{
-    const ConfigPages& p = *pages_;
-    LoginSettings s;
-    s.specialLogin = p.specialLogin->isChecked();
-    s.ipAddress = p.ipEdit->text();
-    s.port = p.portEdit->text();
-    s.userName = p.nameEdit->text();
-    s.password = p.passwordEdit->text();
-    s.secondStage = p.secondStage->isChecked();
-    s.shellCommand = p.shellCommand->text();
-    s.commandIndex = p.commandIndex;
-    s.annexM = p.annexM->isChecked();
-    s.thomson = p.thomBox->isChecked();
-    s.specialIp = p.sIpEdit->text();
-    s.specialPort = p.sPortEdit->text();
-    s.specialCommandIndex = p.sCommandIndex;
-    for (size_t n = 0; n < 10; ++n) {
-        s.prompts[n] = p.promptEdits[n]->text();
-        s.responses[n] = p.responseEdits[n]->text();
-    }
-    s.insertDelay = p.insertDelayBox->isChecked();
-    s.delayTime = p.delayTimeEdit->value();
-    s.maxResponse = p.maxResponse->value();
-    s.specialAnnexM = p.sAnnexM->isChecked();
-    return s;
-}
-
-CycleOptions MainWindow::cycleOptions()
-{
-    const ConfigPages& p = *pages_;
-    CycleOptions o;
-    o.sampleRateSeconds = p.sampleRateEdit->value();
-    o.hoursPerPage = p.timePerPageEdit->value();
-    o.minutesPerPage = p.minutesPerPage;
-    o.pauseAfterLoginError = p.pauseBox->isChecked();
-    o.diagnostics = p.diagnosticsBox->isChecked();
-    o.fastReplies = p.fastRepliesBox->isChecked();
-    o.doMargin = p.doMargin->isChecked();
-    o.doSpeed = p.doSpeed->isChecked();
-    o.doCRC = p.doCRC->isChecked();
-    o.doFEC = p.doFEC->isChecked();
-    o.doSwapspermin = p.doSwapspermin->isChecked();
-    o.doBitloading = p.doBitloading->isChecked();
-    o.doSNRpertone = p.doSNRpertone->isChecked();
-    o.doQLN = p.doQLN->isChecked();
-    o.doHlog = p.doHlog->isChecked();
-    o.doStatsperband = p.doStatsperband->isChecked();
-    if (tweaking_) {
-        o.tweakValue = tweaking_->value();
-    }
-    return o;
-}
-
-void MainWindow::setRecordingLabel(const QString& text, bool visible)
-{
-    if (!text.isEmpty()) {
-        startDateTime_->setText(text);
-    }
-    startDateTime_->setVisible(visible);
-}
-
-void MainWindow::setFailedLabel(const QString& text, bool visible)
-{
-    if (!text.isEmpty()) {
-        failedLabel_->setText(text);
-    }
-    failedLabel_->setVisible(visible);
-}
-
-void MainWindow::setActivity(const QString& text, bool visible)
-{
-    if (!text.isEmpty()) {
-        activityLight_->setText(text);
-    }
-    activityLight_->setVisible(visible);
-}
-
-void MainWindow::setButtons(bool start, bool pause, bool stop)
-{
-    startButton_->setEnabled(start);
-    pauseButton_->setEnabled(pause);
-    stopButton_->setEnabled(stop);
-}
-
-void MainWindow::setTrayHint(const QString& text)
-{
-    trayHint_ = text;
-    if (tray_) {
-        tray_->setToolTip(text);
-    }
-}
-
 void MainWindow::showMessage(const QString& text)
 {
     if (config_.messageHook) {
         config_.messageHook(text);
         return;
     }
-    if (config_.headless) {
-        // Only a refused start asks anything of the user: the run cannot go on.
-        printLine(stderr, text);
-        exitStatus_ = 1;
-        requestClose();
-        return;
-    }
     QMessageBox::information(this, windowTitle(), text);
 }
 
-void MainWindow::requestClose()
+void MainWindow::sampleFinished(int)
 {
-    QTimer::singleShot(0, this, &QWidget::close);
-}
-
-bool MainWindow::lastValues(TimeChart chart, float& up, float& down)
-{
-    const auto p = timeChart(chart)->model().lastPoint();
-    if (!p) {
-        return false;
-    }
-    up = p->up;
-    down = p->down;
-    return true;
-}
-
-bool MainWindow::lastMaxValues(float& up, float& down)
-{
-    const auto p = timeChart(TimeChart::Speed)->model().lastMaxPoint();
-    if (!p) {
-        return false;
-    }
-    up = p->up;
-    down = p->down;
-    return true;
-}
-
-void MainWindow::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
-{
-    timeChart(chart)->model().addPoint(afterGap, t, up, down);
-    recording_->addPoint(chart, afterGap, t, up, down);
-}
-
-void MainWindow::addMaxPoint(bool afterGap, DateTime t, float up, float down)
-{
-    timeChart(TimeChart::Speed)->model().addMaxPoint(afterGap, t, up, down);
-    recording_->addMaxPoint(afterGap, t, up, down);
-}
-
-void MainWindow::setPageStart(DateTime t)
-{
-    for (LineChartWidget* c : timeCharts_) {
-        c->model().setPageStart(t);
-    }
-}
-
-void MainWindow::setHoursPerPage(int hours)
-{
-    for (LineChartWidget* c : timeCharts_) {
-        c->model().setHoursPerPage(hours);
-    }
-}
-
-void MainWindow::zeroGraphs(bool repeat)
-{
-    processor_->zeroGraphs(repeat, clock_.now());
-}
-
-void MainWindow::resetForNewRecording(DateTime now)
-{
-    processor_->resetForNewRecording(now);
-    recording_->newRecording(now);
-}
-
-void MainWindow::recordingStopped(DateTime now)
-{
-    recording_->recordingStopped(now);
-}
-
-void MainWindow::resetPreviousCounters(bool bitswapsOnly)
-{
-    processor_->resetPreviousCounters(bitswapsOnly);
-}
-
-void MainWindow::setLastSampleTime(DateTime t)
-{
-    processor_->setLastSampleTime(t);
-}
-
-void MainWindow::clearStatsView()
-{
-    statsList_->clear();
-}
-
-int MainWindow::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
-{
-    recording_->beginSample(sampleTime);
-    const int result = processor_->process(ex, afterGap, sampleTime);
-    recording_->endSample();
-    return result;
-}
-
-void MainWindow::saveEventLog()
-{
-    snapshots_->take(SnapshotSource::EventLog);
-}
-
-bool MainWindow::autoSnapshots()
-{
-    return snapshots_->automaticPass();
-}
-
-void MainWindow::sampleFinished(int result)
-{
-    ++samplesTaken_;
-    recording_->sampleFinished(result);
-    if (!config_.testSnapshot.isEmpty() && samplesTaken_ == 1) {
+    if (!config_.testSnapshot.isEmpty() && samplesTaken() == 1) {
         QTimer::singleShot(500, this, [this] {
             writeTestSnapshot();
             quitConfirmed_ = true;
             close();
         });
     }
-    if (!config_.headless) {
-        return;
-    }
-    if ((result == 0 || result == rcNoData) && !config_.json) {
-        printLine(stdout, statsText());
-    }
-    if (cycle_->pausedAfterLoginError()) {
-        // Nobody is there to press Start again: end the run so that scripts
-        // and service managers see the failure (the events are logged first,
-        // the close comes from the event loop).
-        exitStatus_ = 1;
-        requestClose();
-    } else if (config_.maxSamples > 0 && samplesTaken_ >= config_.maxSamples) {
-        requestClose();
-    }
 }
-
 
 } // namespace lumaret

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one main window: the top strip, the page tree with every chart and
-// configuration page, the status strip and the tray icon. It drives the
-// sampling cycle and applies what the parsers return; the cycle reaches the
-// window only through CycleHost.
+// configuration page, the status strip and the tray icon. It shows what its
+// line's Monitor holds and hands every user action to it; the configuration
+// pages edit the settings the monitor works with.
 
 #include "app/CommandLine.h"
 #include "app/ConfigPages.h"
-#include "update/UpdateClient.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
-#include "sampling/EventLog.h"
-#include "sampling/SamplingCycle.h"
+#include "monitor/Monitor.h"
+#include "monitor/RecordingFeed.h"
 #include "snapshots/SnapshotNames.h"
+#include "update/UpdateClient.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -36,21 +36,16 @@ namespace lumaret {
 class LineChartWidget;
 class BitChartWidget;
 class LinediagChartWidget;
-class SampleProcessor;
 class ChartBrowsing;
 class EventLogView;
 class PageControl;
 class PasswordStore;
 class AveragesPage;
-class SnapshotActions;
 class TweakingPage;
-class RecordingLink;
 class UpgradePage;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
-    bool headless = false;
-    int maxSamples = 0;
     bool startRecording = false;
     TelnetTimings timings;
     int testIntervalSeconds = -1;
@@ -66,11 +61,6 @@ struct AppConfig {
     std::shared_ptr<PasswordStore> passwordStore;
     // Period of the tweak's one-second timers (tests shorten it).
     int tweakTickMs = 1000;
-    // Headless: continue an open recording without asking; print JSON lines
-    // (with the per-tone arrays) instead of text.
-    bool resume = false;
-    bool json = false;
-    bool jsonTones = false;
     // Tests: the version the update check compares with (empty: the
     // program's own), its time-outs, and where a web address goes instead
     // of the browser.
@@ -82,14 +72,15 @@ struct AppConfig {
     int signalGraceMs = 1500;
 };
 
-class MainWindow : public QMainWindow, public CycleHost {
+class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
     MainWindow(AppConfig config, const Clock& clock, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    SamplingCycle& cycle() { return *cycle_; }
-    EventLog& eventLog() { return *log_; }
+    Monitor& monitor() { return *monitor_; }
+    SamplingCycle& cycle() { return monitor_->cycle(); }
+    EventLog& eventLog() { return monitor_->eventLog(); }
     ConfigPages& config() { return *pages_; }
     LineChartWidget* timeChart(TimeChart chart) const { return timeCharts_[static_cast<size_t>(chart)]; }
     BitChartWidget* bitChart() const { return bitchart1_; }
@@ -98,30 +89,33 @@ public:
     LinediagChartWidget* qlnChart() const { return qlnchart_; }
     LinediagChartWidget* hlogChart() const { return hlogchart_; }
     AveragesPage* averages() const { return averages_; }
-    SnapshotActions& snapshots() { return *snapshots_; }
     ChartBrowsing& inspection() { return *inspection_; }
-    RecordingLink& recording() { return *recording_; }
-    QString trayHint() const { return trayHint_; }
+    RecordingFeed& recording() { return monitor_->recording(); }
+    QString trayHint() const { return monitor_->trayHint(); }
     QString statsText() const;
-    int samplesTaken() const { return samplesTaken_; }
+    int samplesTaken() const { return monitor_->samplesTaken(); }
 
     void startButtonClick()
     {
         askKeyringAgain();
-        cycle_->startButtonClick();
+        monitor_->cycle().startButtonClick();
     }
+    // Asks whether to continue a recording an earlier run left open; true
+    // when it continued one.
+    bool offerResume();
+    // The current recording, else the latest, as CSV. Empty on success.
+    QString exportRecording(const QString& path) { return monitor_->recording().exportTo(path); }
     // With the password box empty, asks the keyring once more for the entry
     // of the router and login name shown, unless it has answered about that
     // entry in this run (a slow keyring at start may answer now).
     void askKeyringAgain();
     // SIGTERM, SIGINT or SIGHUP (by name): the ordered close, without a
-    // question and without minimising. A headless recording ends as with
-    // Stop, unless the run is to be continued (--resume). A second signal,
-    // or the grace passing, closes without waiting for a running sample.
+    // question and without minimising. A second signal, or the grace
+    // passing, closes without waiting for a running sample.
     void closeOnSignal(const QString& signalName);
     // Another copy of the program was started on our folder.
     void bringToFront() { trayIconClick(); }
-    void stopButtonClick(bool isPause) { cycle_->stopButtonClick(isPause); }
+    void stopButtonClick(bool isPause) { monitor_->cycle().stopButtonClick(isPause); }
 
     // Shows and hides pages after the monitored items.
     void setTabs();
@@ -129,42 +123,11 @@ public:
     void setOptions();
     // Shows or hides the page (a tab of any page control) of that name.
     void showPage(const char* name, bool visible);
-    // Band colours of the per-tone charts.
-    Colour upColour() const;
-    Colour downColour() const;
-
     // The ini file read at start and its location.
     QString iniPath() const;
 
-    // CycleHost.
-    LoginSettings loginSettings() override;
-    CycleOptions cycleOptions() override;
-    void setRecordingLabel(const QString& text, bool visible) override;
-    void setFailedLabel(const QString& text, bool visible) override;
-    void setActivity(const QString& text, bool visible) override;
-    void setButtons(bool start, bool pause, bool stop) override;
-    void setTrayHint(const QString& text) override;
-    void showMessage(const QString& text) override;
-    void requestClose() override;
-    bool lastValues(TimeChart chart, float& up, float& down) override;
-    bool lastMaxValues(float& up, float& down) override;
-    void addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down) override;
-    void addMaxPoint(bool afterGap, DateTime t, float up, float down) override;
-    void setPageStart(DateTime t) override;
-    void setHoursPerPage(int hours) override;
-    void zeroGraphs(bool repeat) override;
-    void resetForNewRecording(DateTime now) override;
-    void resetPreviousCounters(bool bitswapsOnly) override;
-    void setLastSampleTime(DateTime t) override;
-    void clearStatsView() override;
-    int processSample(Exchange& ex, bool afterGap, DateTime sampleTime) override;
-    void saveEventLog() override;
-    void sampleFinished(int result) override;
-    void recordingStopped(DateTime now) override;
-    bool autoSnapshots() override;
-
 Q_SIGNALS:
-    // Headless runs: the program should end with this status.
+    // The window has closed: the program should end with this status.
     void finished(int exitStatus);
 
 protected:
@@ -180,14 +143,22 @@ private:
     QWidget* bitloadingPage();
     QWidget* bitswapPage();
     void readSettings();
+    // The pages' settings become the monitor's.
+    void syncSettings();
+    void connectMonitor();
+    void showFigures();
+    void showViews();
     // Rewrites lumaret.ini; run once, by the close.
     void writeSettings();
-    // The keyring's entry for this key, when it has one; notes the key when
-    // the keyring answered about it.
-    bool readKeyring(const QString& key, QString* password);
-    // Tells the user something that asks nothing of them: a message box, or
-    // a line on stderr in a run without a window (which goes on).
+    // Tells the user something that asks nothing of them.
     void notify(const QString& text, bool warning = false);
+    void showMessage(const QString& text);
+    void connectSnapshotButtons();
+    void sampleFinished(int result);
+    // The recording's window side (RecordingActions.cpp): "Export
+    // recording..." and the progress of a long read of the store.
+    void exportButtonClick();
+    std::unique_ptr<QObject> progressDialog(const QString& label, bool cancellable, ProgressWatch watch);
     void checkConfig();
     void timer5Timer();
     // The Upgrade page and the update check (MainWindowUpgrade.cpp).
@@ -197,7 +168,6 @@ private:
 
     // Reactions of the configuration pages (PageLayout.cpp).
     void connectConfigPages();
-    void updateBitChartItems();
     void doMarginChange(QCheckBox* sender);
     void doSNRpertoneChange();
     void snrWithBitloadingChange();
@@ -209,10 +179,7 @@ private:
     // The charts' display options (DisplayOptions.cpp).
     void connectDisplayOptions();
     void applyDisplayOptions();
-    void doThickness();
     void logYBoxChange();
-    void mHideLegendChange();
-    void setColours();
 
     // Start-up and close (Lifecycle.cpp).
     void buildTray();
@@ -227,16 +194,11 @@ private:
 
     AppConfig config_;
     const Clock& clock_;
-    std::unique_ptr<EventLog> log_;
-    std::unique_ptr<SamplingCycle> cycle_;
-    std::unique_ptr<SampleProcessor> processor_;
+    std::unique_ptr<Monitor> monitor_;
     // Owned by the window as its child, like the dialog it holds.
     ChartBrowsing* inspection_ = nullptr;
-    std::unique_ptr<SnapshotActions> snapshots_;
     ConfigPages* pages_ = nullptr;
     TweakingPage* tweaking_ = nullptr;
-    // The recording store's hooks; a child of the window.
-    RecordingLink* recording_ = nullptr;
     UpgradePage* upgrade_ = nullptr;
 
     QPushButton* startButton_ = nullptr;
@@ -267,18 +229,9 @@ private:
     // The user confirmed closing, or chose Quit in the tray menu.
     bool quitConfirmed_ = false;
     bool closed_ = false;
-    // A signal asked for the close; the close no longer waits for a sample;
-    // the signal ends the recording.
+    // A signal asked for the close; the close no longer waits for a sample.
     bool signalled_ = false;
     bool closeWithoutSample_ = false;
-    bool stopOnSignal_ = false;
-    QString trayHint_ = QStringLiteral("Not recording");
-    int samplesTaken_ = 0;
-    // The telnet password as lumaret.ini held it at start, and the keyring
-    // entry this run has an answer about (only that one may be changed).
-    QString passwordInFile_;
-    QString keyringAnsweredFor_;
-    // Headless runs: 1 after a refused start or a pause on a login error.
     int exitStatus_ = 0;
 };
 

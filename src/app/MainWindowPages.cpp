@@ -6,22 +6,19 @@
 
 #include "app/AveragesPage.h"
 #include "app/ChartBrowsing.h"
-#include "app/widgets/EventLogView.h"
-#include "app/widgets/FlowLayout.h"
-#include "settings/IniFile.h"
 #include "app/LoginPresets.h"
-#include "app/widgets/PageControl.h"
-#include "app/RecordingLink.h"
-#include "app/SampleProcessor.h"
-#include "app/SnapshotActions.h"
 #include "app/TweakingPage.h"
 #include "app/UpgradePage.h"
-#include "update/Version.h"
 #include "app/widgets/BitChartWidget.h"
-#include "charts/LineChartInstances.h"
+#include "app/widgets/EventLogView.h"
+#include "app/widgets/FlowLayout.h"
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
-#include "app/widgets/ToneChartSetup.h"
+#include "app/widgets/PageControl.h"
+#include "charts/LineChartInstances.h"
+#include "charts/ToneChartInstances.h"
+#include "settings/IniFile.h"
+#include "update/Version.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -62,6 +59,15 @@ QPlainTextEdit* textView(const char* name)
 }
 
 // "Take snapshot" under a chart, "Save log" under the event log.
+// "Export recording..." on the Stats page.
+QPushButton* makeExportRecordingButton()
+{
+    auto* b = new QPushButton(QStringLiteral("Export recording..."));
+    b->setObjectName(QStringLiteral("ExportRecordingButton"));
+    b->setToolTip(QStringLiteral("Save the time series of the recording as a CSV file"));
+    return b;
+}
+
 QPushButton* snapshotButton(SnapshotSource source)
 {
     auto* b = new QPushButton(source == SnapshotSource::EventLog ? QStringLiteral("Save log")
@@ -116,8 +122,8 @@ void MainWindow::buildTopStrip(QWidget* central)
     static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { startButtonClick(); });
-    connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(true); });
-    connect(stopButton_, &QPushButton::clicked, this, [this] { cycle_->stopButtonClick(false); });
+    connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle().stopButtonClick(true); });
+    connect(stopButton_, &QPushButton::clicked, this, [this] { cycle().stopButtonClick(false); });
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });
 }
 
@@ -179,7 +185,7 @@ QWidget* MainWindow::bitswapPage()
     auto* reset = new QPushButton(QString::fromLatin1(kResetGraphCaption));
     reset->setObjectName(QStringLiteral("ResetButton"));
     reset->setToolTip(QString::fromLatin1(kResetGraphHint));
-    connect(reset, &QPushButton::clicked, this, [this] { processor_->resetBitswapGraph(clock_.now()); });
+    connect(reset, &QPushButton::clicked, this, [this] { monitor_->resetBitswapGraph(); });
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(reset);
     buttons->addWidget(snapshotButton(SnapshotSource::Bitswap));
@@ -193,25 +199,32 @@ void MainWindow::buildPages()
     pageControl1_ = new PageControl;
     pageControl1_->setObjectName(QStringLiteral("PageControl1"));
 
+    // The charts draw the monitor's models, set up there as designed.
     static constexpr LineChartInstance kInstances[] = {
         LineChartInstance::Marginchart, LineChartInstance::Speedchart1, LineChartInstance::CRCchart,
         LineChartInstance::FECchart, LineChartInstance::Swapsperminchart};
+    Monitor& m = *monitor_;
     for (size_t i = 0; i < timeCharts_.size(); ++i) {
-        auto* w = new LineChartWidget(nullptr, &clock_);
+        auto* w = new LineChartWidget(m.timeModel(static_cast<TimeChart>(i)), nullptr, &clock_);
         w->setObjectName(lineChartInstanceName(kInstances[i]));
-        configureLineChart(w->model(), kInstances[i]);
         timeCharts_[i] = w;
     }
-    bitchart1_ = new BitChartWidget(nullptr, &clock_);
-    setupBitchart1(*bitchart1_);
-    bitswapchart_ = new BitChartWidget(nullptr, &clock_);
-    setupBitswapchart(*bitswapchart_);
-    snrchart_ = new LinediagChartWidget(nullptr, &clock_);
-    setupSNRchart(*snrchart_);
-    qlnchart_ = new LinediagChartWidget(nullptr, &clock_);
-    setupQLNchart(*qlnchart_);
-    hlogchart_ = new LinediagChartWidget(nullptr, &clock_);
-    setupHLogchart(*hlogchart_);
+    auto named = [](auto* w, const char* name) {
+        w->setObjectName(QString::fromLatin1(name));
+        return w;
+    };
+    bitchart1_ = named(new BitChartWidget(m.bitModel(), nullptr, &clock_), "Bitchart1");
+    bitswapchart_ = named(new BitChartWidget(m.bitswapModel(), nullptr, &clock_), "Bitswapchart");
+    snrchart_ = named(new LinediagChartWidget(m.snrModel(), nullptr, &clock_), "SNRchart");
+    qlnchart_ = named(new LinediagChartWidget(m.qlnModel(), nullptr, &clock_), "QLNchart");
+    hlogchart_ = named(new LinediagChartWidget(m.hlogModel(), nullptr, &clock_), "HLogchart");
+    // A picture saved from a chart matches the monitor's snapshots, whatever
+    // the window was laid out at.
+    std::vector<ChartWidget*> charts{bitchart1_, bitswapchart_, snrchart_, qlnchart_, hlogchart_};
+    charts.insert(charts.end(), timeCharts_.begin(), timeCharts_.end());
+    for (ChartWidget* chart : charts) {
+        chart->setSnapshotSize(kChartSnapshotSize);
+    }
 
     auto addPage = [](QTabWidget* tabs, QWidget* page, const char* name, const QString& caption) {
         page->setObjectName(QString::fromLatin1(name));
@@ -239,7 +252,7 @@ void MainWindow::buildPages()
             QStringLiteral("CRC errors"));
     addPage(pageControl5_, chartPage(timeChart(TimeChart::FEC), SnapshotSource::FEC), "FECTab",
             QStringLiteral("FEC errors"));
-    averages_ = new AveragesPage(*log_);
+    averages_ = new AveragesPage;
     addPage(pageControl5_, averages_, "AveragesTab", QStringLiteral("Averages"));
     addPage(pageControl1_, chartPage(pageControl5_), "ErrorTab", QStringLiteral("Errors"));
 
@@ -279,7 +292,7 @@ void MainWindow::buildPages()
     pages_ = new ConfigPages;
     addPage(pageControl1_, pages_, "ConfigurationTab", QStringLiteral("Configuration"));
 
-    eventList_ = new EventLogView(*log_);
+    eventList_ = new EventLogView(eventLog());
     addPage(pageControl1_, chartPage(eventList_, SnapshotSource::EventLog), "EventlogTab",
             QStringLiteral("Event log"));
     addPage(pageControl1_, chartPage(buildUpgradePage()), "UpgradeTab", QStringLiteral("Upgrade"));
@@ -299,6 +312,21 @@ void MainWindow::buildStatusStrip(QWidget* central)
         flow->addWidget(l);
     }
     static_cast<QVBoxLayout*>(central->layout())->addWidget(strip);
+}
+
+} // namespace lumaret
+
+namespace lumaret {
+
+void MainWindow::connectSnapshotButtons()
+{
+    for (int i = 0; i <= static_cast<int>(SnapshotSource::EventLog); ++i) {
+        const auto source = static_cast<SnapshotSource>(i);
+        const QString name = QString::fromLatin1(snapshotKind(source).buttonName);
+        if (auto* b = findChild<QPushButton*>(name)) {
+            connect(b, &QPushButton::clicked, this, [this, source] { monitor_->takeSnapshot(source); });
+        }
+    }
 }
 
 } // namespace lumaret

@@ -3,8 +3,8 @@
 // needs of the window, and the check started once the settings are known.
 
 #include "app/MainWindow.h"
-#include "app/widgets/PageControl.h"
 #include "app/UpgradePage.h"
+#include "app/widgets/PageControl.h"
 #include "update/Version.h"
 
 #include <QDesktopServices>
@@ -32,8 +32,7 @@ QWidget* MainWindow::buildUpgradePage()
         config_.openUrlHook ? config_.openUrlHook : [](const QUrl& url) { QDesktopServices::openUrl(url); };
     // Compared in a form no locale changes; the caption shows the locale's.
     const QString own = config_.versionText.isEmpty() ? plainVersionText() : config_.versionText;
-    upgrade_ = new UpgradePage(*pages_, *log_, clock_, own, config_.headless, config_.updateTimings,
-                               std::move(hooks));
+    upgrade_ = new UpgradePage(*pages_, eventLog(), clock_, own, config_.updateTimings, std::move(hooks));
     return upgrade_;
 }
 

@@ -4,7 +4,6 @@
 
 #include "app/MainWindow.h"
 #include "app/widgets/PageControl.h"
-#include "app/widgets/BitChartWidget.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -102,32 +101,19 @@ void MainWindow::connectConfigPages()
     showPage("UpgradeTab", false);
 }
 
-void MainWindow::updateBitChartItems()
+void MainWindow::doMarginChange(QCheckBox*)
 {
-    // The bars need bitloading monitored; the SNR curve goes onto this chart
-    // only when it is monitored and wanted here rather than on its own page.
-    bitchart1_->setDoBitloading(pages_->doBitloading->isChecked());
-    bitchart1_->setDoSNRpertone(pages_->doSNRpertone->isChecked() && pages_->snrWithBitloading->isChecked());
-}
-
-void MainWindow::doMarginChange(QCheckBox* sender)
-{
-    if (sender == pages_->doBitloading) {
-        updateBitChartItems();
-    }
     setTabs();
 }
 
 void MainWindow::doSNRpertoneChange()
 {
-    updateBitChartItems();
     pages_->snrWithBitloading->setEnabled(pages_->doSNRpertone->isChecked() && !pages_->thomBox->isChecked());
     setTabs();
 }
 
 void MainWindow::snrWithBitloadingChange()
 {
-    updateBitChartItems();
     setTabs();
 }
 
@@ -174,7 +160,6 @@ void MainWindow::timeperpageEditChange()
     ConfigPages& p = *pages_;
     p.hoursPerPage = p.timePerPageEdit->value();
     p.minutesPerPage = p.hoursPerPage * 60;
-    setHoursPerPage(p.hoursPerPage);
 }
 
 void MainWindow::thomBoxChange()

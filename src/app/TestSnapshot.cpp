@@ -46,7 +46,7 @@ void MainWindow::writeTestSnapshot()
     }
     const QJsonObject report{
         {QStringLiteral("width"), width()},       {QStringLiteral("height"), height()},
-        {QStringLiteral("title"), windowTitle()}, {QStringLiteral("samples"), samplesTaken_},
+        {QStringLiteral("title"), windowTitle()}, {QStringLiteral("samples"), samplesTaken()},
         {QStringLiteral("fields"), fields},       {QStringLiteral("tabs"), tabs}};
     QSaveFile f(config_.testSnapshot + QStringLiteral(".json"));
     if (f.open(QIODevice::WriteOnly)) {

@@ -219,6 +219,7 @@ void TweakingPage::resumeRecording()
 ConfigureRun TweakingPage::runConfigure()
 {
     ConfigureRun run;
+    window_.monitor().setTweakValue(tweak_.value());
     run.result = window_.cycle().runConfigure();
     const Exchange& ex = window_.cycle().exchange();
     run.command = ex.configureCommand;
@@ -228,12 +229,12 @@ ConfigureRun TweakingPage::runConfigure()
 
 void TweakingPage::setRecordingButtons(bool start, bool pause, bool stop)
 {
-    window_.setButtons(start, pause, stop);
+    window_.monitor().setButtons(start, pause, stop);
 }
 
 void TweakingPage::hideFailedLabel()
 {
-    window_.setFailedLabel(QString(), false);
+    window_.monitor().setFailedLabel(QString(), false);
 }
 
 void TweakingPage::showTweakRunning()

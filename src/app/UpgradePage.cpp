@@ -27,13 +27,6 @@ const char* const kNoServerHint = "No update server is set, so no check is made:
 const char* const kNoSiteHint = "No web site is set: its address goes into lumaret.ini as \"Web site\" in "
                                 "the [misc] section.";
 
-// A version file may also write its number the way the user's locale does.
-QChar systemDecimalPoint()
-{
-    const QString point = QLocale::system().decimalPoint();
-    return point.size() == 1 ? point.at(0) : QLatin1Char('.');
-}
-
 QPushButton* button(const char* name, const QString& caption)
 {
     auto* b = new QPushButton(caption);
@@ -44,9 +37,9 @@ QPushButton* button(const char* name, const QString& caption)
 } // namespace
 
 UpgradePage::UpgradePage(ConfigPages& pages, EventLog& log, const Clock& clock, QString versionText,
-                         bool headless, UpdateTimings timings, UpgradeHooks hooks, QWidget* parent)
+                         UpdateTimings timings, UpgradeHooks hooks, QWidget* parent)
     : QWidget(parent), pages_(pages), log_(log), clock_(clock), versionText_(std::move(versionText)),
-      headless_(headless), hooks_(std::move(hooks)), client_(timings)
+      hooks_(std::move(hooks)), client_(timings)
 {
     setObjectName(QStringLiteral("UpgradeContent"));
     auto* columns = new QHBoxLayout(this);
@@ -161,13 +154,6 @@ void UpgradePage::versionFetched(const QUrl& server, std::optional<QByteArray> b
     versionFile_ = parseVersionFile(*body);
     versionServer_ = server;
     if (!isNewer(versionFile_.newest, versionText_, systemDecimalPoint())) {
-        checking_ = false;
-        return;
-    }
-    if (headless_) {
-        log_.addPlainLine(
-            formatDateTime(clock_.now()) + QLatin1Char('\t') +
-            QStringLiteral("Version %1 is available from the update server").arg(versionFile_.newest));
         checking_ = false;
         return;
     }

@@ -7,9 +7,9 @@
 // nothing blocks the window: every request answers later, through the event
 // loop. A headless run only reports a newer version in the event log.
 
+#include "core/DateTime.h"
 #include "update/UpdateClient.h"
 #include "update/UpdateFile.h"
-#include "core/DateTime.h"
 
 #include <QWidget>
 #include <functional>
@@ -38,7 +38,7 @@ struct UpgradeHooks {
 class UpgradePage : public QWidget {
     Q_OBJECT
 public:
-    UpgradePage(ConfigPages& pages, EventLog& log, const Clock& clock, QString versionText, bool headless,
+    UpgradePage(ConfigPages& pages, EventLog& log, const Clock& clock, QString versionText,
                 UpdateTimings timings, UpgradeHooks hooks, QWidget* parent = nullptr);
 
     // After the settings are read: the controls that need an address are
@@ -64,7 +64,6 @@ private:
     EventLog& log_;
     const Clock& clock_;
     QString versionText_;
-    bool headless_;
     UpgradeHooks hooks_;
     UpdateClient client_;
     bool checking_ = false;

@@ -3,10 +3,11 @@
 #include "app/Demo.h"
 #include "app/FolderLock.h"
 #include "app/MainWindow.h"
-#include "settings/PasswordStore.h"
-#include "settings/ProgramDir.h"
 #include "app/RecordingCommands.h"
 #include "app/StopSignals.h"
+#include "monitor/HeadlessRun.h"
+#include "settings/PasswordStore.h"
+#include "settings/ProgramDir.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -16,6 +17,97 @@
 #include <cstdlib>
 
 using namespace lumaret;
+
+namespace {
+
+void setIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48, 64, 128, 256}) {
+        icon.addFile(QStringLiteral(":/icons/lumaret-%1.png").arg(size), QSize(size, size));
+    }
+    QGuiApplication::setWindowIcon(icon);
+}
+
+std::unique_ptr<Demo> startDemo()
+{
+    auto demo = std::make_unique<Demo>();
+    QString error;
+    if (!demo->start(&error)) {
+        std::fprintf(stderr, "Cannot start the demo router: %s\n", error.toLocal8Bit().constData());
+        return nullptr;
+    }
+    return demo;
+}
+
+// The program ends here after a close on a signal while a sample still runs:
+// its worker thread cannot be stopped, everything of the close being written.
+[[noreturn]] void exitNow(FolderLock& folderLock, int status)
+{
+    folderLock.release();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(status);
+}
+
+// A recording without a window: a GUI application for the fonts of the
+// snapshots, on the offscreen platform, and no widget at all.
+int runHeadless(int argc, char** argv, const CommandLine& cl)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    QGuiApplication app(argc, argv);
+    QGuiApplication::setApplicationName(QStringLiteral("lumaret"));
+    StopSignals stopSignals;
+
+    HeadlessConfig config;
+    config.maxSamples = cl.samples;
+    config.resume = cl.resume;
+    config.monitor.json = cl.json;
+    config.monitor.jsonTones = cl.jsonTones;
+    config.testIntervalSeconds = cl.testIntervalSeconds;
+    if (cl.testSilenceMs > 0) {
+        config.monitor.timings.silenceMs = cl.testSilenceMs;
+    }
+    std::unique_ptr<Demo> demo;
+    if (cl.demo) {
+        demo = startDemo();
+        if (!demo) {
+            return 1;
+        }
+        config.monitor.programDir = demo->configDir();
+    } else {
+        config.monitor.programDir = programDir(cl.configDir);
+        if (!qEnvironmentVariableIsSet("LUMARET_NO_KEYRING")) {
+            config.monitor.passwordStore = makeSystemKeyring();
+        }
+    }
+
+    FolderLock folderLock(config.monitor.programDir);
+    if (folderLock.take() == FolderLock::Result::HeldByAnother) {
+        std::fprintf(stderr, "%s\n", folderLock.heldMessage().toLocal8Bit().constData());
+        return 1;
+    }
+
+    SystemClock clock;
+    HeadlessRun run(config, clock);
+    int exitStatus = 0;
+    QObject::connect(&run, &HeadlessRun::finished, &app, [&](int status) {
+        if (run.monitor().cycle().busy()) {
+            exitNow(folderLock, status);
+        }
+        exitStatus = status;
+        QCoreApplication::exit(status);
+    });
+    QObject::connect(&stopSignals, &StopSignals::received, &run,
+                     [&run](int signal) { run.closeOnSignal(StopSignals::name(signal)); });
+    run.start();
+    const int rc = app.exec();
+    return rc != 0 ? rc : exitStatus;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,8 +126,8 @@ int main(int argc, char** argv)
         QCoreApplication::setApplicationName(QStringLiteral("lumaret"));
         return runRecordingCommand(cl, programDir(cl.configDir));
     }
-    if (cl.headless && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (cl.headless) {
+        return runHeadless(argc, argv, cl);
     }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("lumaret"));
@@ -44,19 +136,10 @@ int main(int argc, char** argv)
     StopSignals stopSignals;
     // Lets the desktop match the window to its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.lumaret.lumaret"));
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/lumaret-%1.png").arg(size), QSize(size, size));
-    }
-    QApplication::setWindowIcon(icon);
+    setIcon();
 
     AppConfig config;
-    config.headless = cl.headless;
-    config.maxSamples = cl.samples;
     config.startRecording = cl.startRecording;
-    config.resume = cl.resume;
-    config.json = cl.json;
-    config.jsonTones = cl.jsonTones;
     config.testIntervalSeconds = cl.testIntervalSeconds;
     config.testSnapshot = cl.testSnapshot;
     if (cl.testSilenceMs > 0) {
@@ -65,10 +148,8 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Demo> demo;
     if (cl.demo) {
-        demo = std::make_unique<Demo>();
-        QString error;
-        if (!demo->start(&error)) {
-            std::fprintf(stderr, "Cannot start the demo router: %s\n", error.toLocal8Bit().constData());
+        demo = startDemo();
+        if (!demo) {
             return 1;
         }
         config.programDir = demo->configDir();
@@ -85,15 +166,10 @@ int main(int argc, char** argv)
 
     FolderLock folderLock(config.programDir);
     if (folderLock.take() == FolderLock::Result::HeldByAnother) {
-        if (!cl.headless && folderLock.askToRaise()) {
+        if (folderLock.askToRaise()) {
             return 0;
         }
-        const QString message = folderLock.heldMessage();
-        if (cl.headless) {
-            std::fprintf(stderr, "%s\n", message.toLocal8Bit().constData());
-        } else {
-            QMessageBox::warning(nullptr, QStringLiteral("lumaret"), message);
-        }
+        QMessageBox::warning(nullptr, QStringLiteral("lumaret"), folderLock.heldMessage());
         return 1;
     }
 
@@ -102,29 +178,19 @@ int main(int argc, char** argv)
     int exitStatus = 0;
     QObject::connect(&window, &MainWindow::finished, &app, [&](int status) {
         if (window.cycle().busy()) {
-            // Closed on a signal while a sample still runs: its worker
-            // thread cannot be stopped, so the program ends here, everything
-            // of the close being written.
-            folderLock.release();
-            std::fflush(stdout);
-            std::fflush(stderr);
-            std::_Exit(status);
+            exitNow(folderLock, status);
         }
         exitStatus = status;
         QCoreApplication::exit(status);
     });
     QObject::connect(&stopSignals, &StopSignals::received, &window,
                      [&window](int signal) { window.closeOnSignal(StopSignals::name(signal)); });
-    if (!cl.headless) {
-        folderLock.listen();
-        QObject::connect(&folderLock, &FolderLock::raiseRequested, &window, &MainWindow::bringToFront);
-    }
-    if (!cl.headless) {
-        if (cl.startMinimised) {
-            window.showMinimized();
-        } else {
-            window.show();
-        }
+    folderLock.listen();
+    QObject::connect(&folderLock, &FolderLock::raiseRequested, &window, &MainWindow::bringToFront);
+    if (cl.startMinimised) {
+        window.showMinimized();
+    } else {
+        window.show();
     }
     if (cl.testQuitWhenShown) {
         // Runs once the events of the first show have been handled.

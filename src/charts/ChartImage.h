@@ -13,6 +13,9 @@
 
 namespace lumaret {
 
+// Every snapshot of a chart has this size, whatever the window showed.
+inline constexpr QSize kChartSnapshotSize{728, 336};
+
 // Draws a whole chart of the given logical size.
 using ChartPainter = std::function<void(Canvas&, QSize)>;
 

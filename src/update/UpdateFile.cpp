@@ -2,6 +2,7 @@
 #include "update/UpdateFile.h"
 
 #include <QDir>
+#include <QLocale>
 #include <cmath>
 
 namespace lumaret {
@@ -145,7 +146,8 @@ QString numberedFileName(const QString& name, int n)
     qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0) {
         const qsizetype before = name.lastIndexOf(QLatin1Char('.'), dot - 1);
-        if (before > 0 && name.mid(before + 1, dot - before - 1).compare(QLatin1String("tar"), Qt::CaseInsensitive) == 0) {
+        if (before > 0 &&
+            name.mid(before + 1, dot - before - 1).compare(QLatin1String("tar"), Qt::CaseInsensitive) == 0) {
             dot = before;
         }
     }
@@ -174,6 +176,12 @@ QUrl updateFileUrl(const QUrl& server, const QString& name)
     url.setPath(path + QStringLiteral("files/") + name, QUrl::DecodedMode);
     url.setFragment(QString());
     return url;
+}
+
+QChar systemDecimalPoint()
+{
+    const QString point = QLocale::system().decimalPoint();
+    return point.size() == 1 ? point.at(0) : QLatin1Char('.');
 }
 
 } // namespace lumaret

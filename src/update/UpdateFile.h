@@ -42,6 +42,9 @@ std::optional<float> versionNumber(const QString& text, QChar decimalPoint);
 
 // True only when both texts are numbers and newest is the greater.
 bool isNewer(const QString& newest, const QString& current, QChar decimalPoint);
+// A version file may also write its number the way the user's locale does:
+// the locale's decimal point.
+QChar systemDecimalPoint();
 
 // A name that can only mean a new, visible file inside the chosen directory:
 // no path separators, no "..", no drive letter or other colon, no control

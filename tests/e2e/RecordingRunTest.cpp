@@ -4,7 +4,6 @@
 // the CSV export and the headless JSON lines, all against routersim.
 
 #include "app/MainWindow.h"
-#include "app/RecordingLink.h"
 #include "app/widgets/LineChartWidget.h"
 #include "recording/RecordingStore.h"
 #include "support/RouterSim.h"
@@ -278,7 +277,7 @@ TEST(RecordingWindow, ContinuesAfterAnUnstoppedCloseWithTheGapFilledAndStopEndsI
     }
     clock.advanceSeconds(610);
     Window second(s, clock);
-    ASSERT_TRUE(second.w->recording().offerResume());
+    ASSERT_TRUE(second.w->offerResume());
     ASSERT_EQ(second.questions.size(), 1);
     EXPECT_EQ(second.questions[0],
               QStringLiteral("Continue the recording of %1?").arg(formatDateTime(start)));
@@ -307,7 +306,7 @@ TEST(RecordingWindow, ContinuesAfterAnUnstoppedCloseWithTheGapFilledAndStopEndsI
     second.w->stopButtonClick(false);
     second.w.reset();
     Window third(s, clock);
-    EXPECT_FALSE(third.w->recording().offerResume());
+    EXPECT_FALSE(third.w->offerResume());
     EXPECT_TRUE(third.questions.isEmpty());
 }
 
@@ -324,13 +323,13 @@ TEST(RecordingWindow, NoStartsAFreshRecordingAndIsNotAskedAgain)
     {
         Window second(s, clock);
         second.answer = false;
-        EXPECT_FALSE(second.w->recording().offerResume());
+        EXPECT_FALSE(second.w->offerResume());
         EXPECT_EQ(second.questions.size(), 1);
         EXPECT_FALSE(second.w->cycle().recording());
         EXPECT_EQ(second.points(TimeChart::Margin), 0);
     }
     Window third(s, clock);
-    EXPECT_FALSE(third.w->recording().offerResume());
+    EXPECT_FALSE(third.w->offerResume());
     EXPECT_TRUE(third.questions.isEmpty());
     // The export of the window writes the latest recording.
     const QString out = s.path() + QStringLiteral("/window.csv");

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The target SNR margin tweak against routersim, in a headless recording:
+// The target SNR margin tweak against routersim, during a recording:
 // the recording pauses, the router is configured, and after the reconnect
 // wait (shortened here) the recording resumes.
 
-#include "support/EventMessages.h"
 #include "app/ConfigPages.h"
 #include "app/MainWindow.h"
 #include "app/TweakingPage.h"
+#include "support/EventMessages.h"
 #include "support/RouterSim.h"
 
 #include <QCheckBox>
@@ -19,8 +19,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <functional>
-#include <iterator>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace lumaret;
 using lumaret::test::RouterSim;
@@ -29,15 +29,15 @@ using lumaret::test::eventMessages;
 
 namespace {
 
-struct HeadlessWindow {
+struct TweakWindow {
     QTemporaryDir dir;
     SystemClock clock;
     QStringList messages;
     std::unique_ptr<MainWindow> w;
 
-    // A headless window records at once; a window that is not headless waits
-    // for Start.
-    HeadlessWindow(const QString& port, const QString& password, bool headless = true, int tweakTickMs = 10)
+    // The window records at once, as Start would, unless told to wait for
+    // Start.
+    TweakWindow(const QString& port, const QString& password, bool recordAtOnce = true, int tweakTickMs = 10)
     {
         QFile f(dir.path() + QStringLiteral("/lumaret.ini"));
         f.open(QIODevice::WriteOnly);
@@ -49,13 +49,15 @@ struct HeadlessWindow {
         f.close();
         AppConfig config;
         config.programDir = dir.path() + QLatin1Char('/');
-        config.headless = headless;
         config.timings.silenceMs = 150;
         config.timings.stepWaitMs = 1;
         config.tweakTickMs = tweakTickMs;
         config.messageHook = [this](const QString& m) { messages << m; };
         config.questionHook = [](const QString&, const QString&) { return false; };
         w = std::make_unique<MainWindow>(config, clock);
+        if (recordAtOnce) {
+            w->startButtonClick();
+        }
     }
     SnrTweak& tweak() const { return w->findChild<TweakingPage*>()->tweak(); }
     template <typename T> T* find(const char* name) const
@@ -64,11 +66,11 @@ struct HeadlessWindow {
     }
 };
 
-TEST(Tweak, DuringAHeadlessRecordingPausesConfiguresAndResumes)
+TEST(Tweak, DuringARecordingPausesConfiguresAndResumes)
 {
     RouterSim sim({QStringLiteral("--retrain-seconds"), QStringLiteral("0")});
     ASSERT_TRUE(sim.ok());
-    HeadlessWindow win(sim.port(), QStringLiteral("admin"));
+    TweakWindow win(sim.port(), QStringLiteral("admin"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return win.w->samplesTaken() >= 1; }, 10000));
     ASSERT_TRUE(win.w->cycle().recording());
 
@@ -99,7 +101,7 @@ TEST(Tweak, AFailedLoginEndsAtOnce)
 {
     RouterSim sim({QStringLiteral("--password"), QStringLiteral("right")});
     ASSERT_TRUE(sim.ok());
-    HeadlessWindow win(sim.port(), QStringLiteral("wrong"));
+    TweakWindow win(sim.port(), QStringLiteral("wrong"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return win.w->samplesTaken() >= 1; }, 10000));
 
     win.find<QPushButton>("Tweakbutton")->click();
@@ -139,7 +141,7 @@ TEST(Tweak, BeforeTheFirstStartLogsInAsStartWould)
              p.sCommandBox->setCurrentIndex(6);
              p.sCommandIndex = 6;
              const char* rows[][2] = {{"Username:", "admin"}, {"Password:", "admin"}, {"CLI>", "enable"},
-                                      {"Password:", "admin"}, {"CLI#", "shell"},     {"Login: ", "admin"},
+                                      {"Password:", "admin"}, {"CLI#", "shell"},      {"Login: ", "admin"},
                                       {"Password:", "admin"}};
              for (size_t n = 0; n < std::size(rows); ++n) {
                  p.promptEdits[n]->setText(QString::fromLatin1(rows[n][0]));
@@ -151,7 +153,7 @@ TEST(Tweak, BeforeTheFirstStartLogsInAsStartWould)
     for (const auto& c : cases) {
         RouterSim sim(c.simArgs + QStringList{QStringLiteral("--retrain-seconds"), QStringLiteral("0")});
         ASSERT_TRUE(sim.ok()) << c.name;
-        HeadlessWindow win(sim.port(), QStringLiteral("admin"), false);
+        TweakWindow win(sim.port(), QStringLiteral("admin"), false);
         c.setUp(win.w->config(), sim.port());
 
         win.find<QPushButton>("Tweakbutton")->click();
@@ -171,7 +173,7 @@ TEST(Tweak, AStartDuringTheReconnectWaitWaitsForTheTweak)
 {
     RouterSim sim({QStringLiteral("--retrain-seconds"), QStringLiteral("0")});
     ASSERT_TRUE(sim.ok());
-    HeadlessWindow win(sim.port(), QStringLiteral("admin"), true, 60000); // ticks come from the test
+    TweakWindow win(sim.port(), QStringLiteral("admin"), true, 60000); // ticks come from the test
     ASSERT_TRUE(QTest::qWaitFor([&] { return win.w->samplesTaken() >= 1; }, 10000));
 
     win.find<QPushButton>("Tweakbutton")->click();

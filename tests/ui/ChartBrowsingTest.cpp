@@ -4,8 +4,8 @@
 // display options, the placeholder samples and the bitswap reset.
 
 #include "WindowFixture.h"
-#include "app/widgets/ColourButton.h"
 #include "app/widgets/BitChartWidget.h"
+#include "app/widgets/ColourButton.h"
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/MaxMinDialog.h"
@@ -50,7 +50,7 @@ protected:
         Exchange ex;
         ex.statsOutput = QString(stats).replace(QStringLiteral("SNR (dB): 6.1 8.5"),
                                                 QStringLiteral("SNR (dB): %1 %2").arg(down).arg(up));
-        win.w->processSample(ex, false, t);
+        win.w->monitor().processSample(ex, false, t);
     }
     void showPage(const char* name)
     {
@@ -82,7 +82,7 @@ protected:
         sample(start + 10.0 / kSecondsPerDay, 6.1, 8.5);
         for (int minute = 1; minute <= 180; ++minute) {
             for (TimeChart c : kTimeCharts) {
-                win.w->addPoint(c, false, start + minute * kOneMinute, 5, 6);
+                win.w->monitor().addPoint(c, false, start + minute * kOneMinute, 5, 6);
             }
         }
         win.clock.set(start + 180 * kOneMinute);
@@ -256,15 +256,17 @@ TEST_F(ChartBrowsingTest, ToneReadOutTakesTheNewestSnrAndTheProfilesToneSpacing)
     // Left over from a time the SNR was laid over the bars.
     chart->setSnr(20, 42.75f);
     const auto replies = [this](Exchange& ex, const char* profileLine, const char* snr20) {
-        ex.statsOutput = QString(stats).replace(QStringLiteral("Status: Showtime"),
-                                                QStringLiteral("Status: Showtime\n") + QLatin1String(profileLine));
+        ex.statsOutput =
+            QString(stats).replace(QStringLiteral("Status: Showtime"),
+                                   QStringLiteral("Status: Showtime\n") + QLatin1String(profileLine));
         QStringList snr{QStringLiteral("xdslctl: ADSL driver and PHY status")};
         for (int i = 0; i < 10; ++i) {
             snr << QStringLiteral("Header line %1").arg(i);
         }
         snr << QStringLiteral("Tone number SNR");
         for (int tone = 0; tone <= 511; ++tone) {
-            snr << QStringLiteral("%1 %2").arg(tone).arg(tone == 20 ? QLatin1String(snr20) : QLatin1String("30.0000"));
+            snr << QStringLiteral("%1 %2").arg(tone).arg(tone == 20 ? QLatin1String(snr20)
+                                                                    : QLatin1String("30.0000"));
         }
         snr << QStringLiteral(" > ");
         ex.snrOutput = snr.join(u'\n');
@@ -287,7 +289,7 @@ TEST_F(ChartBrowsingTest, ToneReadOutTakesTheNewestSnrAndTheProfilesToneSpacing)
         Exchange ex;
         replies(ex, c.profileLine, c.snr20);
         win.clock.set(t);
-        ASSERT_EQ(win.w->processSample(ex, false, t), 0);
+        ASSERT_EQ(win.w->monitor().processSample(ex, false, t), 0);
         rightClick(chart, QPoint(chart->xOffset() + 59, 100));
         EXPECT_EQ(win.find<QLabel>("ToneNumber")->text(), QStringLiteral("20"));
         EXPECT_EQ(win.find<QLabel>("Frequency")->text(), QString::fromLatin1(c.frequency));
@@ -398,14 +400,15 @@ TEST_F(ChartBrowsingTest, ColoursGoExactlyWhereTheyBelong)
     }
 
     // The band colours every bitloading gives both bit charts.
-    EXPECT_EQ(std::make_pair(win.w->upColour(), win.w->downColour()), std::make_pair(up, down));
+    const AppSettings::Colours& colours = win.w->monitor().settings().colours;
+    EXPECT_EQ(std::make_pair(colours.up, colours.down), std::make_pair(up, down));
 }
 
 // Placeholder samples: zeros drawn solid until the margin chart has two
 // samples, then each chart's own last values drawn dotted.
 TEST_F(ChartBrowsingTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThenRepeatsDotted)
 {
-    win.w->zeroGraphs(true);
+    win.w->monitor().zeroGraphs(true);
     for (TimeChart c : kTimeCharts) {
         ASSERT_EQ(model(c).pointCount(), 1);
         const LineChartPoint p = *model(c).lastPoint();
@@ -425,7 +428,7 @@ TEST_F(ChartBrowsingTest, ZeroGraphsAddsZerosUntilThereAreTwoMarginSamplesThenRe
 
     const DateTime now = start + 2 * kOneMinute;
     win.clock.set(now);
-    win.w->zeroGraphs(true);
+    win.w->monitor().zeroGraphs(true);
     for (TimeChart c : kTimeCharts) {
         const LineChartPoint p = *model(c).lastPoint();
         EXPECT_EQ(std::make_tuple(p.up, p.down, p.afterGap, p.time),

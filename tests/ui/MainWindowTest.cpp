@@ -119,7 +119,8 @@ QString topVisibleLine(QPlainTextEdit* view)
 TEST(MainWindow, ErrorCountersResetByTheRouterAreLoggedAndCountedFrom)
 {
     Window win;
-    const QString stats = test::readFixture(QStringLiteral("router-replies/stats-adsl2plus-pastebin-7W2u5S0g.txt"));
+    const QString stats =
+        test::readFixture(QStringLiteral("router-replies/stats-adsl2plus-pastebin-7W2u5S0g.txt"));
     ASSERT_TRUE(stats.contains(QStringLiteral("SFErr: 47 0")));
     const QString reset = QStringLiteral("Error counters were reset by the router");
     const DateTime t0 = win.clock.now();
@@ -128,7 +129,9 @@ TEST(MainWindow, ErrorCountersResetByTheRouterAreLoggedAndCountedFrom)
         double seconds;
         float rateDown;
         int resets;
-    } samples[] = {{"SFErr: 47 0", 0, 0, 0}, {"SFErr: 50 0", 60, 3, 0}, {"SFErr: 10 0", 120, 10, 1},
+    } samples[] = {{"SFErr: 47 0", 0, 0, 0},
+                   {"SFErr: 50 0", 60, 3, 0},
+                   {"SFErr: 10 0", 120, 10, 1},
                    {"SFErr: 12 0", 180, 2, 1}};
     for (const auto& s : samples) {
         SCOPED_TRACE(s.crc);
@@ -136,7 +139,7 @@ TEST(MainWindow, ErrorCountersResetByTheRouterAreLoggedAndCountedFrom)
         win.clock.set(t);
         Exchange ex;
         ex.statsOutput = QString(stats).replace(QStringLiteral("SFErr: 47 0"), QString::fromLatin1(s.crc));
-        ASSERT_EQ(win.w->processSample(ex, false, t), 0);
+        ASSERT_EQ(win.w->monitor().processSample(ex, false, t), 0);
         const auto last = win.w->timeChart(TimeChart::CRC)->model().lastPoint();
         if (s.seconds > 0) {
             ASSERT_TRUE(last);

@@ -4,9 +4,9 @@
 // controls, window bounds and where the telnet password goes.
 
 #include "WindowFixture.h"
+#include "app/widgets/LineChartWidget.h"
 #include "settings/AppSettings.h"
 #include "settings/IniFile.h"
-#include "app/widgets/LineChartWidget.h"
 #include "support/FullDisk.h"
 
 #include <QAbstractButton>
@@ -722,19 +722,6 @@ TEST_P(ClosedInState, TheNormalBoundsAreStoredAndComeBackUnchanged)
 INSTANTIATE_TEST_SUITE_P(Settings, ClosedInState,
                          ::testing::Values(Qt::WindowNoState, Qt::WindowMaximized, Qt::WindowMinimized));
 
-TEST(Settings, AHeadlessRunLeavesTheStoredPositionsAsTheyWere)
-{
-    // Off the one small screen of a run without a display, and written by
-    // hand: both stay as they are.
-    const QByteArray positions = "[positions]\nLeft=1200\nTop = 700\nWidth=9000\n\n";
-    SettingsWindow win;
-    win.headless = true;
-    win.restart(QByteArray("[login]\nIPaddress=192.168.1.1\n\n") + positions + "[misc]\nAveragedays=2\n");
-    win.close();
-    const QByteArray written = win.iniBytes();
-    EXPECT_TRUE(written.contains("\n\n" + positions + "[misc]\n")) << written.toStdString();
-}
-
 // A full disk must not leave an empty settings file behind a save that
 // looked good: the passwords and presets in it would be gone.
 TEST(SettingsFile, AFullDiskIsAFailedSaveAndKeepsTheOldFile)
@@ -761,7 +748,8 @@ TEST(SettingsFile, AFullDiskIsAFailedSaveAndKeepsTheOldFile)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), old);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("lumaret.ini")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("lumaret.ini")});
 }
 
 // A settings file that cannot be written is said in the window and in the

@@ -4,7 +4,6 @@
 
 #include "WindowFixture.h"
 #include "app/AveragesPage.h"
-#include "app/SnapshotActions.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LineChartWidget.h"
 #include "errors/ErrorRecord.h"
@@ -109,7 +108,7 @@ TEST(AutomaticSnapshots, BitloadingTakesTheChosenFormWhileTheScreenKeepsItsOwn)
     chart->showData(255);
     ASSERT_FALSE(chart->expanded());
 
-    EXPECT_TRUE(win.w->autoSnapshots());
+    EXPECT_TRUE(win.w->monitor().autoSnapshots());
     const QImage taken(win.programDir() + QStringLiteral("Bitloading-2013-03-03-14.07.png"));
     ASSERT_FALSE(taken.isNull());
     const QString expanded = win.programDir() + QStringLiteral("expanded.png");
@@ -204,7 +203,8 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     const QString exported = QString::fromUtf8(text.readAll());
     // Both days the page could show, the first one too.
     EXPECT_TRUE(exported.contains(formatDateTime(day1 + 88200.0 / kSecondsPerDay))) << exported.toStdString();
-    EXPECT_TRUE(exported.contains(QStringLiteral("starting ") + formatDateTime(day1))) << exported.toStdString();
+    EXPECT_TRUE(exported.contains(QStringLiteral("starting ") + formatDateTime(day1)))
+        << exported.toStdString();
     EXPECT_TRUE(exported.contains(down)) << exported.toStdString();
     EXPECT_EQ(page->history().errorDays(), 0);
     EXPECT_TRUE(memo->toPlainText().isEmpty());
@@ -232,7 +232,8 @@ TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
     SettingsWindow win;
     // The first start has no file: nothing to export, then the reset.
     const QStringList start = events(*win.w);
-    EXPECT_FALSE(start.contains(QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory")));
+    EXPECT_FALSE(
+        start.contains(QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory")));
     EXPECT_TRUE(start.contains(QStringLiteral("Average error data reset")));
     const QString txt = win.programDir() + QStringLiteral("errors.txt");
     EXPECT_FALSE(QFileInfo::exists(txt));
@@ -265,7 +266,8 @@ TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
         QDir(win.programDir()).entryList({QStringLiteral("errors-set-aside-*.dat")}, QDir::Files);
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(QFileInfo(win.programDir() + aside.first()).size(), kErrorFileSize - 1);
-    EXPECT_EQ(events(*win.w).filter(aside.first()).size(), 1) << events(*win.w).join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(events(*win.w).filter(aside.first()).size(), 1)
+        << events(*win.w).join(QLatin1Char('\n')).toStdString();
     // The reset of an empty history leaves the last export as it was.
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     EXPECT_EQ(text.readAll(), exported);

@@ -59,7 +59,6 @@ struct SettingsWindow {
     ManualClock clock;
     QStringList messages;
     std::shared_ptr<PasswordStore> keyring;
-    bool headless = false;
     std::unique_ptr<MainWindow> w;
 
     explicit SettingsWindow(const QString& ini = {}, std::shared_ptr<PasswordStore> store = nullptr)
@@ -87,7 +86,6 @@ struct SettingsWindow {
         config.messageHook = [this](const QString& m) { messages << m; };
         config.questionHook = [](const QString&, const QString&) { return true; };
         config.passwordStore = keyring;
-        config.headless = headless;
         w = std::make_unique<MainWindow>(config, clock);
     }
     // The close writes the file (through the tray menu's Quit, which neither

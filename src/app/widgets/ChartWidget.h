@@ -30,7 +30,7 @@ public:
     bool saveImage(const QString& fileName);
     QSize imageSize() const;
 
-    static constexpr QSize kDefaultSize{728, 336};
+    static constexpr QSize kDefaultSize = kChartSnapshotSize;
 
     // Every snapshot at this size whatever the widget's own (a page never
     // shown keeps an old layout's size, or none). An invalid size goes back

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Applies one sample's replies to the window: the "Telnet data" views, the
-// parsers' results on labels and charts, and the parsers' carried state with
-// its resets. The parsing itself is pure (parsing/); this class only copies
-// its results onto widgets.
+// Applies one sample's replies to the monitor: the "Telnet data" views, the
+// parsers' results on the figures and chart models, and the parsers' carried
+// state with its resets. The parsing itself is pure (parsing/); this class
+// only copies its results where the line keeps them.
 
 #include "core/DateTime.h"
 #include "parsing/ParseTypes.h"
@@ -13,11 +13,11 @@
 
 namespace lumaret {
 
-class MainWindow;
+class Monitor;
 
 class SampleProcessor {
 public:
-    SampleProcessor(MainWindow& window, DateTime now);
+    SampleProcessor(Monitor& monitor, DateTime now);
 
     // The parse step of one usable sample; returns 0 or 7.
     int process(Exchange& ex, bool afterGap, DateTime sampleTime);
@@ -29,7 +29,7 @@ public:
     void resetPreviousCounters(bool bitswapsOnly);
     void setLastSampleTime(DateTime t) { state_.lastSampleTime = t; }
     // The Annex M choice changed: the ADSL band layout follows it.
-    void annexMChanged(bool annexM);
+    void annexMChanged(bool annexM, const QString& paramsView);
     // "Reset graph" of the bitswap chart.
     void resetBitswapGraph(DateTime now);
     // A recording continued after a restart: bitswap counting goes on from
@@ -47,7 +47,7 @@ private:
     void applyBands(const std::vector<BandUpdate>& updates);
     void applyToneData(const SampleParse& r);
 
-    MainWindow& w_;
+    Monitor& m_;
     ParserState state_;
     bool noDataYet_ = true;
 };

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The window's side of the recording store: the hooks that hand each applied
+// The line's side of the recording store: the hooks that hand each applied
 // sample, filler and event to the Recorder, the offer to continue a recording
-// an earlier run left open, the replay of that recording into the charts,
-// "Export recording..." and the headless JSON lines. The store itself and all
-// its formats live in recording/; this class only reads and feeds widgets.
+// an earlier run left open, the replay of that recording into the chart
+// models, the CSV export and the JSON lines of a run without a window. The
+// store itself and all its formats live in recording/.
 
 #include "core/DateTime.h"
 #include "recording/Recorder.h"
@@ -13,26 +13,36 @@
 
 #include <QObject>
 
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
-
-class QPushButton;
 
 namespace lumaret {
 
-class MainWindow;
+class Monitor;
 class SampleProcessor;
-struct AppConfig;
 
-// "Export recording..." on the Stats page; the link finds it by name.
-QPushButton* makeExportRecordingButton();
+// A long read of the store reports (done, total) and learns whether to go on.
+using ReadProgress = std::function<bool(std::int64_t done, std::int64_t total)>;
+// What shows a long read's progress while it runs (the window's dialog): made
+// when the read starts, destroyed when it ends. It polls progress() for
+// (done, total) and calls cancel() when the user asks.
+struct ProgressWatch {
+    std::function<std::pair<std::int64_t, std::int64_t>()> progress;
+    std::function<void()> cancel;
+};
+using ProgressView =
+    std::function<std::unique_ptr<QObject>(const QString& label, bool cancellable, ProgressWatch watch)>;
 
-class RecordingLink : public QObject {
+class RecordingFeed : public QObject {
     Q_OBJECT
 public:
-    RecordingLink(MainWindow& window, SampleProcessor& processor, const Clock& clock,
-                  const AppConfig& config);
-    ~RecordingLink() override;
+    RecordingFeed(Monitor& monitor, SampleProcessor& processor);
+    ~RecordingFeed() override;
+
+    // Where long reads show their progress; none waits without showing.
+    void setProgressView(ProgressView view) { progressView_ = std::move(view); }
 
     Recorder& recorder() { return recorder_; }
 
@@ -48,9 +58,9 @@ public:
     void newRecording(DateTime now);
     void recordingStopped(DateTime now);
 
-    // At start: asks whether to continue an open recording (headless: goes
-    // on when --resume was given). True when it continued one.
-    bool offerResume();
+    // At start: asks whether to continue an open recording (the question's
+    // text in, Yes out). True when it continued one.
+    bool offerResume(const std::function<bool(const QString& question)>& ask);
     // Loads the recording into the charts and goes on recording it.
     bool continueRecording(const RecordingInfo& info);
     // The current recording, else the latest, as CSV. Empty on success.
@@ -60,23 +70,20 @@ public:
     static constexpr double kResumeDays = 31.0;
 
 private:
-    void exportButtonClick();
     void noteTones();
     std::vector<ToneSnapshot> toneSnapshots() const;
     void replay(const RecordingInfo& info);
     // Runs a long read of the store on a thread of its own while the window
     // goes on painting, with a progress bar after half a second.
-    void
-    runWithProgress(const QString& label, bool cancellable,
-                    const std::function<void(const std::function<bool(std::int64_t, std::int64_t)>&)>& work);
+    void runWithProgress(const QString& label, bool cancellable,
+                         const std::function<void(const ReadProgress&)>& work);
     void printJson();
     void printEvent(int code, DateTime time, const QString& text);
     RecordingHeader header(DateTime start);
 
-    MainWindow& w_;
+    Monitor& m_;
     SampleProcessor& processor_;
-    const Clock& clock_;
-    const AppConfig& config_;
+    ProgressView progressView_;
     Recorder recorder_;
     // The points of the sample being applied, for the JSON line.
     SampleRowBuilder sampleRows_;

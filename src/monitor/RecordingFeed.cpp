@@ -1,28 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/RecordingLink.h"
+#include "monitor/RecordingFeed.h"
 
-#include "app/AveragesPage.h"
-#include "app/MainWindow.h"
-#include "app/SampleProcessor.h"
-#include "app/widgets/BitChartWidget.h"
-#include "app/widgets/LineChartWidget.h"
-#include "app/widgets/LinediagChartWidget.h"
+#include "monitor/Monitor.h"
+#include "monitor/SampleProcessor.h"
 #include "recording/CsvExport.h"
 #include "recording/JsonLines.h"
 
-#include <QCheckBox>
-#include <QDir>
 #include <QEventLoop>
-#include <QFileDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QSpinBox>
 #include <QThread>
-#include <QTimer>
 
 #include <atomic>
 #include <cstdio>
@@ -55,59 +42,47 @@ template <typename Read> std::vector<float> toneValues(int lastTone, Read read)
 
 } // namespace
 
-QPushButton* makeExportRecordingButton()
+RecordingFeed::RecordingFeed(Monitor& monitor, SampleProcessor& processor)
+    : m_(monitor), processor_(processor)
 {
-    auto* b = new QPushButton(QStringLiteral("Export recording..."));
-    b->setObjectName(QStringLiteral("ExportRecordingButton"));
-    b->setToolTip(QStringLiteral("Save the time series of the recording as a CSV file"));
-    return b;
-}
-
-RecordingLink::RecordingLink(MainWindow& window, SampleProcessor& processor, const Clock& clock,
-                             const AppConfig& config)
-    : QObject(&window), w_(window), processor_(processor), clock_(clock), config_(config)
-{
-    EventLog& log = w_.eventLog();
+    EventLog& log = m_.eventLog();
     recorder_.setReport([&log](int code, const QString& text) { log.logEvent(code, text); });
     connect(&log, &EventLog::eventLogged, this,
             [this](int code, DateTime time, const QString& text) { recorder_.logEvent(time, code, text); });
-    if (config_.headless && config_.json) {
-        connect(&log, &EventLog::eventLogged, this, &RecordingLink::printEvent);
+    if (m_.config().json) {
+        connect(&log, &EventLog::eventLogged, this, &RecordingFeed::printEvent);
     }
-    recorder_.open(config_.programDir, clock_.now());
-    if (auto* button = w_.findChild<QPushButton*>(QStringLiteral("ExportRecordingButton"))) {
-        connect(button, &QPushButton::clicked, this, &RecordingLink::exportButtonClick);
-    }
+    recorder_.open(m_.config().programDir, m_.clock().now());
 }
 
-RecordingLink::~RecordingLink()
+RecordingFeed::~RecordingFeed()
 {
-    // The window's members (its event log among them) are gone by now: what
-    // is left is written, and a failure has nowhere to be reported.
+    // The monitor's event log is gone by now: what is left is written, and a
+    // failure has nowhere to be reported.
     recorder_.setReport({});
     recorder_.flush(true);
 }
 
-void RecordingLink::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
+void RecordingFeed::addPoint(TimeChart chart, bool afterGap, DateTime t, float up, float down)
 {
     recorder_.addPoint(static_cast<int>(chart), afterGap, t, up, down);
     sampleRows_.addPoint(static_cast<int>(chart), afterGap, t, up, down, false);
 }
 
-void RecordingLink::addMaxPoint(bool afterGap, DateTime t, float up, float down)
+void RecordingFeed::addMaxPoint(bool afterGap, DateTime t, float up, float down)
 {
     recorder_.addMaxPoint(afterGap, t, up, down);
     sampleRows_.addMaxPoint(afterGap, t, up, down, false);
 }
 
-void RecordingLink::beginSample(DateTime sampleTime)
+void RecordingFeed::beginSample(DateTime sampleTime)
 {
     sampleTime_ = sampleTime;
     sampleRows_.take();
     recorder_.setReading(true);
 }
 
-void RecordingLink::endSample()
+void RecordingFeed::endSample()
 {
     recorder_.setReading(false);
     std::vector<SampleRow> rows = sampleRows_.take();
@@ -119,22 +94,22 @@ void RecordingLink::endSample()
     recorder_.noteLineType(processor_.state().lineType);
 }
 
-void RecordingLink::sampleFinished(int result)
+void RecordingFeed::sampleFinished(int result)
 {
-    recorder_.retryOpen(clock_.now());
+    recorder_.retryOpen(m_.clock().now());
     recorder_.flush();
     // Points outside a sample's parse step (fillers) are not part of the
     // next sample's line.
     sampleRows_.take();
-    if (config_.headless && config_.json && (result == rcOk || result == rcNoData)) {
+    if (m_.config().json && (result == rcOk || result == rcNoData)) {
         printJson();
     }
 }
 
-RecordingHeader RecordingLink::header(DateTime start)
+RecordingHeader RecordingFeed::header(DateTime start)
 {
-    const LoginSettings login = w_.loginSettings();
-    const CycleOptions o = w_.cycleOptions();
+    const LoginSettings login = m_.loginSettings();
+    const CycleOptions o = m_.cycleOptions();
     RecordingHeader h;
     h.start = start;
     h.routerAddress = login.specialLogin ? login.specialIp : login.ipAddress;
@@ -150,21 +125,21 @@ RecordingHeader RecordingLink::header(DateTime start)
     return h;
 }
 
-void RecordingLink::newRecording(DateTime now)
+void RecordingFeed::newRecording(DateTime now)
 {
     if (!replaying_) {
         recorder_.begin(header(now));
     }
 }
 
-void RecordingLink::recordingStopped(DateTime now)
+void RecordingFeed::recordingStopped(DateTime now)
 {
     recorder_.stop(now);
 }
 
-std::vector<ToneSnapshot> RecordingLink::toneSnapshots() const
+std::vector<ToneSnapshot> RecordingFeed::toneSnapshots() const
 {
-    ConfigPages& p = w_.config();
+    const AppSettings::Items& items = m_.settings().graphs.items;
     std::vector<ToneSnapshot> list;
     auto add = [&](ToneKind kind, std::vector<float> values, DateTime since = 0.0) {
         ToneSnapshot t;
@@ -175,33 +150,33 @@ std::vector<ToneSnapshot> RecordingLink::toneSnapshots() const
         list.push_back(std::move(t));
     };
     // A bit chart that never showed data still stands at tone 0.
-    BitChartWidget* bits = w_.bitChart();
-    if (p.doBitloading->isChecked() && bits->lastTone() > 0) {
+    const BitChartModel& bits = m_.bitModel();
+    if (items.bitloading && bits.lastTone() > 0) {
         add(ToneKind::Bits,
-            toneValues(bits->lastTone(), [bits](int t) { return static_cast<float>(bits->getBits(t)); }));
+            toneValues(bits.lastTone(), [&bits](int t) { return static_cast<float>(bits.getBits(t)); }));
     }
-    BitChartWidget* swaps = w_.bitswapChart();
-    if (p.doBitswaps->isChecked() && swaps->lastTone() > 0) {
+    const BitChartModel& swaps = m_.bitswapModel();
+    if (items.bitswaps && swaps.lastTone() > 0) {
         add(ToneKind::Bitswaps,
-            toneValues(swaps->lastTone(), [swaps](int t) { return static_cast<float>(swaps->getBits(t)); }),
-            swaps->model().startTime());
+            toneValues(swaps.lastTone(), [&swaps](int t) { return static_cast<float>(swaps.getBits(t)); }),
+            swaps.startTime());
     }
-    const bool snr = p.doSNRpertone->isChecked();
-    if (snr && p.snrWithBitloading->isChecked() && bits->lastTone() > 0) {
-        add(ToneKind::SnrOverlay, toneValues(bits->lastTone(), [bits](int t) { return bits->getSnr(t); }));
+    const bool snr = items.snrPerTone;
+    if (snr && items.snrWithBitloading && bits.lastTone() > 0) {
+        add(ToneKind::SnrOverlay, toneValues(bits.lastTone(), [&bits](int t) { return bits.getSnr(t); }));
     }
-    auto curve = [&](ToneKind kind, bool on, LinediagChartWidget* c) {
-        if (on && c->model().hasData()) {
-            add(kind, toneValues(c->lastTone(), [c](int t) { return c->value(t); }));
+    auto curve = [&](ToneKind kind, bool on, const LinediagChartModel& c) {
+        if (on && c.hasData()) {
+            add(kind, toneValues(c.lastTone(), [&c](int t) { return c.value(t); }));
         }
     };
-    curve(ToneKind::Snr, snr && !p.snrWithBitloading->isChecked(), w_.snrChart());
-    curve(ToneKind::Qln, p.doQLN->isChecked(), w_.qlnChart());
-    curve(ToneKind::Hlog, p.doHlog->isChecked(), w_.hlogChart());
+    curve(ToneKind::Snr, snr && !items.snrWithBitloading, m_.snrModel());
+    curve(ToneKind::Qln, items.qln, m_.qlnModel());
+    curve(ToneKind::Hlog, items.hlog, m_.hlogModel());
     return list;
 }
 
-void RecordingLink::noteTones()
+void RecordingFeed::noteTones()
 {
     if (!recorder_.currentId()) {
         return;
@@ -211,7 +186,7 @@ void RecordingLink::noteTones()
     }
 }
 
-bool RecordingLink::offerResume()
+bool RecordingFeed::offerResume(const std::function<bool(const QString& question)>& ask)
 {
     // Once per run, and never about the recording being made.
     if (offered_ || recorder_.currentId()) {
@@ -222,19 +197,11 @@ bool RecordingLink::offerResume()
     if (!info) {
         return false;
     }
-    bool yes = config_.resume;
-    if (!config_.headless) {
-        const QString title = w_.windowTitle();
-        const QString text =
-            QStringLiteral("Continue the recording of %1?").arg(formatDateTime(info->header.start));
-        yes = config_.questionHook
-                  ? config_.questionHook(title, text)
-                  : QMessageBox::question(&w_, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                        QMessageBox::Yes;
-    }
+    const bool yes =
+        ask(QStringLiteral("Continue the recording of %1?").arg(formatDateTime(info->header.start)));
     // The automatic start of the command line may have begun a new
     // recording while the question was open; that one set the old aside.
-    if (w_.cycle().recording() || w_.cycle().busy() || recorder_.currentId()) {
+    if (m_.cycle().recording() || m_.cycle().busy() || recorder_.currentId()) {
         return false;
     }
     if (!yes) {
@@ -245,15 +212,15 @@ bool RecordingLink::offerResume()
     return continueRecording(*info);
 }
 
-void RecordingLink::replay(const RecordingInfo& info)
+void RecordingFeed::replay(const RecordingInfo& info)
 {
     replaying_ = true;
-    w_.resetForNewRecording(info.header.start);
+    m_.resetForNewRecording(info.header.start);
     // The page slides with every point as it did while recording.
-    w_.setHoursPerPage(w_.cycleOptions().hoursPerPage);
+    m_.setHoursPerPage(m_.cycleOptions().hoursPerPage);
     std::array<LineChartModel*, kSeriesChartCount> charts{};
     for (int c = 0; c < kSeriesChartCount; ++c) {
-        charts[static_cast<std::size_t>(c)] = &w_.timeChart(static_cast<TimeChart>(c))->model();
+        charts[static_cast<std::size_t>(c)] = &m_.timeModel(static_cast<TimeChart>(c));
     }
     // Only what the charts can show: a year of rows would keep the window
     // waiting for points nobody can scroll to. The rows come off the store
@@ -285,6 +252,9 @@ void RecordingLink::replay(const RecordingInfo& info)
     }
     rows = {};
 
+    BitChartModel& bits = m_.bitModel();
+    BitChartModel& swaps = m_.bitswapModel();
+    const DateTime now = m_.clock().now();
     for (const ToneSnapshot& t : recorder_.store().latestTones(info.id)) {
         const int last = static_cast<int>(t.values.size()) - 1;
         if (last < 0) {
@@ -297,46 +267,46 @@ void RecordingLink::replay(const RecordingInfo& info)
         };
         switch (t.kind) {
         case ToneKind::Bits:
-            each([this](int tone, float v) { w_.bitChart()->setBits(tone, static_cast<int>(v)); });
-            w_.bitChart()->showData(last);
+            each([&bits](int tone, float v) { bits.setBits(tone, static_cast<int>(v)); });
+            bits.showData(last, now);
             break;
         case ToneKind::Bitswaps: {
             std::vector<int> counts;
             each([&](int tone, float v) {
-                w_.bitswapChart()->setBits(tone, static_cast<int>(v));
+                swaps.setBits(tone, static_cast<int>(v));
                 counts.push_back(static_cast<int>(v));
             });
-            w_.bitswapChart()->setStartTime(t.since);
-            w_.bitswapChart()->showData(last);
+            swaps.setStartTime(t.since);
+            swaps.showData(last, now);
             processor_.restoreBitswapCounts(counts);
             break;
         }
         case ToneKind::SnrOverlay:
-            each([this](int tone, float v) { w_.bitChart()->setSnr(tone, v); });
-            w_.bitChart()->showData(std::max(last, w_.bitChart()->lastTone()));
+            each([&bits](int tone, float v) { bits.setSnr(tone, v); });
+            bits.showData(std::max(last, bits.lastTone()), now);
             break;
         case ToneKind::Snr:
-            each([this](int tone, float v) { w_.snrChart()->setValue(tone, v); });
-            w_.snrChart()->showData(last);
+            each([this](int tone, float v) { m_.snrModel().setValue(tone, v); });
+            m_.snrModel().showData(last);
             break;
         case ToneKind::Qln:
-            w_.qlnChart()->setYMax(-80);
-            w_.qlnChart()->setYMin(-180);
-            each([this](int tone, float v) { w_.qlnChart()->setValue(tone, v); });
-            w_.qlnChart()->showData(last);
+            m_.qlnModel().setYMax(-80);
+            m_.qlnModel().setYMin(-180);
+            each([this](int tone, float v) { m_.qlnModel().setValue(tone, v); });
+            m_.qlnModel().showData(last);
             break;
         case ToneKind::Hlog:
-            w_.hlogChart()->setYMax(0);
-            w_.hlogChart()->setYMin(-200);
-            each([this](int tone, float v) { w_.hlogChart()->setValue(tone, v); });
-            w_.hlogChart()->showData(last);
+            m_.hlogModel().setYMax(0);
+            m_.hlogModel().setYMin(-200);
+            each([this](int tone, float v) { m_.hlogModel().setValue(tone, v); });
+            m_.hlogModel().showData(last);
             break;
         }
     }
     replaying_ = false;
 }
 
-bool RecordingLink::continueRecording(const RecordingInfo& info)
+bool RecordingFeed::continueRecording(const RecordingInfo& info)
 {
     if (!info.lastSampleTime) {
         return false;
@@ -345,11 +315,11 @@ bool RecordingLink::continueRecording(const RecordingInfo& info)
     if (!recorder_.resume(info.id)) {
         return false;
     }
-    w_.cycle().continueRecording(info.header.start, *info.lastSampleTime);
+    m_.cycle().continueRecording(info.header.start, *info.lastSampleTime);
     return true;
 }
 
-QString RecordingLink::exportTo(const QString& path)
+QString RecordingFeed::exportTo(const QString& path)
 {
     recorder_.flush();
     RecordingStore& store = recorder_.store();
@@ -372,14 +342,13 @@ QString RecordingLink::exportTo(const QString& path)
     return error;
 }
 
-void RecordingLink::runWithProgress(
-    const QString& label, bool cancellable,
-    const std::function<void(const std::function<bool(std::int64_t, std::int64_t)>&)>& work)
+void RecordingFeed::runWithProgress(const QString& label, bool cancellable,
+                                    const std::function<void(const ReadProgress&)>& work)
 {
     std::atomic<std::int64_t> done{0};
     std::atomic<std::int64_t> total{0};
     std::atomic<bool> cancelled{false};
-    const auto progress = [&](std::int64_t d, std::int64_t t) {
+    const ReadProgress progress = [&](std::int64_t d, std::int64_t t) {
         done = d;
         total = t;
         return !cancelled.load();
@@ -387,58 +356,22 @@ void RecordingLink::runWithProgress(
     QEventLoop loop;
     std::unique_ptr<QThread> thread(QThread::create([&] { work(progress); }));
     connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit);
-    std::unique_ptr<QProgressDialog> dialog;
-    QTimer tick;
-    if (!config_.headless) {
-        // Window-modal: the window paints and moves, but nothing starts
-        // while the store is being read.
-        dialog = std::make_unique<QProgressDialog>(label, cancellable ? QStringLiteral("Cancel") : QString(),
-                                                   0, 1000, &w_);
-        dialog->setWindowModality(Qt::WindowModal);
-        dialog->setMinimumDuration(500);
-        dialog->setAutoClose(false);
-        dialog->setAutoReset(false);
-        if (!cancellable) {
-            dialog->setCancelButton(nullptr);
-        }
-        dialog->setValue(0);
-        connect(dialog.get(), &QProgressDialog::canceled, this, [&cancelled] { cancelled = true; });
-        connect(&tick, &QTimer::timeout, this, [&] {
-            const std::int64_t t = total.load();
-            dialog->setValue(t > 0 ? static_cast<int>(std::min<std::int64_t>(1000, done.load() * 1000 / t))
-                                   : 0);
-        });
-        tick.start(100);
+    // The window stays live (it paints and moves) while the store is read.
+    std::unique_ptr<QObject> view;
+    if (progressView_) {
+        view =
+            progressView_(label, cancellable,
+                          {[&] { return std::pair<std::int64_t, std::int64_t>(done.load(), total.load()); },
+                           [&cancelled] { cancelled = true; }});
     }
     thread->start();
     if (!thread->isFinished()) {
         loop.exec();
     }
     thread->wait();
-    tick.stop();
 }
 
-void RecordingLink::exportButtonClick()
-{
-    QString dir = w_.config().snapDirEdit->text();
-    if (dir.isEmpty() || !QDir(dir).exists()) {
-        dir = QDir::homePath();
-    }
-    const QString suggested =
-        QDir(dir).filePath(QStringLiteral("lumaret-recording-%1.csv")
-                               .arg(toQDateTime(clock_.now()).toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    const QString path = QFileDialog::getSaveFileName(&w_, QStringLiteral("Export recording"), suggested,
-                                                      QStringLiteral("CSV files (*.csv)"));
-    if (path.isEmpty()) {
-        return;
-    }
-    const QString error = exportTo(path);
-    if (!error.isEmpty()) {
-        w_.showMessage(QStringLiteral("The recording could not be exported: ") + error);
-    }
-}
-
-void RecordingLink::printJson()
+void RecordingFeed::printJson()
 {
     const ParserState& st = processor_.state();
     JsonSample s;
@@ -449,28 +382,26 @@ void RecordingLink::printJson()
     s.bandPlanKnown = st.bandPlanKnown;
     s.bands = st.bands;
     // The latest error record is the one this sample wrote.
-    if (const AveragesPage* averages = w_.averages()) {
-        for (const ErrorRecord& r : averages->history().records()) {
-            if (r.time == sampleTime_ && sampleTime_ != 0.0) {
-                ErrorCounters e;
-                e.time = r.time;
-                e.crcDown = r.crcDown;
-                e.crcUp = r.crcUp;
-                e.fec = CounterPair{r.fecDown, r.fecUp};
-                e.hec = CounterPair{r.hecDown, r.hecUp};
-                e.es = CounterPair{r.esDown, r.esUp};
-                s.errors = e;
-            }
+    for (const ErrorRecord& r : m_.errors().history().records()) {
+        if (r.time == sampleTime_ && sampleTime_ != 0.0) {
+            ErrorCounters e;
+            e.time = r.time;
+            e.crcDown = r.crcDown;
+            e.crcUp = r.crcUp;
+            e.fec = CounterPair{r.fecDown, r.fecUp};
+            e.hec = CounterPair{r.hecDown, r.hecUp};
+            e.es = CounterPair{r.esDown, r.esUp};
+            s.errors = e;
         }
     }
     s.series = lastSeries_;
-    if (config_.jsonTones) {
+    if (m_.config().jsonTones) {
         s.tones = toneSnapshots();
     }
     printBytes(sampleJsonLine(s));
 }
 
-void RecordingLink::printEvent(int code, DateTime time, const QString& text)
+void RecordingFeed::printEvent(int code, DateTime time, const QString& text)
 {
     // A spacer line of the log has neither code nor text: no event.
     if (code == 0 && text.trimmed().isEmpty()) {

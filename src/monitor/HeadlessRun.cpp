@@ -1,0 +1,194 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "monitor/HeadlessRun.h"
+
+#include "monitor/RecordingFeed.h"
+#include "settings/SettingsRules.h"
+#include "update/UpdateFile.h"
+#include "update/Version.h"
+
+#include <QTimer>
+#include <cstdio>
+
+namespace lumaret {
+
+namespace {
+
+void printLine(FILE* stream, const QString& line)
+{
+    const QByteArray bytes = line.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
+    std::fputc('\n', stream);
+    std::fflush(stream);
+}
+
+} // namespace
+
+HeadlessRun::HeadlessRun(HeadlessConfig config, const Clock& clock, QObject* parent)
+    : QObject(parent), config_(std::move(config)), clock_(clock), updates_(config_.updateTimings)
+{
+    if (config_.monitor.caption.isEmpty()) {
+        config_.monitor.caption = windowCaption();
+    }
+    monitor_ = std::make_unique<Monitor>(config_.monitor, clock_);
+    Monitor& m = *monitor_;
+    if (!config_.monitor.json) {
+        connect(&m.eventLog(), &EventLog::lineAdded, this,
+                [](const QString& line) { printLine(stdout, line); });
+    }
+    // Only a refused start asks anything of the user: the run cannot go on.
+    connect(&m, &Monitor::messageRaised, this, &HeadlessRun::refuse);
+    connect(&m, &Monitor::closeRequested, this, [this] { QTimer::singleShot(0, this, &HeadlessRun::close); });
+    connect(&m, &Monitor::operationFinished, this, &HeadlessRun::operationFinished);
+}
+
+HeadlessRun::~HeadlessRun() = default;
+
+void HeadlessRun::start()
+{
+    Monitor& m = *monitor_;
+    // The file as the window's pages would hold it after reading it.
+    AppSettings s = fittedSettings(m.readSettings());
+    if (config_.testIntervalSeconds > 0) {
+        s.graphs.sampleInterval = config_.testIntervalSeconds * 1000;
+    }
+    m.setSettings(s);
+    m.cycle().exchange().loginPort = s.login.port.isEmpty() ? QStringLiteral("23") : s.login.port;
+    m.cycle().exchange().specialPort = s.special.port.isEmpty() ? QStringLiteral("23") : s.special.port;
+    m.errors().chooseDays(s.misc.averageDays);
+    m.errors().readFile(config_.monitor.programDir);
+    checkForUpdate();
+    QTimer::singleShot(0, this, [this] {
+        if (closed_) {
+            return;
+        }
+        monitor_->askKeyringAgain();
+        const bool resume = config_.resume;
+        if (!monitor_->recording().offerResume([resume](const QString&) { return resume; })) {
+            monitor_->cycle().startButtonClick();
+        }
+    });
+}
+
+void HeadlessRun::refuse(const QString& text)
+{
+    printLine(stderr, text);
+    exitStatus_ = 1;
+    QTimer::singleShot(0, this, &HeadlessRun::close);
+}
+
+void HeadlessRun::operationFinished(int result)
+{
+    if ((result == rcOk || result == rcNoData) && !config_.monitor.json) {
+        printLine(stdout, monitor_->views().statsText);
+    }
+    if (monitor_->cycle().pausedAfterLoginError()) {
+        // Nobody is there to press Start again: end the run so that scripts
+        // and service managers see the failure (the events are logged first,
+        // the close comes from the event loop).
+        exitStatus_ = 1;
+        QTimer::singleShot(0, this, &HeadlessRun::close);
+    } else if (config_.maxSamples > 0 && monitor_->samplesTaken() >= config_.maxSamples) {
+        QTimer::singleShot(0, this, &HeadlessRun::close);
+    }
+}
+
+void HeadlessRun::checkForUpdate()
+{
+    const AppSettings& s = monitor_->settings();
+    const auto server = webAddress(s.misc.updateServer);
+    if (!s.misc.checkUpdates || !server) {
+        return;
+    }
+    updates_.fetch(
+        updateFileUrl(*server, QStringLiteral("VERSION")), kMaxVersionFileBytes,
+        [this](std::optional<QByteArray> body) {
+            // Unreachable, silent, an error page, too long, not a
+            // number: nothing to report.
+            if (!body || closed_) {
+                return;
+            }
+            const VersionFile file = parseVersionFile(*body);
+            const QString own = config_.versionText.isEmpty() ? plainVersionText() : config_.versionText;
+            if (isNewer(file.newest, own, systemDecimalPoint())) {
+                monitor_->eventLog().addPlainLine(
+                    formatDateTime(clock_.now()) + QLatin1Char('\t') +
+                    QStringLiteral("Version %1 is available from the update server").arg(file.newest));
+            }
+        });
+}
+
+void HeadlessRun::close()
+{
+    if (closed_) {
+        return;
+    }
+    Monitor& m = *monitor_;
+    SamplingCycle& cycle = m.cycle();
+    // The running sample still uses the client and the exchange area; the
+    // cycle asks for the close again when it has ended.
+    if (!closeWithoutSample_ && cycle.postponeClose()) {
+        return;
+    }
+    closed_ = true;
+    Recorder& recorder = m.recording().recorder();
+    if (cycle.busy()) {
+        // Closing without the sample: the worker is left to the program's
+        // end, and what the store holds is made final now.
+        if (stopOnSignal_) {
+            m.eventLog().logEvent(24);
+            m.recording().recordingStopped(clock_.now());
+        }
+        recorder.flush(true);
+    }
+    cycle.stopTimer();
+    m.exitSnapshots();
+    // A run without a window of its own keeps the stored window bounds.
+    QString why;
+    if (!m.writeSettings(m.settings(), Positions::KeepAsRead, &why)) {
+        printLine(stderr, why);
+    }
+    // A failed write leaves the previous file whole; there is nobody left
+    // to tell.
+    m.writeErrorFile();
+    if (cycle.busy()) {
+        // The program ends without unwinding: the store is closed here, so
+        // that it is left whole and readable without recovery.
+        recorder.store().close();
+    }
+    Q_EMIT finished(exitStatus_);
+}
+
+void HeadlessRun::closeOnSignal(const QString& signalName)
+{
+    if (closed_) {
+        return;
+    }
+    if (signalled_) {
+        closeWithoutSample_ = true;
+        close();
+        return;
+    }
+    signalled_ = true;
+    Monitor& m = *monitor_;
+    m.eventLog().logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
+    // A service manager stops a run this way: its recording ends as with
+    // Stop. A run told to continue the open recording leaves it open for
+    // the next start.
+    if (!config_.resume && (m.cycle().recording() || m.recording().recorder().currentId())) {
+        stopOnSignal_ = true;
+        m.cycle().stopButtonClick(false);
+    }
+    close();
+    if (!closed_) {
+        // Whoever sent the signal waits for us: a sample stuck in a slow
+        // router's time-outs must not hold the close for a minute.
+        QTimer::singleShot(config_.signalGraceMs, this, [this] {
+            if (!closed_) {
+                closeWithoutSample_ = true;
+                close();
+            }
+        });
+    }
+}
+
+} // namespace lumaret
