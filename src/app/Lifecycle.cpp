@@ -4,7 +4,7 @@
 
 #include "app/MainWindow.h"
 
-#include "app/UpgradePage.h"
+#include "app/pages/UpgradePage.h"
 
 #include <QAction>
 #include <QCheckBox>

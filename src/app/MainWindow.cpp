@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainWindow.h"
 
-#include "app/AveragesPage.h"
+#include "app/pages/AveragesPage.h"
 #include "app/ChartBrowsing.h"
-#include "app/LoginPresets.h"
-#include "app/TweakingPage.h"
-#include "app/UpgradePage.h"
+#include "app/pages/LoginPresets.h"
+#include "app/pages/TweakingPage.h"
+#include "app/pages/UpgradePage.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/EventLogView.h"
 #include "app/widgets/FlowLayout.h"

@@ -6,7 +6,7 @@
 // pages edit the settings the monitor works with.
 
 #include "app/CommandLine.h"
-#include "app/ConfigPages.h"
+#include "app/pages/ConfigPages.h"
 #include "core/Colour.h"
 #include "core/DateTime.h"
 #include "monitor/Monitor.h"

@@ -3,7 +3,7 @@
 // needs of the window, and the check started once the settings are known.
 
 #include "app/MainWindow.h"
-#include "app/UpgradePage.h"
+#include "app/pages/UpgradePage.h"
 #include "app/widgets/PageControl.h"
 #include "update/Version.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/AveragesPage.h"
+#include "app/pages/AveragesPage.h"
 
 #include "errors/ErrorTable.h"
 

@@ -3,8 +3,8 @@
 // and the automatic snapshots; and the display options of each chart, which
 // the window places under their charts.
 
-#include "app/ConfigPages.h"
-#include "app/ControlHelpers.h"
+#include "app/pages/ConfigPages.h"
+#include "app/pages/ControlHelpers.h"
 #include "app/widgets/ColourButton.h"
 #include "settings/SettingsRules.h"
 

@@ -2,7 +2,7 @@
 // Filling the configuration controls from one AppSettings value and reading
 // them back into one.
 
-#include "app/ConfigPages.h"
+#include "app/pages/ConfigPages.h"
 #include "app/widgets/ColourButton.h"
 #include "settings/SettingsRules.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/LoginPresets.h"
+#include "app/pages/LoginPresets.h"
 
-#include "app/ConfigPages.h"
 #include "app/ListChoice.h"
 #include "app/MainWindow.h"
+#include "app/pages/ConfigPages.h"
 #include "settings/ProgramDir.h"
 #include "update/Version.h"
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/TweakingPage.h"
+#include "app/pages/TweakingPage.h"
 
-#include "app/ConfigPages.h"
-#include "app/ControlHelpers.h"
 #include "app/MainWindow.h"
+#include "app/pages/ConfigPages.h"
+#include "app/pages/ControlHelpers.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/UpgradePage.h"
+#include "app/pages/UpgradePage.h"
 
-#include "app/ConfigPages.h"
+#include "app/pages/ConfigPages.h"
 #include "sampling/EventLog.h"
 
 #include <QCheckBox>

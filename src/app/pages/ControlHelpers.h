@@ -3,9 +3,15 @@
 // Small builders shared by the configuration pages: named controls, headings,
 // pages that scroll rather than squeeze their captions, directory pickers.
 
+#include "app/ListChoice.h"
+#include "app/widgets/KeyFilter.h"
+#include "sampling/SamplingCycle.h"
+
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +19,8 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QSpinBox>
+#include <QVBoxLayout>
+#include <initializer_list>
 
 namespace lumaret::controls {
 
@@ -90,6 +98,37 @@ inline QWidget* directoryRow(QLineEdit* edit, const char* buttonName, const QStr
         edit->setText(dir);
     });
     return row;
+}
+
+// Address boxes take digits and full stops; port boxes digits only. Only
+// typing is filtered: a host name pasted into the box still works.
+inline void filterAddress(QLineEdit* e)
+{
+    installKeyFilter(e, KeyFilterKind::Address);
+}
+
+inline void filterPort(QLineEdit* e)
+{
+    installKeyFilter(e, KeyFilterKind::Port);
+}
+
+inline QComboBox* prefixBox(const char* name)
+{
+    auto* c = named(new QComboBox, name);
+    c->addItems(cliPrefixes());
+    c->setCurrentIndex(kNotConfigured);
+    chooseOnlyFromOpenList(c);
+    return c;
+}
+
+inline QGroupBox* group(const QString& title, std::initializer_list<QWidget*> widgets)
+{
+    auto* g = new QGroupBox(title);
+    auto* l = new QVBoxLayout(g);
+    for (QWidget* w : widgets) {
+        l->addWidget(w);
+    }
+    return g;
 }
 
 } // namespace lumaret::controls
