@@ -3,9 +3,9 @@
 // the recording pauses, the router is configured, and after the reconnect
 // wait (shortened here) the recording resumes.
 
-#include "app/ConfigPages.h"
+#include "app/pages/ConfigPages.h"
 #include "app/MainWindow.h"
-#include "app/TweakingPage.h"
+#include "app/pages/TweakingPage.h"
 #include "support/EventMessages.h"
 #include "support/RouterSim.h"
 

@@ -3,8 +3,8 @@
 // port boxes, and what choosing a preset puts into the pages.
 
 #include "WindowFixture.h"
-#include "app/ConfigPages.h"
-#include "app/LoginPresets.h"
+#include "app/pages/ConfigPages.h"
+#include "app/pages/LoginPresets.h"
 #include "support/RouterRecords.h"
 
 #include <QAbstractItemView>

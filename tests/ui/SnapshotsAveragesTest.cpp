@@ -3,7 +3,7 @@
 // window, and the Averages page with its files.
 
 #include "WindowFixture.h"
-#include "app/AveragesPage.h"
+#include "app/pages/AveragesPage.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LineChartWidget.h"
 #include "errors/ErrorRecord.h"

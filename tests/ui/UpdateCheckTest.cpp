@@ -4,7 +4,7 @@
 // and what happens without any address set.
 
 #include "WindowFixture.h"
-#include "app/UpgradePage.h"
+#include "app/pages/UpgradePage.h"
 #include "support/HttpStub.h"
 
 #include <QAction>
