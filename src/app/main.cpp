@@ -40,8 +40,9 @@ std::unique_ptr<Demo> startDemo()
     return demo;
 }
 
-// The program ends here after a close on a signal while a sample still runs:
-// its worker thread cannot be stopped, everything of the close being written.
+// The program ends here once everything of the close is written (after a
+// close on a signal while a sample still runs, its worker thread cannot be
+// stopped).
 [[noreturn]] void exitNow(FolderLock& folderLock, int status)
 {
     folderLock.release();
@@ -91,20 +92,25 @@ int runHeadless(int argc, char** argv, const CommandLine& cl)
     }
 
     SystemClock clock;
-    HeadlessRun run(config, clock);
+    auto run = std::make_unique<HeadlessRun>(config, clock);
     int exitStatus = 0;
-    QObject::connect(&run, &HeadlessRun::finished, &app, [&](int status) {
-        if (run.monitor().cycle().busy()) {
+    QObject::connect(run.get(), &HeadlessRun::finished, &app, [&](int status) {
+        if (run->monitor().cycle().busy()) {
             exitNow(folderLock, status);
         }
         exitStatus = status;
         QCoreApplication::exit(status);
     });
-    QObject::connect(&stopSignals, &StopSignals::received, &run,
-                     [&run](int signal) { run.closeOnSignal(StopSignals::name(signal)); });
-    run.start();
+    QObject::connect(&stopSignals, &StopSignals::received, run.get(),
+                     [&run](int signal) { run->closeOnSignal(StopSignals::name(signal)); });
+    run->start();
     const int rc = app.exec();
-    return rc != 0 ? rc : exitStatus;
+    // Everything is written once the run is gone (its recording store
+    // closed): the application's own teardown writes nothing, and on the
+    // offscreen platform it would load the whole font configuration only to
+    // free it.
+    run.reset();
+    exitNow(folderLock, rc != 0 ? rc : exitStatus);
 }
 
 } // namespace

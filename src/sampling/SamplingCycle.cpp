@@ -45,6 +45,12 @@ SamplingCycle::SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock,
 {
     timer_.setInterval(10);
     connect(&timer_, &QTimer::timeout, this, &SamplingCycle::timer1Timer);
+    // The worker's end reaches the wait below as a queued call on this
+    // thread; the wait's own look every pollMs_ stays as the fallback.
+    launcher_.setFinishedHandler([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT workerFinished(); }, Qt::QueuedConnection);
+    });
     recordingStart_ = clock_.now();
     restartStopwatch();
 }
@@ -361,11 +367,15 @@ void SamplingCycle::waitForWorker()
         round.start();
         QEventLoop loop;
         QTimer::singleShot(pollMs_, &loop, &QEventLoop::quit);
+        connect(this, &SamplingCycle::workerFinished, &loop, &QEventLoop::quit);
+        if (exchange_.done.load(std::memory_order_acquire)) {
+            break;
+        }
         loop.exec();
         // Once the application is quitting, exec() returns at once; sleeping
         // out the round keeps the wait from spinning until the worker ends.
         const qint64 left = pollMs_ - round.elapsed();
-        if (left > 0) {
+        if (left > 0 && !exchange_.done.load(std::memory_order_acquire)) {
             QThread::msleep(static_cast<unsigned long>(left));
         }
     }
@@ -429,10 +439,11 @@ void SamplingCycle::notePromptOfSession()
     }
     if (exchange_.replyEndedBySilence) {
         if (++sessionsWithoutPrompt_ >= kSessionsWithoutPrompt) {
-            readBySilenceFrom(QStringLiteral("No prompt ended the router's replies in three sessions in a row: "
-                                             "replies end after a second of silence, and the prompt is "
-                                             "looked for again in an hour"),
-                              false);
+            readBySilenceFrom(
+                QStringLiteral("No prompt ended the router's replies in three sessions in a row: "
+                               "replies end after a second of silence, and the prompt is "
+                               "looked for again in an hour"),
+                false);
         }
     } else if (statsUsable(exchange_.resultCode)) {
         // A whole sample read up to its prompts. A session that failed
@@ -479,9 +490,10 @@ int SamplingCycle::processOperation(int mode)
         launcher_.start(exchange_, client_);
         waitForWorker();
         if (statsUsable(exchange_.resultCode)) {
-            readBySilenceFrom(QStringLiteral("A line like the router's prompt cut its stats reply short: replies "
-                                             "end after a second of silence for the rest of this recording"),
-                              true);
+            readBySilenceFrom(
+                QStringLiteral("A line like the router's prompt cut its stats reply short: replies "
+                               "end after a second of silence for the rest of this recording"),
+                true);
         } else if (exchange_.resultCode == rcNoStats || exchange_.resultCode == rcNoShowtime) {
             retakeUseless_ = true;
         }

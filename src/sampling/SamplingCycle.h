@@ -167,8 +167,13 @@ public:
     Exchange& exchange() { return exchange_; }
     TelnetClient& client() { return client_; }
 
-    // How often the wait loop looks at the worker.
+    // How often the wait loop looks at the worker (it also wakes when the
+    // worker says it has ended).
     void setPollIntervalMs(int ms) { pollMs_ = ms; }
+
+Q_SIGNALS:
+    // The worker's thread has ended its run (queued to this thread).
+    void workerFinished();
 
 private:
     void logResult(int result);

@@ -224,7 +224,12 @@ void WorkerLauncher::start(Exchange& ex, TelnetClient& client)
     join();
     client.targetPort = ex.useSpecialLogin ? ex.specialPort : ex.loginPort;
     ex.done.store(false, std::memory_order_release);
-    thread_ = std::thread([&ex, &client] { runWorker(ex, client); });
+    thread_ = std::thread([&ex, &client, finished = finished_] {
+        runWorker(ex, client);
+        if (finished) {
+            finished();
+        }
+    });
 }
 
 } // namespace lumaret

@@ -5,6 +5,7 @@
 #include "sampling/Exchange.h"
 #include "sampling/TelnetClient.h"
 
+#include <functional>
 #include <thread>
 
 namespace lumaret {
@@ -26,11 +27,15 @@ public:
     WorkerLauncher& operator=(const WorkerLauncher&) = delete;
 
     void start(Exchange& ex, TelnetClient& client);
+    // Called on the worker's thread once it has marked the exchange done, so
+    // that whoever waits can wake at once instead of at its next look.
+    void setFinishedHandler(std::function<void()> finished) { finished_ = std::move(finished); }
     // Blocks until the running worker (if any) has ended.
     void join();
 
 private:
     std::thread thread_;
+    std::function<void()> finished_;
 };
 
 } // namespace lumaret
