@@ -6,6 +6,9 @@
 // platform and exits, measured in the same run, so the figures say how much
 // the program adds to what any Qt program costs on this machine.
 
+#include "BenchSupport.h"
+#include "support/RouterSim.h"
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,6 +27,9 @@
 #include <sys/wait.h>
 #include <tuple>
 #include <vector>
+
+using namespace lumaret::bench;
+using lumaret::test::RouterSim;
 
 namespace {
 
@@ -121,47 +127,6 @@ Peak peakRss(const QString& program, const QStringList& args, const QProcessEnvi
     return peak;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-class Router {
-public:
-    explicit Router(const QString& logPath)
-    {
-        proc_.setProgram(QStringLiteral(LUMARET_ROUTERSIM_PATH));
-        proc_.setArguments({QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--log"), logPath});
-        proc_.start();
-        if (!proc_.waitForStarted(5000)) {
-            return;
-        }
-        QByteArray line;
-        while (!line.contains('\n') && proc_.waitForReadyRead(5000)) {
-            line += proc_.readAllStandardOutput();
-        }
-        const auto m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
-                           .match(QString::fromLatin1(line));
-        if (m.hasMatch()) {
-            port_ = m.captured(1);
-        }
-    }
-    ~Router()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-    Router(const Router&) = delete;
-    Router& operator=(const Router&) = delete;
-
-    QString port() const { return port_; }
-
-private:
-    QProcess proc_;
-    QString port_;
-};
-
 bool writeIni(const QString& dir, const QString& port)
 {
     QFile ini(dir + QStringLiteral("/lumaret.ini"));
@@ -175,35 +140,20 @@ bool writeIni(const QString& dir, const QString& port)
     return true;
 }
 
-// How many stats commands the router has seen: one per sample taken.
-qsizetype statsCommands(const QString& logPath)
-{
-    QFile f(logPath);
-    if (!f.open(QIODevice::ReadOnly)) {
-        return -1;
-    }
-    return QString::fromUtf8(f.readAll())
-        .split(QLatin1Char('\n'))
-        .count(QStringLiteral("xdslctl info --stats"));
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 1 && QByteArray(argv[1]) == kBare) {
         QGuiApplication app(argc, argv);
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-        return app.exec();
+        return exitAfterFirstTurn(app);
     }
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    const QString lumaret =
-        QFileInfo(QStringLiteral(LUMARET_ROUTERSIM_PATH)).absolutePath() + QStringLiteral("/lumaret");
+    const QString lumaret = lumaretProgram();
     QTemporaryDir work;
     const QString runtimeDir = work.filePath(QStringLiteral("runtime"));
     const QString configDir = work.filePath(QStringLiteral("config"));
-    const QString logPath = work.filePath(QStringLiteral("commands.log"));
     if (!work.isValid() || !QDir().mkpath(runtimeDir) || !QDir().mkpath(configDir)) {
         std::fprintf(stderr, "cannot make the work folders\n");
         return 1;
@@ -211,7 +161,7 @@ int main(int argc, char** argv)
     QFile::setPermissions(runtimeDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QProcessEnvironment env = childEnvironment(runtimeDir);
 
-    Router router(logPath);
+    RouterSim router({});
     if (router.port().isEmpty()) {
         std::fprintf(stderr, "routersim did not start (%s)\n", LUMARET_ROUTERSIM_PATH);
         return 1;
@@ -238,7 +188,7 @@ int main(int argc, char** argv)
             return failed(what, r);
         }
     }
-    const qsizetype statsBefore = statsCommands(logPath);
+    const qsizetype statsBefore = router.commands().count(QStringLiteral("xdslctl info --stats"));
     std::vector<double> bare;
     std::vector<double> ours;
     for (int i = 0; i < kRuns; ++i) {
@@ -253,7 +203,8 @@ int main(int argc, char** argv)
         }
         ours.push_back(o.seconds);
     }
-    const qsizetype statsTaken = statsCommands(logPath) - statsBefore;
+    const qsizetype statsTaken =
+        router.commands().count(QStringLiteral("xdslctl info --stats")) - statsBefore;
     if (statsTaken != kRuns) {
         std::fprintf(stderr, "the one-sample runs asked for %lld stats, not %d\n",
                      static_cast<long long>(statsTaken), kRuns);
@@ -277,9 +228,10 @@ int main(int argc, char** argv)
                                    QStringLiteral("--config-dir"),
                                    configDir};
     const Peak bareRss = peakRss(self, bareArgs, env);
-    const qsizetype statsBeforeRecording = statsCommands(logPath);
+    const qsizetype statsBeforeRecording = router.commands().count(QStringLiteral("xdslctl info --stats"));
     const Peak ourRss = peakRss(lumaret, recording, env);
-    const qsizetype recorded = statsCommands(logPath) - statsBeforeRecording;
+    const qsizetype recorded =
+        router.commands().count(QStringLiteral("xdslctl info --stats")) - statsBeforeRecording;
     if (bareRss.exitCode != 0 || ourRss.exitCode != 0) {
         std::fprintf(stderr, "peak memory run failed: bare exit %d, lumaret exit %d\n", bareRss.exitCode,
                      ourRss.exitCode);

@@ -4,6 +4,8 @@
 // the same machine in the same run (target <= 1.5). Both run on the offscreen
 // platform, so the figure is the program's own work, not the X server's.
 
+#include "BenchSupport.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,6 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+using namespace lumaret::bench;
 
 namespace {
 
@@ -34,12 +38,6 @@ double runOnce(const QString& program, const QStringList& args)
     return t.nsecsElapsed() / 1e6;
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -49,13 +47,11 @@ int main(int argc, char** argv)
         QWidget w;
         w.resize(776, 538);
         w.show();
-        QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-        return app.exec();
+        return exitAfterFirstTurn(app);
     }
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
-    const QString lumaret =
-        QFileInfo(QStringLiteral(LUMARET_ROUTERSIM_PATH)).absolutePath() + QStringLiteral("/lumaret");
+    const QString lumaret = lumaretProgram();
     QTemporaryDir dir;
     QFile ini(dir.filePath(QStringLiteral("lumaret.ini")));
     if (!ini.open(QIODevice::WriteOnly)) {

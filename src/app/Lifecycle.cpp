@@ -169,28 +169,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
 void MainWindow::closeOnSignal(const QString& signalName)
 {
-    if (closed_) {
-        return;
-    }
-    if (signalled_) {
-        closeWithoutSample_ = true;
-        close();
-        return;
-    }
-    signalled_ = true;
-    eventLog().logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
-    quitConfirmed_ = true;
-    close();
-    if (!closed_) {
-        // Whoever sent the signal waits for us: a sample stuck in a slow
-        // router's time-outs must not hold the close for a minute.
-        QTimer::singleShot(config_.signalGraceMs, this, [this] {
-            if (!closed_) {
-                closeWithoutSample_ = true;
-                close();
-            }
-        });
-    }
+    signalClose_->received(signalName);
 }
 
 } // namespace lumaret

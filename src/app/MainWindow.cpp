@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/MainWindow.h"
 
-#include "app/pages/AveragesPage.h"
 #include "app/ChartBrowsing.h"
+#include "app/pages/AveragesPage.h"
 #include "app/pages/LoginPresets.h"
 #include "app/pages/TweakingPage.h"
 #include "app/pages/UpgradePage.h"
@@ -111,6 +111,13 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     }
     // Asked once the window is up.
     QTimer::singleShot(0, this, &MainWindow::offerResume);
+    signalClose_ = std::make_unique<SignalClose>(
+        *this, eventLog(), config_.signalGraceMs, [this] { return closed_; },
+        [this](bool withoutSample) {
+            closeWithoutSample_ = closeWithoutSample_ || withoutSample;
+            quitConfirmed_ = true;
+            close();
+        });
     timer4_ = new QTimer(this);
     timer4_->setInterval(1000);
     connect(timer4_, &QTimer::timeout, this, &MainWindow::timer4Timer);

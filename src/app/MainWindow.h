@@ -11,6 +11,7 @@
 #include "core/DateTime.h"
 #include "monitor/Monitor.h"
 #include "monitor/RecordingFeed.h"
+#include "monitor/SignalClose.h"
 #include "snapshots/SnapshotNames.h"
 #include "update/UpdateClient.h"
 
@@ -230,7 +231,7 @@ private:
     bool quitConfirmed_ = false;
     bool closed_ = false;
     // A signal asked for the close; the close no longer waits for a sample.
-    bool signalled_ = false;
+    std::unique_ptr<SignalClose> signalClose_;
     bool closeWithoutSample_ = false;
     int exitStatus_ = 0;
 };

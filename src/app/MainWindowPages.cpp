@@ -4,8 +4,8 @@
 
 #include "app/MainWindow.h"
 
-#include "app/pages/AveragesPage.h"
 #include "app/ChartBrowsing.h"
+#include "app/pages/AveragesPage.h"
 #include "app/pages/LoginPresets.h"
 #include "app/pages/TweakingPage.h"
 #include "app/pages/UpgradePage.h"

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/RecordingCommands.h"
 
+#include "core/ConsoleLine.h"
 #include "recording/CsvExport.h"
 #include "recording/RecordingStore.h"
 
@@ -11,36 +12,25 @@
 
 namespace lumaret {
 
-namespace {
-
-void print(FILE* stream, const QString& line)
-{
-    const QByteArray bytes = line.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-}
-
-} // namespace
-
 int runRecordingCommand(const CommandLine& cl, const QString& programDir)
 {
     RecordingStore store;
     const QString path = cl.storePath.isEmpty() ? programDir + RecordingStore::fileName() : cl.storePath;
     if (const QString error = store.openExisting(path); !error.isEmpty()) {
-        print(stderr, QStringLiteral("No recordings: ") + error);
+        printLine(stderr, QStringLiteral("No recordings: ") + error);
         return 1;
     }
     const QTimeZone zone = QTimeZone::systemTimeZone();
     const ZoneMap here(zone, {});
     if (cl.listRecordings) {
-        print(stdout, QStringLiteral("id\tstart\tend\tsamples"));
+        printLine(stdout, QStringLiteral("id\tstart\tend\tsamples"));
         for (const RecordingInfo& r : store.recordings()) {
             const QString end = r.endReason == EndReason::Open || !r.endAt ? QStringLiteral("open")
                                                                            : isoTime(here.inZone(*r.endAt));
-            print(stdout, QStringLiteral("%1\t%2\t%3\t%4")
-                              .arg(r.id)
-                              .arg(isoTime(here.inZone(r.startAt)), end)
-                              .arg(r.sampleCount));
+            printLine(stdout, QStringLiteral("%1\t%2\t%3\t%4")
+                                  .arg(r.id)
+                                  .arg(isoTime(here.inZone(r.startAt)), end)
+                                  .arg(r.sampleCount));
         }
     }
     if (cl.exportPath.isEmpty()) {
@@ -50,7 +40,7 @@ int runRecordingCommand(const CommandLine& cl, const QString& programDir)
     if (id == 0) {
         const auto latest = store.latest();
         if (!latest) {
-            print(stderr, QStringLiteral("There is no recording to export."));
+            printLine(stderr, QStringLiteral("There is no recording to export."));
             return 1;
         }
         id = latest->id;
@@ -74,7 +64,7 @@ int runRecordingCommand(const CommandLine& cl, const QString& programDir)
         std::fputc('\n', stderr);
     }
     if (!error.isEmpty()) {
-        print(stderr, QStringLiteral("Export failed: ") + error);
+        printLine(stderr, QStringLiteral("Export failed: ") + error);
         return 1;
     }
     return 0;

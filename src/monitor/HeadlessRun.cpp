@@ -1,35 +1,39 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "monitor/HeadlessRun.h"
 
+#include "core/ConsoleLine.h"
 #include "monitor/RecordingFeed.h"
 #include "settings/SettingsRules.h"
 #include "update/UpdateFile.h"
 #include "update/Version.h"
 
 #include <QTimer>
-#include <cstdio>
 
 namespace lumaret {
 
 namespace {
 
-void printLine(FILE* stream, const QString& line)
+MonitorConfig withCaption(MonitorConfig config)
 {
-    const QByteArray bytes = line.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stream);
-    std::fputc('\n', stream);
-    std::fflush(stream);
+    if (config.caption.isEmpty()) {
+        config.caption = windowCaption();
+    }
+    return config;
 }
 
 } // namespace
 
 HeadlessRun::HeadlessRun(HeadlessConfig config, const Clock& clock, QObject* parent)
-    : QObject(parent), config_(std::move(config)), clock_(clock), updates_(config_.updateTimings)
+    : QObject(parent), config_(std::move(config)), clock_(clock),
+      monitor_(std::make_unique<Monitor>(withCaption(config_.monitor), clock_)),
+      updates_(config_.updateTimings),
+      signalClose_(
+          *this, monitor_->eventLog(), config_.signalGraceMs, [this] { return closed_; },
+          [this](bool withoutSample) {
+              closeWithoutSample_ = closeWithoutSample_ || withoutSample;
+              close();
+          })
 {
-    if (config_.monitor.caption.isEmpty()) {
-        config_.monitor.caption = windowCaption();
-    }
-    monitor_ = std::make_unique<Monitor>(config_.monitor, clock_);
     Monitor& m = *monitor_;
     if (!config_.monitor.json) {
         connect(&m.eventLog(), &EventLog::lineAdded, this,
@@ -160,35 +164,16 @@ void HeadlessRun::close()
 
 void HeadlessRun::closeOnSignal(const QString& signalName)
 {
-    if (closed_) {
-        return;
-    }
-    if (signalled_) {
-        closeWithoutSample_ = true;
-        close();
-        return;
-    }
-    signalled_ = true;
-    Monitor& m = *monitor_;
-    m.eventLog().logEvent(kEventStopSignal, signalName + QStringLiteral(" received: closing"));
-    // A service manager stops a run this way: its recording ends as with
-    // Stop. A run told to continue the open recording leaves it open for
-    // the next start.
-    if (!config_.resume && (m.cycle().recording() || m.recording().recorder().currentId())) {
-        stopOnSignal_ = true;
-        m.cycle().stopButtonClick(false);
-    }
-    close();
-    if (!closed_) {
-        // Whoever sent the signal waits for us: a sample stuck in a slow
-        // router's time-outs must not hold the close for a minute.
-        QTimer::singleShot(config_.signalGraceMs, this, [this] {
-            if (!closed_) {
-                closeWithoutSample_ = true;
-                close();
-            }
-        });
-    }
+    signalClose_.received(signalName, [this] {
+        // A service manager stops a run this way: its recording ends as with
+        // Stop. A run told to continue the open recording leaves it open for
+        // the next start.
+        Monitor& m = *monitor_;
+        if (!config_.resume && (m.cycle().recording() || m.recording().recorder().currentId())) {
+            stopOnSignal_ = true;
+            m.cycle().stopButtonClick(false);
+        }
+    });
 }
 
 } // namespace lumaret

@@ -6,6 +6,7 @@
 // with the same ordered close as the window's. It builds no widget.
 
 #include "monitor/Monitor.h"
+#include "monitor/SignalClose.h"
 #include "update/UpdateClient.h"
 
 #include <QObject>
@@ -61,8 +62,8 @@ private:
     std::unique_ptr<Monitor> monitor_;
     UpdateClient updates_;
     bool closed_ = false;
-    bool signalled_ = false;
     bool closeWithoutSample_ = false;
+    SignalClose signalClose_;
     bool stopOnSignal_ = false;
     // 1 after a refused start or a pause on a login error.
     int exitStatus_ = 0;
