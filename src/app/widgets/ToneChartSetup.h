@@ -9,34 +9,32 @@
 
 namespace lumaret {
 
-inline void setupBitchart1(BitChartWidget& chart)
+template <typename Widget>
+void nameChart(Widget& chart, const char* name, void (*setup)(decltype(chart.model())))
 {
-    chart.setObjectName(QStringLiteral("Bitchart1"));
-    setupBitchart1(chart.model());
+    chart.setObjectName(QString::fromLatin1(name));
+    setup(chart.model());
 }
 
-inline void setupBitswapchart(BitChartWidget& chart)
+inline void setupBitchart1(BitChartWidget& c)
 {
-    chart.setObjectName(QStringLiteral("Bitswapchart"));
-    setupBitswapchart(chart.model());
+    nameChart(c, "Bitchart1", &setupBitchart1);
 }
-
-inline void setupSNRchart(LinediagChartWidget& chart)
+inline void setupBitswapchart(BitChartWidget& c)
 {
-    chart.setObjectName(QStringLiteral("SNRchart"));
-    setupSNRchart(chart.model());
+    nameChart(c, "Bitswapchart", &setupBitswapchart);
 }
-
-inline void setupQLNchart(LinediagChartWidget& chart)
+inline void setupSNRchart(LinediagChartWidget& c)
 {
-    chart.setObjectName(QStringLiteral("QLNchart"));
-    setupQLNchart(chart.model());
+    nameChart(c, "SNRchart", &setupSNRchart);
 }
-
-inline void setupHLogchart(LinediagChartWidget& chart)
+inline void setupQLNchart(LinediagChartWidget& c)
 {
-    chart.setObjectName(QStringLiteral("HLogchart"));
-    setupHLogchart(chart.model());
+    nameChart(c, "QLNchart", &setupQLNchart);
+}
+inline void setupHLogchart(LinediagChartWidget& c)
+{
+    nameChart(c, "HLogchart", &setupHLogchart);
 }
 
 inline void resetBitswapChart(BitChartWidget& chart, int lastToneIndex, DateTime now)
