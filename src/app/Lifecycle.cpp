@@ -164,7 +164,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
         recording().recorder().store().close();
     }
     event->accept();
-    Q_EMIT finished(exitStatus_);
+    Q_EMIT finished(0);
 }
 
 void MainWindow::closeOnSignal(const QString& signalName)

@@ -233,7 +233,6 @@ private:
     // A signal asked for the close; the close no longer waits for a sample.
     std::unique_ptr<SignalClose> signalClose_;
     bool closeWithoutSample_ = false;
-    int exitStatus_ = 0;
 };
 
 } // namespace lumaret

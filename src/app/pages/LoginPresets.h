@@ -25,8 +25,7 @@ struct PresetData {
 // program's data files are found (the settings directory first).
 PresetData loadPresetData(const QString& programDir);
 
-// Where the presets' message goes: the tests' hook, standard error for a
-// headless run (which goes on without presets), else a message box.
+// Where the presets' message goes: the tests' hook, else a message box.
 std::function<void(const QString&)> presetMessages(const AppConfig& config, QWidget* window);
 
 class LoginPresets : public QObject {

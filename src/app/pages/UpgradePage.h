@@ -5,7 +5,8 @@
 // it into the chosen directory, and opens the program's web site for the
 // Help button. Nothing here runs without an address in the settings, and
 // nothing blocks the window: every request answers later, through the event
-// loop. A headless run only reports a newer version in the event log.
+// loop. (A run without a window only reports a newer version in its event
+// log: HeadlessRun.)
 
 #include "core/DateTime.h"
 #include "update/UpdateClient.h"
