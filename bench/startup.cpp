@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from process start to the first shown main window, with a
 // settings file, as a ratio to a bare Qt program that shows an empty window on
-// the same machine in the same run (target <= 1.5). Both run on the offscreen
+// the same machine in the same run (target <= 1.3). Both run on the offscreen
 // platform, so the figure is the program's own work, not the X server's.
 
 #include "BenchSupport.h"
@@ -82,7 +82,7 @@ int main(int argc, char** argv)
     const double b = median(bare);
     const double o = median(ours);
     std::printf("start-up to first shown window: lumaret %.1f ms, bare Qt window %.1f ms, ratio %.2f (target "
-                "<= 1.5)\n",
+                "<= 1.3)\n",
                 o, b, o / b);
     return 0;
 }
