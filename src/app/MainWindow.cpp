@@ -7,23 +7,13 @@
 #include "app/pages/TweakingPage.h"
 #include "app/pages/UpgradePage.h"
 #include "app/widgets/BitChartWidget.h"
-#include "app/widgets/EventLogView.h"
-#include "app/widgets/FlowLayout.h"
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/PageControl.h"
 #include "monitor/RecordingFeed.h"
-#include "settings/IniFile.h"
 #include "update/Version.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
-#include <QCloseEvent>
-#include <QComboBox>
-#include <QFormLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -32,10 +22,8 @@
 #include <QSpinBox>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-#include <QTextStream>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <cstdio>
 
 namespace lumaret {
 
