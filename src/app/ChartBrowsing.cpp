@@ -86,9 +86,13 @@ bool ChartBrowsing::timeChartStep(int direction)
         return false;
     }
     const DateTime shift = *next - start;
+    // A page that reaches the end goes live again; one moved back stays put
+    // while samples arrive, so an earlier event can be studied.
+    const bool live = *next >= timeBounds().lastPageStart();
     for (TimeChart c : kTimeCharts) {
         LineChartModel& m = w_.timeChart(c)->model();
         m.setPageStart(m.pageStart() + shift);
+        m.setFollowing(live);
     }
     return true;
 }
@@ -98,7 +102,9 @@ void ChartBrowsing::timeChartJump(bool toStart)
     const TimeScrollBounds b = timeBounds();
     const DateTime target = toStart ? b.firstPageStart() : b.lastPageStart();
     for (TimeChart c : kTimeCharts) {
-        w_.timeChart(c)->model().setPageStart(target);
+        LineChartModel& m = w_.timeChart(c)->model();
+        m.setPageStart(target);
+        m.setFollowing(!toStart || target >= b.lastPageStart());
     }
 }
 
@@ -106,6 +112,8 @@ void ChartBrowsing::centreMarginChart(DateTime time)
 {
     LineChartModel& m = w_.timeChart(TimeChart::Margin)->model();
     m.setPageStart(centredPageStart(time, m.point(0).time, w_.config().minutesPerPage));
+    // The moment asked for stays in view while samples arrive.
+    m.setFollowing(false);
 }
 
 void ChartBrowsing::showExtremes(const SnrExtremes& e)

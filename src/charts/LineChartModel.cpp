@@ -136,7 +136,7 @@ bool LineChartModel::addPoint(bool afterGap, DateTime time, float up, float down
     }
     // A broken time stamp must not carry the page (and every tick label) off
     // to nowhere; the page simply stays where it was.
-    if (std::isfinite(start)) {
+    if (following_ && std::isfinite(start)) {
         pageStart_ = start;
     }
     requestRepaint();
@@ -176,6 +176,8 @@ bool LineChartModel::addMaxPoint(bool afterGap, DateTime time, float maxUp, floa
 void LineChartModel::clearPoints()
 {
     pageStart_ = clock_->now();
+    // A new recording is watched live.
+    following_ = true;
     if (pointCount_ != 0) {
         points_ = std::vector<LineChartPoint>(kGrowthStep);
         maxPoints_ = std::vector<LineChartPoint>(kGrowthStep);

@@ -24,7 +24,6 @@ namespace lumaret {
 // chart still gets a readable picture.
 inline constexpr QSize kLineChartCreatedSize{200, 150};
 
-
 // The ordinal picks the chart title. A fixed underlying type keeps an
 // ordinal read from elsewhere a valid value, so the setter can refuse it.
 enum LineChartType : int { ltMargin, ltSpeed, ltCRC, ltFEC, ltSwap };
@@ -58,6 +57,11 @@ public:
     void clearPoints();
     // True when the page start moved (and a repaint was requested).
     bool setPageStart(DateTime time);
+    // Following, each new point moves the page so that it ends with the
+    // point (the live view). A page the user moved back stays where it is
+    // while points arrive, until the view is brought back to now.
+    void setFollowing(bool following) { following_ = following; }
+    bool following() const { return following_; }
 
     int pointCount() const { return pointCount_; }
     // Slots allocated in the sample list.
@@ -154,6 +158,7 @@ private:
     std::optional<DateTime> lastMaxTime_;
     float highestValue_ = 0.0F;
     DateTime pageStart_ = 0.0;
+    bool following_ = true;
     int hoursPerPage_ = 2;
     float maxYValue_ = 10.0F;
     float minYValue_ = 0.0F;

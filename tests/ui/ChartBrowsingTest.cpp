@@ -140,6 +140,38 @@ TEST_F(ThreeHoursRecorded, DraggingMovesAllFiveChartsAFiftiethOfAPagePerMoveWith
     expectAllStartsAt(60, "never past one page before now");
 }
 
+// Studying an earlier event while recording: a page moved back stays where
+// it is as samples arrive (their points are kept); End, or a drag back to
+// the page that ends now, follows the samples again.
+TEST_F(ThreeHoursRecorded, APageMovedBackStaysWhileSamplesArriveUntilItIsBroughtBackToNow)
+{
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    const auto nextSample = [this](int minute) {
+        win.clock.set(start + minute * kOneMinute);
+        for (TimeChart c : kTimeCharts) {
+            win.w->monitor().addPoint(c, false, start + minute * kOneMinute, 5, 6);
+        }
+    };
+    QTest::keyClick(margin, Qt::Key_Home);
+    nextSample(181);
+    expectAllStartsAt(0, "Home, then a sample");
+    EXPECT_EQ(model(TimeChart::Margin).pointCount(), 182);
+
+    drag(margin, moves(3, -1));
+    nextSample(182);
+    expectAllStartsAt(7.2, "dragged forward but not to now, then a sample");
+
+    QTest::keyClick(margin, Qt::Key_End);
+    expectAllStartsAt(62, "End");
+    nextSample(183);
+    expectAllStartsAt(63, "live again: the page moves with the sample");
+
+    QTest::keyClick(margin, Qt::Key_Left);
+    drag(margin, moves(5, -1));
+    nextSample(184);
+    expectAllStartsAt(64, "a drag back to now follows again");
+}
+
 TEST_F(ThreeHoursRecorded, WheelAndKeysScrollTheTimeChartsWithinTheSameBounds)
 {
     LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
