@@ -37,9 +37,11 @@ void ChartBrowsing::connectCharts()
 {
     const auto seen = [this] { return sampleSeen(); };
     for (TimeChart c : kTimeCharts) {
-        w_.timeChart(c)->setScrolling(
+        LineChartWidget* chart = w_.timeChart(c);
+        chart->setScrolling(
             {true, false}, [this](int direction) { return timeChartStep(direction); },
             [this](bool toStart) { timeChartJump(toStart); }, seen);
+        chart->setPanning([this, chart](int dx) { timeChartPan(chart->model(), dx); });
     }
     connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
             [this](Qt::MouseButton button, int, int) {
@@ -75,6 +77,27 @@ TimeScrollBounds ChartBrowsing::timeBounds() const
     return {w_.cycle().recordingStart(), clock_.now(), w_.config().hoursPerPage};
 }
 
+void ChartBrowsing::timeChartPan(const LineChartModel& dragged, int dx)
+{
+    // One pixel of drag is one pixel of time on the chart being dragged; the
+    // page stays within the recording as a step does.
+    const TimeScrollBounds b = timeBounds();
+    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
+    const DateTime wanted = start - dx * b.pageDays() / dragged.timeWidth();
+    const DateTime next =
+        std::clamp(wanted, b.firstPageStart(), std::max(b.firstPageStart(), b.lastPageStart()));
+    moveTimeCharts(next - start, next >= b.lastPageStart());
+}
+
+void ChartBrowsing::moveTimeCharts(DateTime shift, bool live)
+{
+    for (TimeChart c : kTimeCharts) {
+        LineChartModel& m = w_.timeChart(c)->model();
+        m.setPageStart(m.pageStart() + shift);
+        m.setFollowing(live);
+    }
+}
+
 bool ChartBrowsing::timeChartStep(int direction)
 {
     // The margin chart leads; the others keep their distance from it, so a
@@ -85,15 +108,9 @@ bool ChartBrowsing::timeChartStep(int direction)
     if (!next) {
         return false;
     }
-    const DateTime shift = *next - start;
     // A page that reaches the end goes live again; one moved back stays put
     // while samples arrive, so an earlier event can be studied.
-    const bool live = *next >= timeBounds().lastPageStart();
-    for (TimeChart c : kTimeCharts) {
-        LineChartModel& m = w_.timeChart(c)->model();
-        m.setPageStart(m.pageStart() + shift);
-        m.setFollowing(live);
-    }
+    moveTimeCharts(*next - start, *next >= timeBounds().lastPageStart());
     return true;
 }
 

@@ -17,6 +17,7 @@ namespace lumaret {
 
 class MainWindow;
 class MaxMinDialog;
+class LineChartModel;
 class Monitor;
 
 class ChartBrowsing : public QObject {
@@ -44,6 +45,9 @@ protected:
 private:
     TimeScrollBounds timeBounds() const;
     bool timeChartStep(int direction);
+    void timeChartPan(const LineChartModel& dragged, int dx);
+    // Moves the five time charts together; live ones follow the samples.
+    void moveTimeCharts(DateTime shift, bool live);
     void timeChartJump(bool toStart);
     bool sampleSeen() const;
 

@@ -13,6 +13,7 @@
 
 #include <QSize>
 #include <QString>
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -143,6 +144,13 @@ public:
     void settleMaxYValue();
     // The drawing recomputes the left margin from the label width.
     void storeDrawnXOffset(int value) { xOffset_ = value; }
+    // ... and says how many pixels the page's time spans, so that a drag can
+    // move the picture with the pointer.
+    void storeDrawnTimeWidth(int pixels) { timeWidth_ = pixels; }
+    int timeWidth() const
+    {
+        return timeWidth_ > 0 ? timeWidth_ : std::max(1, controlSize_.width() - xOffset_ - 20);
+    }
 
 private:
     bool applyRangeRules(float up, float down);
@@ -170,6 +178,7 @@ private:
     bool showMaxUp_ = true;
     bool showMaxDown_ = true;
     int xOffset_ = 40;
+    int timeWidth_ = 0;
     int yOffset_ = 60;
     int graphThickness_ = 1;
     Colour upColour_ = kBlack;

@@ -372,6 +372,7 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     c.setBrush(systemWindowColour());
 
     drawTimeAxis(m, c, f, ts);
+    m.storeDrawnTimeWidth(f.lastTickX - f.x0 - 5);
 
     c.setFont(9, 0);
     const QString timeText = QStringLiteral("Time");

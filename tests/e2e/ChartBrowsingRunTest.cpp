@@ -71,8 +71,8 @@ TEST(ChartBrowsingRun, DragCentreFromTheDialogAndRecolourTheMarginChart)
     ASSERT_EQ(margin.pageStart(), margin.point(0).time)
         << "less than a page: the page starts at the first sample";
 
-    // Three hours on, forward two steps of 2.4 minutes, then back to the
-    // recording start and no further.
+    // Three hours on, forward 20 pixels of time, then back to the recording
+    // start and no further.
     clock.advanceSeconds(3 * 3600);
     auto drag = [chart](std::initializer_list<int> xs) {
         QTest::mousePress(chart, Qt::LeftButton, {}, QPoint(300, 150));
@@ -82,7 +82,7 @@ TEST(ChartBrowsingRun, DragCentreFromTheDialogAndRecolourTheMarginChart)
         QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(300, 150));
     };
     drag({290, 280});
-    EXPECT_NEAR((margin.pageStart() - recordingStart) / kOneMinute, 4.8, 1e-6);
+    EXPECT_NEAR((margin.pageStart() - recordingStart) / kOneMinute, 20 * 120.0 / margin.timeWidth(), 1e-6);
     drag({310, 320, 330});
     EXPECT_EQ(margin.pageStart(), recordingStart);
     drag({290, 280});

@@ -115,16 +115,21 @@ protected:
     }
 };
 
-TEST_F(ThreeHoursRecorded, DraggingMovesAllFiveChartsAFiftiethOfAPagePerMoveWithinTheRecording)
+// The picture moves with the pointer: a pixel of drag is a pixel of time,
+// however many mouse moves carry it.
+TEST_F(ThreeHoursRecorded, DraggingMovesAllFiveChartsWithThePointerWithinTheRecording)
 {
     expectAllStartsAt(60, "the newest page");
     LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
     ASSERT_TRUE(margin->isVisible());
+    const double minutesPerPixel = 120.0 / margin->model().timeWidth();
 
     drag(margin, moves(3, 1));
-    expectAllStartsAt(60 - 7.2, "three moves to the right");
+    expectAllStartsAt(60 - 30 * minutesPerPixel, "30 pixels to the right in three moves");
+    drag(margin, {300 - 30});
+    expectAllStartsAt(60, "and back in one");
 
-    drag(margin, moves(25, 1));
+    drag(margin, {300 + 2000});
     expectAllStartsAt(0, "stopped at the recording start");
     drag(margin, moves(1, 1));
     expectAllStartsAt(0, "and stays there");
@@ -135,8 +140,8 @@ TEST_F(ThreeHoursRecorded, DraggingMovesAllFiveChartsAFiftiethOfAPagePerMoveWith
     LineChartWidget* crc = win.find<LineChartWidget>("CRCchart");
     ASSERT_TRUE(crc->isVisible());
     drag(crc, moves(1, -1));
-    expectAllStartsAt(2.4, "one move to the left");
-    drag(crc, moves(25, -1));
+    expectAllStartsAt(10 * 120.0 / crc->model().timeWidth(), "ten pixels to the left");
+    drag(crc, {300 - 2000});
     expectAllStartsAt(60, "never past one page before now");
 }
 
@@ -158,8 +163,9 @@ TEST_F(ThreeHoursRecorded, APageMovedBackStaysWhileSamplesArriveUntilItIsBrought
     EXPECT_EQ(model(TimeChart::Margin).pointCount(), 182);
 
     drag(margin, moves(3, -1));
+    const double dragged = 30 * 120.0 / margin->model().timeWidth();
     nextSample(182);
-    expectAllStartsAt(7.2, "dragged forward but not to now, then a sample");
+    expectAllStartsAt(dragged, "dragged forward but not to now, then a sample");
 
     QTest::keyClick(margin, Qt::Key_End);
     expectAllStartsAt(62, "End");
@@ -167,7 +173,7 @@ TEST_F(ThreeHoursRecorded, APageMovedBackStaysWhileSamplesArriveUntilItIsBrought
     expectAllStartsAt(63, "live again: the page moves with the sample");
 
     QTest::keyClick(margin, Qt::Key_Left);
-    drag(margin, moves(5, -1));
+    drag(margin, {300 - 100});
     nextSample(184);
     expectAllStartsAt(64, "a drag back to now follows again");
 }

@@ -30,7 +30,8 @@ QSize ChartWidget::imageSize() const
 
 bool ChartWidget::saveImage(const QString& fileName)
 {
-    return saveChartPng(imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); }, fileName);
+    return saveChartPng(
+        imageSize(), [this](Canvas& c, QSize s) { paintChart(c, s); }, fileName);
 }
 
 void ChartWidget::paintEvent(QPaintEvent*)
@@ -98,6 +99,15 @@ void ChartWidget::mousePressEvent(QMouseEvent* event)
 void ChartWidget::mouseMoveEvent(QMouseEvent* event)
 {
     const QPoint p = event->position().toPoint();
+    if (pan_ && drag_.active()) {
+        if (const int dx = p.x() - drag_.dragX(); dx != 0) {
+            pan_(dx);
+            // The picture follows the pointer, not the other way round: a
+            // move refused at an end is not owed back.
+            drag_.moved(p.x(), true);
+        }
+        return;
+    }
     if (const int direction = drag_.direction(p.x()); direction != 0 && step_) {
         drag_.moved(p.x(), step_(direction));
     }

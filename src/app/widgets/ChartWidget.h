@@ -52,6 +52,11 @@ public:
         bool followRefused = false;
     };
     void setScrolling(ScrollRules rules, StepHandler step, JumpHandler jump, ScrollGate gate = {});
+    // A drag that moves the picture with the pointer: the handler gets how
+    // far the pointer went since the last move, in pixels (to the right
+    // positive). It replaces the drag's steps; the wheel and keys still step.
+    using PanHandler = std::function<void(int dx)>;
+    void setPanning(PanHandler pan) { pan_ = std::move(pan); }
     bool dragging() const { return drag_.active(); }
 
 Q_SIGNALS:
@@ -84,6 +89,7 @@ private:
     QSize snapshotSize_;
     ScrollRules rules_;
     StepHandler step_;
+    PanHandler pan_;
     JumpHandler jump_;
     ScrollGate gate_;
     DragTracker drag_;
