@@ -42,6 +42,7 @@ void ChartBrowsing::connectCharts()
             {true, false}, [this](int direction) { return timeChartStep(direction); },
             [this](bool toStart) { timeChartJump(toStart); }, seen);
         chart->setPanning([this, chart](int dx) { timeChartPan(chart->model(), dx); });
+        chart->setPaging([this](int direction) { timeChartPage(direction); });
     }
     connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
             [this](Qt::MouseButton button, int, int) {
@@ -86,6 +87,15 @@ void ChartBrowsing::timeChartPan(const LineChartModel& dragged, int dx)
     const DateTime wanted = start - dx * b.pageDays() / dragged.timeWidth();
     const DateTime next =
         std::clamp(wanted, b.firstPageStart(), std::max(b.firstPageStart(), b.lastPageStart()));
+    moveTimeCharts(next - start, next >= b.lastPageStart());
+}
+
+void ChartBrowsing::timeChartPage(int direction)
+{
+    const TimeScrollBounds b = timeBounds();
+    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
+    const DateTime last = std::max(b.firstPageStart(), b.lastPageStart());
+    const DateTime next = std::clamp(start - direction * b.pageDays(), b.firstPageStart(), last);
     moveTimeCharts(next - start, next >= b.lastPageStart());
 }
 

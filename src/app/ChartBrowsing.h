@@ -46,6 +46,7 @@ private:
     TimeScrollBounds timeBounds() const;
     bool timeChartStep(int direction);
     void timeChartPan(const LineChartModel& dragged, int dx);
+    void timeChartPage(int direction);
     // Moves the five time charts together; live ones follow the samples.
     void moveTimeCharts(DateTime shift, bool live);
     void timeChartJump(bool toStart);

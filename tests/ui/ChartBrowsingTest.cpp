@@ -178,6 +178,28 @@ TEST_F(ThreeHoursRecorded, APageMovedBackStaysWhileSamplesArriveUntilItIsBrought
     expectAllStartsAt(64, "a drag back to now follows again");
 }
 
+// Page Up and Page Down move a whole page, within the recording; the page
+// that ends now is live again.
+TEST_F(ThreeHoursRecorded, PageKeysMoveAWholePage)
+{
+    win.find<QSpinBox>("TimeperpageEdit")->setValue(1);
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    QTest::keyClick(margin, Qt::Key_End);
+    expectAllStartsAt(120, "End, pages of an hour");
+    QTest::keyClick(margin, Qt::Key_PageUp);
+    expectAllStartsAt(60, "Page Up");
+    QTest::keyClick(margin, Qt::Key_Left);
+    QTest::keyClick(margin, Qt::Key_PageUp);
+    expectAllStartsAt(0, "never before the recording");
+    QTest::keyClick(margin, Qt::Key_PageDown);
+    expectAllStartsAt(60, "Page Down");
+    EXPECT_FALSE(model(TimeChart::Margin).following());
+    QTest::keyClick(margin, Qt::Key_PageDown);
+    QTest::keyClick(margin, Qt::Key_PageDown);
+    expectAllStartsAt(120, "never past the page that ends now");
+    EXPECT_TRUE(model(TimeChart::Margin).following());
+}
+
 TEST_F(ThreeHoursRecorded, WheelAndKeysScrollTheTimeChartsWithinTheSameBounds)
 {
     LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");

@@ -172,6 +172,14 @@ void ChartWidget::keyPressEvent(QKeyEvent* event)
             jump_(event->key() == Qt::Key_Home);
         }
         break;
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!page_) {
+            QWidget::keyPressEvent(event);
+            return;
+        }
+        page_(event->key() == Qt::Key_PageUp ? 1 : -1);
+        break;
     default:
         QWidget::keyPressEvent(event);
         return;

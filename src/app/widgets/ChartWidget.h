@@ -57,6 +57,9 @@ public:
     // positive). It replaces the drag's steps; the wheel and keys still step.
     using PanHandler = std::function<void(int dx)>;
     void setPanning(PanHandler pan) { pan_ = std::move(pan); }
+    // Page Up (+1, towards the start) and Page Down (-1): a whole page.
+    using PageHandler = std::function<void(int direction)>;
+    void setPaging(PageHandler page) { page_ = std::move(page); }
     bool dragging() const { return drag_.active(); }
 
 Q_SIGNALS:
@@ -90,6 +93,7 @@ private:
     ScrollRules rules_;
     StepHandler step_;
     PanHandler pan_;
+    PageHandler page_;
     JumpHandler jump_;
     ScrollGate gate_;
     DragTracker drag_;
