@@ -78,49 +78,48 @@ TimeScrollBounds ChartBrowsing::timeBounds() const
     return {w_.cycle().recordingStart(), clock_.now(), w_.config().hoursPerPage};
 }
 
-void ChartBrowsing::timeChartPan(const LineChartModel& dragged, int dx)
-{
-    // One pixel of drag is one pixel of time on the chart being dragged; the
-    // page stays within the recording as a step does.
-    const TimeScrollBounds b = timeBounds();
-    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
-    const DateTime wanted = start - dx * b.pageDays() / dragged.timeWidth();
-    const DateTime next =
-        std::clamp(wanted, b.firstPageStart(), std::max(b.firstPageStart(), b.lastPageStart()));
-    moveTimeCharts(next - start, next >= b.lastPageStart());
-}
-
-void ChartBrowsing::timeChartPage(int direction)
-{
-    const TimeScrollBounds b = timeBounds();
-    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
-    const DateTime last = std::max(b.firstPageStart(), b.lastPageStart());
-    const DateTime next = std::clamp(start - direction * b.pageDays(), b.firstPageStart(), last);
-    moveTimeCharts(next - start, next >= b.lastPageStart());
-}
-
-void ChartBrowsing::moveTimeCharts(DateTime shift, bool live)
-{
-    for (TimeChart c : kTimeCharts) {
-        LineChartModel& m = w_.timeChart(c)->model();
-        m.setPageStart(m.pageStart() + shift);
-        m.setFollowing(live);
-    }
-}
-
-bool ChartBrowsing::timeChartStep(int direction)
+DateTime ChartBrowsing::leadingPageStart() const
 {
     // The margin chart leads; the others keep their distance from it, so a
     // chart moved on its own (centred from the dialog) stays where it was put
     // relative to the rest.
-    const DateTime start = w_.timeChart(TimeChart::Margin)->model().pageStart();
-    const auto next = scrolledPageStart(start, direction, timeBounds());
+    return w_.timeChart(TimeChart::Margin)->model().pageStart();
+}
+
+void ChartBrowsing::moveTimeChartsTo(DateTime wanted)
+{
+    // Never before the recording, never past the page that ends now. A page
+    // that reaches the end goes live again; one moved back stays put while
+    // samples arrive, so an earlier event can be studied.
+    const TimeScrollBounds b = timeBounds();
+    const DateTime next =
+        std::clamp(wanted, b.firstPageStart(), std::max(b.firstPageStart(), b.lastPageStart()));
+    const DateTime shift = next - leadingPageStart();
+    for (TimeChart c : kTimeCharts) {
+        LineChartModel& m = w_.timeChart(c)->model();
+        m.setPageStart(m.pageStart() + shift);
+        m.setFollowing(next >= b.lastPageStart());
+    }
+}
+
+void ChartBrowsing::timeChartPan(const LineChartModel& dragged, int dx)
+{
+    // One pixel of drag is one pixel of time on the chart being dragged.
+    moveTimeChartsTo(leadingPageStart() - dx * timeBounds().pageDays() / dragged.timeWidth());
+}
+
+void ChartBrowsing::timeChartPage(int direction)
+{
+    moveTimeChartsTo(leadingPageStart() - direction * timeBounds().pageDays());
+}
+
+bool ChartBrowsing::timeChartStep(int direction)
+{
+    const auto next = scrolledPageStart(leadingPageStart(), direction, timeBounds());
     if (!next) {
         return false;
     }
-    // A page that reaches the end goes live again; one moved back stays put
-    // while samples arrive, so an earlier event can be studied.
-    moveTimeCharts(*next - start, *next >= timeBounds().lastPageStart());
+    moveTimeChartsTo(*next);
     return true;
 }
 

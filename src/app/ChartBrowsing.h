@@ -47,8 +47,10 @@ private:
     bool timeChartStep(int direction);
     void timeChartPan(const LineChartModel& dragged, int dx);
     void timeChartPage(int direction);
-    // Moves the five time charts together; live ones follow the samples.
-    void moveTimeCharts(DateTime shift, bool live);
+    DateTime leadingPageStart() const;
+    // Moves the five time charts together, the leading one to wanted (kept
+    // within the recording); live ones follow the samples.
+    void moveTimeChartsTo(DateTime wanted);
     void timeChartJump(bool toStart);
     bool sampleSeen() const;
 

@@ -141,27 +141,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     closed_ = true;
-    if (cycle().busy()) {
-        // Closing without the sample: the worker is left to the program's
-        // end, and what the store holds is made final now.
-        recording().recorder().flush(true);
-    }
     // Closing is the way to cancel a download: nothing of it is written.
     upgrade_->cancel();
-    cycle().stopTimer();
     timer4_->stop();
-    monitor_->exitSnapshots();
-    writeSettings();
-    // A failed write leaves the previous file whole; there is nobody left
-    // to tell.
-    monitor_->writeErrorFile();
+    monitor_->closeDown([this] { writeSettings(); }, false);
     if (tray_) {
         tray_->hide();
-    }
-    if (cycle().busy()) {
-        // The program ends without unwinding: the store is closed here, so
-        // that it is left whole and readable without recovery.
-        recording().recorder().store().close();
     }
     event->accept();
     Q_EMIT finished(0);

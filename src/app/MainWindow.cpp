@@ -35,7 +35,6 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     mc.programDir = config_.programDir;
     mc.timings = config_.timings;
     mc.passwordStore = config_.passwordStore;
-    mc.caption = windowCaption();
     monitor_ = std::make_unique<Monitor>(mc, clock_);
 
     auto* central = new QWidget;

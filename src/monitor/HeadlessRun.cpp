@@ -11,22 +11,9 @@
 
 namespace lumaret {
 
-namespace {
-
-MonitorConfig withCaption(MonitorConfig config)
-{
-    if (config.caption.isEmpty()) {
-        config.caption = windowCaption();
-    }
-    return config;
-}
-
-} // namespace
-
 HeadlessRun::HeadlessRun(HeadlessConfig config, const Clock& clock, QObject* parent)
     : QObject(parent), config_(std::move(config)), clock_(clock),
-      monitor_(std::make_unique<Monitor>(withCaption(config_.monitor), clock_)),
-      updates_(config_.updateTimings),
+      monitor_(std::make_unique<Monitor>(config_.monitor, clock_)), updates_(config_.updateTimings),
       signalClose_(
           *this, monitor_->eventLog(), config_.signalGraceMs, [this] { return closed_; },
           [this](bool withoutSample) {
@@ -103,22 +90,14 @@ void HeadlessRun::checkForUpdate()
     if (!s.misc.checkUpdates || !server) {
         return;
     }
-    updates_.fetch(
-        updateFileUrl(*server, QStringLiteral("VERSION")), kMaxVersionFileBytes,
-        [this](std::optional<QByteArray> body) {
-            // Unreachable, silent, an error page, too long, not a
-            // number: nothing to report.
-            if (!body || closed_) {
-                return;
-            }
-            const VersionFile file = parseVersionFile(*body);
-            const QString own = config_.versionText.isEmpty() ? plainVersionText() : config_.versionText;
-            if (isNewer(file.newest, own, systemDecimalPoint())) {
-                monitor_->eventLog().addPlainLine(
-                    formatDateTime(clock_.now()) + QLatin1Char('\t') +
-                    QStringLiteral("Version %1 is available from the update server").arg(file.newest));
-            }
-        });
+    const QString own = config_.versionText.isEmpty() ? plainVersionText() : config_.versionText;
+    fetchNewerVersion(updates_, *server, own, [this](std::optional<VersionFile> file) {
+        if (file && !closed_) {
+            monitor_->eventLog().addPlainLine(
+                formatDateTime(clock_.now()) + QLatin1Char('\t') +
+                QStringLiteral("Version %1 is available from the update server").arg(file->newest));
+        }
+    });
 }
 
 void HeadlessRun::close()
@@ -134,31 +113,15 @@ void HeadlessRun::close()
         return;
     }
     closed_ = true;
-    Recorder& recorder = m.recording().recorder();
-    if (cycle.busy()) {
-        // Closing without the sample: the worker is left to the program's
-        // end, and what the store holds is made final now.
-        if (stopOnSignal_) {
-            m.eventLog().logEvent(24);
-            m.recording().recordingStopped(clock_.now());
-        }
-        recorder.flush(true);
-    }
-    cycle.stopTimer();
-    m.exitSnapshots();
-    // A run without a window of its own keeps the stored window bounds.
-    QString why;
-    if (!m.writeSettings(m.settings(), Positions::KeepAsRead, &why)) {
-        printLine(stderr, why);
-    }
-    // A failed write leaves the previous file whole; there is nobody left
-    // to tell.
-    m.writeErrorFile();
-    if (cycle.busy()) {
-        // The program ends without unwinding: the store is closed here, so
-        // that it is left whole and readable without recovery.
-        recorder.store().close();
-    }
+    m.closeDown(
+        [&m] {
+            // A run without a window of its own keeps the stored window bounds.
+            QString why;
+            if (!m.writeSettings(m.settings(), Positions::KeepAsRead, &why)) {
+                printLine(stderr, why);
+            }
+        },
+        stopOnSignal_);
     Q_EMIT finished(exitStatus_);
 }
 

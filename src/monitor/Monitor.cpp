@@ -12,6 +12,7 @@
 #include "settings/IniFile.h"
 #include "settings/PasswordStore.h"
 #include "settings/SettingsRules.h"
+#include "update/Version.h"
 
 namespace lumaret {
 
@@ -23,10 +24,22 @@ constexpr LineChartInstance kInstances[] = {LineChartInstance::Marginchart, Line
 
 } // namespace
 
+namespace {
+
+MonitorConfig withCaption(MonitorConfig config)
+{
+    if (config.caption.isEmpty()) {
+        config.caption = windowCaption();
+    }
+    return config;
+}
+
+} // namespace
+
 Monitor::Monitor(MonitorConfig config, const Clock& clock, QObject* parent)
-    : QObject(parent), config_(std::move(config)), clock_(clock), log_(clock), bits_(clock.now()),
-      bitswaps_(clock.now()), errors_(log_, [this] { return settings_.snapshots.directory; }),
-      snapshotter_(*this, log_, clock)
+    : QObject(parent), config_(withCaption(std::move(config))), clock_(clock), log_(clock),
+      bits_(clock.now()), bitswaps_(clock.now()),
+      errors_(log_, [this] { return settings_.snapshots.directory; }), snapshotter_(*this, log_, clock)
 {
     for (std::size_t i = 0; i < timeModels_.size(); ++i) {
         auto m = std::make_unique<LineChartModel>(&clock_);
@@ -430,6 +443,26 @@ void Monitor::annexMChanged(bool annexM)
 void Monitor::resetBitswapGraph()
 {
     processor_->resetBitswapGraph(clock_.now());
+}
+
+void Monitor::closeDown(const std::function<void()>& writeSettings, bool endRecording)
+{
+    const bool sampleRunning = cycle_->busy();
+    Recorder& recorder = recording_->recorder();
+    if (sampleRunning) {
+        if (endRecording) {
+            log_.logEvent(24);
+            recording_->recordingStopped(clock_.now());
+        }
+        recorder.flush(true);
+    }
+    cycle_->stopTimer();
+    exitSnapshots();
+    writeSettings();
+    errors_.writeFile();
+    if (sampleRunning) {
+        recorder.store().close();
+    }
 }
 
 // ---- snapshots ----

@@ -21,6 +21,7 @@
 
 #include <QObject>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -40,7 +41,8 @@ struct MonitorConfig {
     // per-tone arrays when asked) and every event.
     bool json = false;
     bool jsonTones = false;
-    // The caption the charts print in their corner.
+    // The caption the charts print in their corner (the program's name and
+    // version when empty).
     QString caption;
 };
 
@@ -108,8 +110,13 @@ public:
     // Snapshots: a button, the automatic pass and those of the close.
     void takeSnapshot(SnapshotSource source);
     void exitSnapshots();
-    // The history to errors.dat; false when it could not be written.
-    bool writeErrorFile() { return errors_.writeFile(); }
+    // The engine's part of the ordered close, once it waits for no sample:
+    // with a sample still running (left to the program's end) what the store
+    // holds is made final, and the recording ended first when asked; then
+    // the exit snapshots, the settings (written by writeSettings), errors.dat
+    // (a failure keeps the old file whole: nobody is left to tell), and the
+    // store closed so that it is left whole without recovery.
+    void closeDown(const std::function<void()>& writeSettings, bool endRecording);
 
     // CycleHost.
     LoginSettings loginSettings() override;

@@ -177,8 +177,8 @@ void UpdateClient::download(const QUrl& url, const QString& path, const QByteArr
     // Beside the final name, so that taking it is a rename within one file
     // system; a hidden name of the program's own, removed on failure.
     const QFileInfo target(path);
-    download_->file = std::make_unique<QTemporaryFile>(target.absolutePath() +
-                                                       QStringLiteral("/.lumaret-download-XXXXXX"));
+    download_->file =
+        std::make_unique<QTemporaryFile>(target.absolutePath() + QStringLiteral("/.lumaret-download-XXXXXX"));
     // Opened before anything is fetched: a directory that cannot take the
     // file fails at once instead of after the transfer.
     if (!download_->file->open()) {
@@ -325,6 +325,24 @@ void UpdateClient::cancel()
         }
         download_.reset();
     }
+}
+
+void fetchNewerVersion(UpdateClient& client, const QUrl& server, const QString& own,
+                       std::function<void(std::optional<VersionFile>)> done)
+{
+    client.fetch(updateFileUrl(server, QStringLiteral("VERSION")), kMaxVersionFileBytes,
+                 [own, done = std::move(done)](std::optional<QByteArray> body) {
+                     if (!body) {
+                         done(std::nullopt);
+                         return;
+                     }
+                     VersionFile file = parseVersionFile(*body);
+                     if (!isNewer(file.newest, own, systemDecimalPoint())) {
+                         done(std::nullopt);
+                         return;
+                     }
+                     done(std::move(file));
+                 });
 }
 
 } // namespace lumaret

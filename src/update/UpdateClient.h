@@ -8,6 +8,8 @@
 // taken gets a number ("name (1).ext"). Redirects are not followed: an answer
 // of 300 or above is a failure.
 
+#include "update/UpdateFile.h"
+
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QObject>
@@ -96,5 +98,11 @@ private:
     std::unique_ptr<Download> download_;
     QTimer retryTimer_;
 };
+
+// Asks the server for its version file. done gets the file when it names a
+// version newer than own; nothing for anything else (unreachable, silent, an
+// error page, too long, not a number, not newer), which nobody is told of.
+void fetchNewerVersion(UpdateClient& client, const QUrl& server, const QString& own,
+                       std::function<void(std::optional<VersionFile>)> done);
 
 } // namespace lumaret

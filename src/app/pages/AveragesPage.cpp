@@ -82,12 +82,12 @@ void AveragesPage::attach(ErrorBook& book, QSpinBox* daysEdit, QLabel* esLabel)
     book_ = &book;
     daysEdit_ = daysEdit;
     esLabel_ = esLabel;
-    connect(book_, &ErrorBook::changed, this, &AveragesPage::show);
+    connect(book_, &ErrorBook::changed, this, &AveragesPage::showBook);
     connect(daysEdit_, &QSpinBox::valueChanged, book_, &ErrorBook::setDays);
     book_->chooseDays(daysEdit_->value());
 }
 
-void AveragesPage::show()
+void AveragesPage::showBook()
 {
     const int errorDays = book_->history().errorDays();
     if (errorDays > 0) {

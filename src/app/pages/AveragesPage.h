@@ -32,7 +32,7 @@ public:
     const ErrorHistory& history() const { return book_->history(); }
 
 private:
-    void show();
+    void showBook();
     void copyToClipboard();
 
     ErrorBook* book_ = nullptr;

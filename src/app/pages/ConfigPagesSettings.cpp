@@ -144,6 +144,11 @@ void ConfigPages::connectChanges(const std::function<void()>& changed)
     std::sort(controls.begin(), controls.end());
     controls.erase(std::unique(controls.begin(), controls.end()), controls.end());
     for (QWidget* w : controls) {
+        // A spin box's or combo box's own editor reports through its owner.
+        if (qobject_cast<QAbstractSpinBox*>(w->parentWidget()) ||
+            qobject_cast<QComboBox*>(w->parentWidget())) {
+            continue;
+        }
         if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->isCheckable()) {
             connect(b, &QAbstractButton::toggled, this, changed);
         } else if (auto* c = qobject_cast<ColourButton*>(w)) {

@@ -138,34 +138,23 @@ void UpgradePage::checkVersion()
         return;
     }
     checking_ = true;
-    client_.fetch(
-        updateFileUrl(*server, QStringLiteral("VERSION")), kMaxVersionFileBytes,
-        [this, url = *server](std::optional<QByteArray> body) { versionFetched(url, std::move(body)); });
-}
-
-void UpgradePage::versionFetched(const QUrl& server, std::optional<QByteArray> body)
-{
-    // Unreachable, silent, an error page, too long, not a number: no offer
-    // and nothing to report.
-    if (!body) {
-        checking_ = false;
-        return;
-    }
-    versionFile_ = parseVersionFile(*body);
-    versionServer_ = server;
-    if (!isNewer(versionFile_.newest, versionText_, systemDecimalPoint())) {
-        checking_ = false;
-        return;
-    }
-    client_.fetch(updateFileUrl(server, QStringLiteral("CHANGELOG")), kMaxChangelogBytes,
-                  [this](std::optional<QByteArray> changes) {
-                      // The offer stands without a change log.
-                      if (changes) {
-                          changelog_->setPlainText(QString::fromUtf8(*changes));
-                      }
-                      checking_ = false;
-                      hooks_.offer();
-                  });
+    fetchNewerVersion(client_, *server, versionText_, [this, url = *server](std::optional<VersionFile> file) {
+        if (!file) {
+            checking_ = false;
+            return;
+        }
+        versionFile_ = std::move(*file);
+        versionServer_ = url;
+        client_.fetch(updateFileUrl(url, QStringLiteral("CHANGELOG")), kMaxChangelogBytes,
+                      [this](std::optional<QByteArray> changes) {
+                          // The offer stands without a change log.
+                          if (changes) {
+                              changelog_->setPlainText(QString::fromUtf8(*changes));
+                          }
+                          checking_ = false;
+                          hooks_.offer();
+                      });
+    });
 }
 
 void UpgradePage::downloadYes()

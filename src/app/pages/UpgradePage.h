@@ -58,7 +58,6 @@ public:
     bool checking() const { return checking_; }
 
 private:
-    void versionFetched(const QUrl& server, std::optional<QByteArray> body);
     void downloadFinished(bool ok, const QString& path, const QString& newest);
 
     ConfigPages& pages_;
