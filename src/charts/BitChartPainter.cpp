@@ -36,16 +36,12 @@ Scale makeScale(const BitChartModel& m, const Frame& f)
     return s;
 }
 
-void centredText(Canvas& c, int x, int y, const QString& text)
-{
-    c.textOut(x - c.textWidth(text) / 2, y, text);
-}
-
 void drawXAxisStepped(Canvas& c, const BitChartModel& m, const Frame& f, int px)
 {
     int x = f.x0 + px;
     int t = m.firstTone();
     const int half = px / 2;
+    ToneLabels labels(c, f.bottom + 4, f.w);
     while (x < f.right) {
         c.setPenStyle(PenStyle::Solid);
         c.moveTo(x - half, f.bottom + 2);
@@ -59,26 +55,37 @@ void drawXAxisStepped(Canvas& c, const BitChartModel& m, const Frame& f, int px)
         c.setPenStyle(PenStyle::Dotted);
         c.moveTo(x, f.bottom - 4);
         c.lineTo(x, 0);
-        centredText(c, x - px, f.bottom + 4, QString::number(t));
+        labels.add(x - px, QString::number(t));
         x += px;
         t += m.toneIncrement();
     }
-    centredText(c, x - px, f.bottom + 4, QString::number(t));
+    labels.add(x - px, QString::number(t));
 }
 
-void drawXAxisCompressed(Canvas& c, const BitChartModel& m, const Frame& f, int tonesPerLabel)
+// Labels on the squeezed axis stand at least this far apart.
+constexpr int kCompressedLabelPixels = 40;
+
+void drawXAxisCompressed(Canvas& c, const BitChartModel& m, const Frame& f)
 {
-    int x = f.x0;
-    int t = 0;
+    const int tpp = std::max(1, m.tonesperpixel());
+    const int step = niceToneStep(tpp, kCompressedLabelPixels);
+    // Minor ticks split a step of 2 in quarters, a step of 1 or 5 in fifths.
+    int lead = step;
+    while (lead >= 10) {
+        lead /= 10;
+    }
+    const int minor = std::max(1, step / (lead == 2 ? 4 : 5));
+    const int ticksPerLabel = step / minor;
+    ToneLabels labels(c, f.bottom + 4, f.w);
     c.setPenStyle(PenStyle::Solid);
-    while (m.lastTone() > t) {
-        for (int i = 0; i < 5; ++i) {
-            c.moveTo(x + 10 * i, i == 0 ? f.bottom + 4 : f.bottom + 2);
-            c.lineTo(x + 10 * i, f.bottom - 2);
+    for (int t = 0; m.lastTone() > t; t += step) {
+        const int x = f.x0 + t / tpp;
+        for (int i = 0; i < ticksPerLabel; ++i) {
+            const int xi = f.x0 + (t + i * minor) / tpp;
+            c.moveTo(xi, i == 0 ? f.bottom + 4 : f.bottom + 2);
+            c.lineTo(xi, f.bottom - 2);
         }
-        centredText(c, x, f.bottom + 4, QString::number(t));
-        x += 50;
-        t += tonesPerLabel;
+        labels.add(x, QString::number(t));
     }
 }
 
@@ -275,7 +282,6 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
     const int plotWidth = std::max(1, f.w - f.x0);
 
     int px = 0;
-    int tonesPerLabel = 0;
     if (m.bitswap()) {
         px = 50;
         m.setView(m.firstTone() + plotWidth, 50, 1);
@@ -284,7 +290,6 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
         m.setView(m.firstTone() + plotWidth / 3, 20, m.tonesperpixel());
     } else {
         const int tonesperpixel = m.lastTone() / plotWidth + 1;
-        tonesPerLabel = tonesperpixel * 50;
         m.setView(m.maxTone(), m.toneIncrement(), tonesperpixel);
     }
     const Scale s = makeScale(m, f);
@@ -294,7 +299,7 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
     if (m.expanded() || m.bitswap()) {
         drawXAxisStepped(c, m, f, px);
     } else {
-        drawXAxisCompressed(c, m, f, tonesPerLabel);
+        drawXAxisCompressed(c, m, f);
     }
     c.setFontSize(9);
     const QString caption = QStringLiteral("Tone number");

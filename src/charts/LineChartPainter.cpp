@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 namespace lumaret {
 
@@ -29,7 +30,22 @@ struct Frame {
     int pps = 1;
     int step = 1;
     int ppd = 0;
+    // With clipping on a linear axis, a value above the clip is drawn at the
+    // clip (the ceiling) and marked there, so a series never leaves the
+    // picture while the legend still names it.
+    bool clipping = false;
+    float clipAt = 0.0F;
 };
+
+bool isClipped(const Frame& f, float value)
+{
+    return f.clipping && value > f.clipAt;
+}
+
+float shownValue(const Frame& f, float value)
+{
+    return isClipped(f, value) ? f.clipAt : value;
+}
 
 QString twoDigits(int v)
 {
@@ -234,29 +250,92 @@ int invisibleFromX(const LineChartModel& m, const Frame& f)
     return f.width + std::clamp(m.graphThickness(), 1, 1000) + 1;
 }
 
-void drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
+// Marks along a clipped run stand at least this far apart, so a long run
+// reads as a row of marks rather than a smeared band.
+constexpr int kClipMarkSpacing = 12;
+
+// True when some value on the page stood above the ceiling.
+bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
 {
     const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
     const int count = m.pointCount();
     const int limit = invisibleFromX(m, f);
     const bool ordered = m.timesNonDecreasing();
+    std::vector<int> marks;
+    const auto noteClip = [&](const LineChartPoint& p, int x) {
+        if (isClipped(f, value(p)) && (marks.empty() || x - marks.back() >= kClipMarkSpacing)) {
+            marks.push_back(x);
+        }
+    };
     c.setPen(colour, m.graphThickness(), PenStyle::Solid);
     const LineChartPoint& start = m.point(first);
-    c.moveTo(xOf(f, start.time), yOf(f, value(start)));
+    c.moveTo(xOf(f, start.time), yOf(f, shownValue(f, value(start))));
+    noteClip(start, xOf(f, start.time));
     for (int i = first + 1; i < count; ++i) {
         const LineChartPoint& p = m.point(i);
         const int x = xOf(f, p.time);
         if (p.afterGap) {
             c.setPenStyle(PenStyle::Dotted);
         }
-        c.lineTo(x, yOf(f, value(p)));
+        c.lineTo(x, yOf(f, shownValue(f, value(p))));
         if (p.afterGap) {
             c.setPenStyle(PenStyle::Solid);
         }
+        noteClip(p, x);
         // After a scroll into the past the rest of the history lies beyond
         // the right edge; with ordered times nothing after this can show.
         if (ordered && x > limit) {
             break;
+        }
+    }
+    // Each mark is a small solid triangle pointing up, its base just above
+    // the ceiling: the value went higher than the chart shows.
+    if (!marks.empty()) {
+        const int ceilingY = yOf(f, f.clipAt);
+        c.setPen(colour, 1, PenStyle::Solid);
+        for (int x : marks) {
+            for (int row = 0; row < 4; ++row) {
+                const int y = std::max(0, ceilingY - 2 - row);
+                c.moveTo(x - 3 + row, y);
+                c.lineTo(x + 4 - row, y);
+            }
+        }
+    }
+    return !marks.empty();
+}
+
+// A dotted segment after a gap must stay readable where it runs along a
+// dotted grid line: the grid is wiped under every such segment, for both
+// series, before either line is drawn, so neither wipe covers a line.
+void clearUnderGaps(const LineChartModel& m, Canvas& c, const Frame& f, int first)
+{
+    const int count = m.pointCount();
+    const int limit = invisibleFromX(m, f);
+    const bool ordered = m.timesNonDecreasing();
+    bool any = false;
+    for (int i = first + 1; i < count && !any; ++i) {
+        any = m.point(i).afterGap;
+        if (ordered && xOf(f, m.point(i).time) > limit) {
+            break;
+        }
+    }
+    if (!any) {
+        return;
+    }
+    c.setPen(m.brushColour(), std::max(1, m.graphThickness()) + 2, PenStyle::Solid);
+    for (bool up : {true, false}) {
+        const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
+        for (int i = first + 1; i < count; ++i) {
+            const LineChartPoint& p = m.point(i);
+            const int x = xOf(f, p.time);
+            if (p.afterGap) {
+                const LineChartPoint& q = m.point(i - 1);
+                c.moveTo(xOf(f, q.time), yOf(f, shownValue(f, value(q))));
+                c.lineTo(x, yOf(f, shownValue(f, value(p))));
+            }
+            if (ordered && x > limit) {
+                break;
+            }
         }
     }
 }
@@ -278,7 +357,7 @@ void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, 
             continue;
         }
         const int x = xOf(f, p.time);
-        const int y = yOf(f, value(p));
+        const int y = yOf(f, shownValue(f, value(p)));
         if (joined) {
             // A gap leaves the max attainable line open: there was no reading.
             c.setPenStyle(p.afterGap ? PenStyle::Invisible : PenStyle::Dotted);
@@ -292,6 +371,54 @@ void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, 
         }
     }
     c.setPenStyle(PenStyle::Solid);
+}
+
+struct LegendEntry {
+    QString name;
+    Colour colour;
+    PenStyle style;
+    bool clipped = false;
+    bool shown = true;
+};
+
+// The legend names every line the chart draws, and says so when a series
+// stands at the ceiling somewhere on the page. Its box keeps its usual size
+// and grows to the left when a longer text needs it.
+void drawLegend(Canvas& c, int right, int thickness, const std::vector<LegendEntry>& entries, float clipAt)
+{
+    c.setFont(8, 0);
+    std::vector<std::pair<QString, const LegendEntry*>> rows;
+    int widest = 0;
+    for (const LegendEntry& e : entries) {
+        if (!e.shown) {
+            continue;
+        }
+        QString text = e.name;
+        if (e.clipped) {
+            text += QStringLiteral(" (clipped at %1)").arg(QString::number(static_cast<double>(clipAt)));
+        }
+        widest = std::max(widest, c.textWidth(text));
+        rows.emplace_back(text, &e);
+    }
+    const int left = std::min(right - 110, right - 5 - 27 - widest - 6);
+    const int bottom = 13 + 15 * static_cast<int>(rows.size());
+    c.setBrush(kWhite);
+    c.setPen(kBlack, 1, PenStyle::Solid);
+    c.rectangle(left, 5, right - 5, bottom);
+    c.setPenWidth(std::max(1, thickness));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int y = 15 + 15 * static_cast<int>(i);
+        c.setPenColour(rows[i].second->colour);
+        c.setPenStyle(rows[i].second->style);
+        c.moveTo(left + 5, y);
+        c.lineTo(left + 25, y);
+    }
+    // Text takes the font's colour, which stays black; the canvas writes
+    // text with the pen, so the pen turns black again first.
+    c.setPen(kBlack, 1, PenStyle::Solid);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        c.textOut(left + 27, 8 + 15 * static_cast<int>(i), rows[i].first);
+    }
 }
 
 } // namespace
@@ -396,37 +523,33 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     const QString title = lineChartTitle(m.chartType());
     c.textOut(5, f.bottom / 2 + c.textWidth(title) / 2, title);
 
+    f.clipping = m.useClipping() && !f.logScale;
+    f.clipAt = m.clipValue();
     const int count = m.pointCount();
     const int first = firstVisible(m, f.pageStart);
+    const bool maxLines = m.chartType() == ltSpeed;
+    bool upClipped = false;
+    bool downClipped = false;
     if (count > 1 && count - first >= 2) {
-        const bool maxLines = m.chartType() == ltSpeed;
-        drawDataLine(m, c, f, first, true, m.upColour());
+        clearUnderGaps(m, c, f, first);
+        upClipped = drawDataLine(m, c, f, first, true, m.upColour());
         if (maxLines && m.showMaxUp()) {
             drawMaxLine(m, c, f, first, true, m.upColour());
         }
-        drawDataLine(m, c, f, first, false, m.downColour());
+        downClipped = drawDataLine(m, c, f, first, false, m.downColour());
         if (maxLines && m.showMaxDown()) {
             drawMaxLine(m, c, f, first, false, m.downColour());
         }
     }
 
     if (m.showLegend()) {
-        c.setBrush(kWhite);
-        c.setPenColour(kBlack);
-        c.setPenStyle(PenStyle::Solid);
-        c.rectangle(right - 110, 5, right - 5, 43);
-        c.setPenColour(m.upColour());
-        c.moveTo(right - 105, 15);
-        c.lineTo(right - 85, 15);
-        c.setPenColour(m.downColour());
-        c.moveTo(right - 105, 30);
-        c.lineTo(right - 85, 30);
-        c.setFont(8, 0);
-        // Text takes the font's colour, which stays black; the canvas writes
-        // text with the pen, so the pen turns black again first.
-        c.setPenColour(kBlack);
-        c.textOut(right - 83, 8, QStringLiteral("Upstream"));
-        c.textOut(right - 83, 23, QStringLiteral("Downstream"));
+        drawLegend(c, right, m.graphThickness(), {
+            {QStringLiteral("Upstream"), m.upColour(), PenStyle::Solid, upClipped},
+            {QStringLiteral("Downstream"), m.downColour(), PenStyle::Solid, downClipped},
+            {QStringLiteral("Max attainable up"), m.upColour(), PenStyle::Dotted, false, maxLines && m.showMaxUp()},
+            {QStringLiteral("Max attainable down"), m.downColour(), PenStyle::Dotted, false,
+             maxLines && m.showMaxDown()},
+        }, f.clipAt);
     }
 }
 

@@ -18,6 +18,7 @@ int drawXAxis(Canvas& c, const LinediagChartModel& m, const Frame& f, int tpd)
     int maxTone = m.maxTone();
     int x = f.x0;
     int t = m.firstTone();
+    ToneLabels labels(c, f.bottom + 4, f.w);
     while (t < m.lastTone() && x <= f.right) {
         for (int i = 0; i < 5; ++i) {
             c.setPenStyle(PenStyle::Solid);
@@ -28,8 +29,7 @@ int drawXAxis(Canvas& c, const LinediagChartModel& m, const Frame& f, int tpd)
                 c.lineTo(x, 0);
             }
         }
-        const QString label = QString::number(t);
-        c.textOut(x - c.textWidth(label) / 2, f.bottom + 4, label);
+        labels.add(x, QString::number(t));
         maxTone = t;
         x += 50;
         t += tpd;

@@ -7,6 +7,9 @@
 #include "charts/Canvas.h"
 #include "charts/ChartTypes.h"
 
+#include <QString>
+#include <algorithm>
+
 namespace lumaret {
 
 struct ToneChartFrame {
@@ -24,6 +27,47 @@ inline void paintToneChartFrame(Canvas& c, const ToneChartFrame& f, Colour backg
     c.setBrush(plotFill);
     c.rectangle(f.x0, 0, f.right, f.bottom);
     c.setBrush(textBackground);
+}
+
+// The tone labels under the plot, left to right. Each stands centred under
+// its tick; one that would run past the picture's edge moves inside it, and
+// is left out when it would then cover the label before it: a label cut in
+// half ("16" for 160) misleads more than a missing one.
+class ToneLabels {
+public:
+    ToneLabels(Canvas& c, int y, int width) : c_(c), y_(y), width_(width) {}
+
+    void add(int centreX, const QString& text)
+    {
+        const int w = c_.textWidth(text);
+        const int x = std::max(0, std::min(centreX - w / 2, width_ - 1 - w));
+        if (x < nextFree_) {
+            return;
+        }
+        c_.textOut(x, y_, text);
+        nextFree_ = x + w + kGap;
+    }
+
+private:
+    static constexpr int kGap = 3;
+    Canvas& c_;
+    int y_;
+    int width_;
+    int nextFree_ = 0;
+};
+
+// The tones between two labels of a squeezed tone axis: the smallest step of
+// 1, 2 or 5 times a power of ten that keeps labels at least minPixels apart.
+inline int niceToneStep(int tonesPerPixel, int minPixels)
+{
+    const long long need = static_cast<long long>(std::max(1, tonesPerPixel)) * std::max(1, minPixels);
+    for (long long power = 1;; power *= 10) {
+        for (int base : {1, 2, 5}) {
+            if (base * power >= need) {
+                return static_cast<int>(base * power);
+            }
+        }
+    }
 }
 
 } // namespace lumaret

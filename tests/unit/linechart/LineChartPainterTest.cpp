@@ -572,6 +572,50 @@ TEST_F(LineChartPainterTest, LegendOnAndOff)
     }
 }
 
+// The legend names every line drawn: the dotted max attainable lines of the
+// speed chart when they are shown, nothing on other charts.
+TEST_F(LineChartPainterTest, LegendNamesTheMaxAttainableLines)
+{
+    struct Case {
+        const char* name;
+        LineChartType type;
+        bool maxUp;
+        bool maxDown;
+    };
+    const Case cases[] = {
+        {"both shown", ltSpeed, true, true},
+        {"upstream only", ltSpeed, true, false},
+        {"none shown", ltSpeed, false, false},
+        {"not a speed chart", ltMargin, true, true},
+    };
+    for (const Case& c : cases) {
+        LineChartModel m(&clock);
+        m.setUpColour(kUp);
+        m.setDownColour(kDown);
+        m.setChartType(c.type);
+        m.setShowMaxUp(c.maxUp);
+        m.setShowMaxDown(c.maxDown);
+        canvas.clear();
+        paintLineChart(m, canvas, {700, 370});
+        const bool speed = c.type == ltSpeed;
+        const Rec* up = canvas.findText(QStringLiteral("Max attainable up"));
+        EXPECT_EQ(up != nullptr, speed && c.maxUp) << c.name;
+        EXPECT_EQ(canvas.findText(QStringLiteral("Max attainable down")) != nullptr, speed && c.maxDown) << c.name;
+        int dotted = 0;
+        for (const Rec& r : canvas.lines()) {
+            dotted += (r.penColour == kUp || r.penColour == kDown) && r.penStyle == PenStyle::Dotted;
+        }
+        EXPECT_EQ(dotted, (speed && c.maxUp) + (speed && c.maxDown)) << c.name;
+        // The box holds one row of 15 pixels per line.
+        const int rows = 2 + (speed && c.maxUp) + (speed && c.maxDown);
+        bool box = false;
+        for (const Rec& r : canvas.records()) {
+            box = box || (r.op == Op::Rectangle && r.y1 == 5 && r.x2 == 699 - 5 && r.y2 == 13 + 15 * rows);
+        }
+        EXPECT_TRUE(box) << c.name;
+    }
+}
+
 TEST_F(LineChartPainterTest, TitleDateAndVersion)
 {
     model.setChartType(ltSpeed);

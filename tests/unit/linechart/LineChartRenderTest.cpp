@@ -154,6 +154,122 @@ TEST(LineChartRender, PaintsSharpAtPixelRatioTwo)
     }
 }
 
+// Pixels of a colour in a column of the plot, above the given row.
+int inkAbove(const QImage& image, Colour colour, int x, int belowRow)
+{
+    int n = 0;
+    for (int y = 0; y < belowRow; ++y) {
+        n += pixel(image, x, y) == colour;
+    }
+    return n;
+}
+
+// A series above the clip is drawn at the ceiling with marks, in its own
+// colour, and the legend says where it was clipped; off or on a logarithmic
+// axis (which shows every value) nothing is clipped.
+TEST(LineChartRender, ValuesAboveTheClipStandAtTheCeiling)
+{
+    struct Case {
+        const char* what;
+        bool clipping;
+        bool logY;
+        bool clippedLegend;
+    };
+    const Case cases[] = {
+        {"clipping on", true, false, true},
+        {"clipping off", false, false, false},
+        {"logarithmic axis", true, true, false},
+    };
+    for (const Case& c : cases) {
+        ManualClock clock(kStart);
+        LineChartModel m(&clock);
+        configureLineChart(m, LineChartInstance::FECchart);
+        m.setClipValue(200.0F);
+        m.setUseClipping(c.clipping);
+        m.setLogYScale(c.logY);
+        for (int i = 0; i < 40; ++i) {
+            m.addPoint(false, kStart + i * kOneMinute, 5.0F, 1000.0F);
+        }
+        m.setPageStart(kStart);
+        const QSize size(600, 300);
+        const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
+        const QImage image = renderChart(size, paint);
+        // The margin depends on the font; the recording below measures text
+        // its own way.
+        const int x0 = m.xOffset();
+
+        // Downstream runs flat along the top of its range, left of the
+        // legend box in the top right corner.
+        RecordingCanvas rec;
+        paintLineChart(m, rec, size);
+        int downY = -1;
+        int marks = 0;
+        for (const auto& r : rec.lines()) {
+            if (r.penColour == kDownColourDefault && r.penWidth == m.graphThickness() && r.x1 < 300 && downY < 0) {
+                downY = r.y1;
+            }
+            marks += r.penColour == kDownColourDefault && r.x1 < 300 && r.y1 == r.y2 && r.y1 < downY;
+        }
+        ASSERT_GE(downY, 0) << c.what;
+        int drawn = 0;
+        for (int x = x0 + 6; x < 300; ++x) {
+            drawn += pixel(image, x, downY) == kDownColourDefault;
+        }
+        EXPECT_GT(drawn, 100) << c.what << ": the series is drawn in the picture";
+        EXPECT_EQ(marks > 0, c.clippedLegend) << c.what;
+        if (c.clippedLegend) {
+            EXPECT_GE(inkAbove(image, kDownColourDefault, x0 + 5, downY), 3) << "mark over the first clipped value";
+            EXPECT_NE(rec.findText(QStringLiteral("Downstream (clipped at 200)")), nullptr);
+        } else {
+            EXPECT_NE(rec.findText(QStringLiteral("Downstream")), nullptr) << c.what;
+        }
+        EXPECT_NE(rec.findText(QStringLiteral("Upstream")), nullptr) << c.what << ": upstream stays below the clip";
+    }
+}
+
+// A dotted stretch after a gap that runs along a dotted grid line keeps its
+// dots readable: no grid ink shows between them.
+TEST(LineChartRender, GapDotsStayVisibleOnAGridLine)
+{
+    ManualClock clock(kStart);
+    LineChartModel m(&clock);
+    configureLineChart(m, LineChartInstance::Marginchart);
+    m.setGraphColour(kChartBackgroundDefault);
+    m.setShowLegend(false);
+    // 5 dB lies on a grid line of the 0..10 axis.
+    m.addPoint(false, kStart, 5.0F, 2.5F);
+    m.addPoint(false, kStart + 10 * kOneMinute, 5.0F, 2.5F);
+    m.addPoint(true, kStart + 60 * kOneMinute, 5.0F, 2.5F);
+    m.setPageStart(kStart);
+    const QSize size(600, 300);
+    const QImage image = renderChart(size, [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); });
+
+    RecordingCanvas rec;
+    paintLineChart(m, rec, size);
+    const std::vector<RecordingCanvas::Record> lines = rec.lines();
+    const RecordingCanvas::Record* gap = nullptr;
+    bool onGrid = false;
+    for (const auto& r : lines) {
+        if (r.penColour == kUpColourDefault && r.penStyle == PenStyle::Dotted) {
+            gap = &r;
+        }
+    }
+    ASSERT_NE(gap, nullptr);
+    for (const auto& r : lines) {
+        onGrid = onGrid || (r.penColour == kBlack && r.penStyle == PenStyle::Dotted && r.y1 == r.y2 && r.y1 == gap->y1);
+    }
+    ASSERT_TRUE(onGrid) << "the case needs the gap on a grid line";
+    int dots = 0;
+    int grid = 0;
+    for (int x = gap->x1 + 2; x < gap->x2 - 2; ++x) {
+        const Colour p = pixel(image, x, gap->y1);
+        dots += p == kUpColourDefault;
+        grid += p == kBlack;
+    }
+    EXPECT_GT(dots, (gap->x2 - gap->x1) / 5);
+    EXPECT_EQ(grid, 0);
+}
+
 // The widget composes every paint in one kept picture; only a new size or
 // pixel ratio makes a new one.
 TEST(LineChartRender, PictureIsKeptAcrossPaints)

@@ -5,6 +5,7 @@
 #include "charts/BitChartPainter.h"
 
 #include <gtest/gtest.h>
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -52,27 +53,32 @@ protected:
     RecordingCanvas canvas;
 };
 
-TEST_F(BitChartPaint, CompressedViewSqueezesAllTonesAndLabelsEvery50Pixels)
+// The squeezed axis labels steps of 1, 2 or 5 times a power of ten, at
+// least 40 pixels apart, each under the column its tone is drawn in.
+TEST_F(BitChartPaint, CompressedViewSqueezesAllTonesAndLabelsNiceSteps)
 {
     struct Case {
+        int width;
         int lastTone;
         int tonesperpixel;
         QStringList labels;
     };
     const Case cases[] = {
-        {4095, 6, numbers(0, 300, 3900)},
-        {511, 1, numbers(0, 50, 500)},
-        {255, 1, numbers(0, 50, 250)},
+        {kW, 4095, 6, numbers(0, 500, 4000)},
+        {500, 4095, 9, numbers(0, 500, 4000)},
+        {1400, 4095, 4, numbers(0, 200, 4000)},
+        {kW, 511, 1, numbers(0, 50, 500)},
+        {kW, 255, 1, numbers(0, 50, 250)},
     };
     for (const Case& c : cases) {
         m.showData(c.lastTone, 45000.6);
-        paint();
+        paint({c.width, kH});
         EXPECT_EQ(m.tonesperpixel(), c.tonesperpixel) << c.lastTone;
         const auto labels = xLabels();
-        ASSERT_EQ(labelTexts(labels), c.labels) << c.lastTone;
-        for (std::size_t i = 0; i < labels.size(); ++i) {
-            const int centre = kX0 + 50 * static_cast<int>(i);
-            EXPECT_EQ(labels[i].x1, centre - sixPerChar(labels[i].text) / 2) << labels[i].text.toStdString();
+        ASSERT_EQ(labelTexts(labels), c.labels) << c.width << ' ' << c.lastTone;
+        for (const auto& label : labels) {
+            const int centre = kX0 + label.text.toInt() / c.tonesperpixel;
+            EXPECT_EQ(label.x1, centre - sixPerChar(label.text) / 2) << label.text.toStdString();
         }
         // Compressed labels carry no grid lines.
         for (const auto& r : canvas.lines()) {
@@ -107,9 +113,12 @@ TEST_F(BitChartPaint, SteppedViewsLabelFromFirstTone)
         EXPECT_EQ(m.maxTone(), c.maxTone);
         const auto labels = xLabels();
         ASSERT_EQ(labelTexts(labels), c.labels) << c.firstTone;
+        // Centred under its tick; the last one moves inside the picture
+        // rather than running past its edge.
         for (std::size_t i = 0; i < labels.size(); ++i) {
             const int centre = kX0 + c.spacing * static_cast<int>(i);
-            EXPECT_EQ(labels[i].x1, centre - sixPerChar(labels[i].text) / 2);
+            const int w = sixPerChar(labels[i].text);
+            EXPECT_EQ(labels[i].x1, std::min(centre - w / 2, kW - 1 - w)) << labels[i].text.toStdString();
         }
         // A dotted grid line rises from every major tick right of the axis.
         int grid = 0;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "charts/BitChartPainter.h"
+#include "charts/LinediagChartPainter.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/ToneChartSetup.h"
@@ -248,6 +249,70 @@ TEST_F(ToneChartPng, QlnCurveInBandColours)
     EXPECT_TRUE(near(img.pixelColor(50 + 500 / 5, y), QColor(255, 0, 0)));
     EXPECT_TRUE(near(img.pixelColor(50 + 1000 / 5, y), QColor(0, 128, 0)));
     EXPECT_GT(darkPixels(img, QRect(4, 60, 16, 140)), 10);
+}
+
+// Tone labels near the right edge move inside the picture or are left out,
+// never cut: the chart is painted into a wider image, and nothing may land
+// right of the width it was given, at any width.
+TEST_F(ToneChartPng, ToneLabelsStayInsideThePicture)
+{
+    BitChartWidget bits(nullptr, &clock);
+    setupBitchart1(bits);
+    bits.setDoBitloading(true);
+    LinediagChartWidget snr(nullptr, &clock);
+    setupSNRchart(snr);
+    for (int k = 0; k <= 4095; ++k) {
+        bits.setBits(k, 8);
+        snr.setValue(k, 30.0F);
+    }
+    struct Case {
+        const char* what;
+        int lastTone;
+        bool expanded;
+        bool bitswap;
+        bool linediag;
+    };
+    const Case cases[] = {
+        {"bitloading compressed", 4095, false, false, false}, {"bitloading expanded", 511, true, false, false},
+        {"bitswaps", 4095, false, true, false},               {"SNR per tone", 511, false, false, true},
+        {"SNR per tone expanded", 4095, true, false, true},
+    };
+    constexpr QRgb kOutside = 0xFFFF00FF;
+    constexpr int kHeight = 300;
+    constexpr int kLabelTop = kHeight - 40 + 5;
+    for (const Case& c : cases) {
+        bits.model().setBitswap(c.bitswap);
+        bits.setExpanded(c.expanded);
+        bits.showData(c.lastTone);
+        snr.setExpanded(c.expanded);
+        snr.showData(c.lastTone);
+        int labelled = 0;
+        for (int width = 300; width <= 800; width += 7) {
+            QImage image(width + 60, kHeight, QImage::Format_RGB32);
+            image.fill(kOutside);
+            {
+                QPainter painter(&image);
+                PainterCanvas canvas(painter);
+                const QSize size(width, kHeight);
+                if (c.linediag) {
+                    paintLinediagChart(canvas, size, snr.model(), 45000.5);
+                } else {
+                    paintBitChart(canvas, size, bits.model());
+                }
+            }
+            // The rows of the tone labels, below the ticks (which may run on
+            // past the edge unseen) and above the axis caption.
+            int outside = 0;
+            for (int y = kLabelTop; y < kLabelTop + 14; ++y) {
+                for (int x = width; x < image.width(); ++x) {
+                    outside += image.pixel(x, y) != kOutside;
+                }
+            }
+            EXPECT_EQ(outside, 0) << c.what << " at width " << width;
+            labelled += darkPixels(image, QRect(width - 30, kLabelTop, 29, 11)) > 0;
+        }
+        EXPECT_GT(labelled, 0) << c.what << ": labels still reach the right end at some widths";
+    }
 }
 
 TEST_F(ToneChartPng, UnshownChartStillWritesAPicture)
