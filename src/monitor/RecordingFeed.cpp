@@ -2,6 +2,7 @@
 #include "monitor/RecordingFeed.h"
 
 #include "monitor/Monitor.h"
+#include "monitor/RecordedCharts.h"
 #include "monitor/SampleProcessor.h"
 #include "recording/CsvExport.h"
 #include "recording/JsonLines.h"
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 
@@ -241,14 +243,7 @@ void RecordingFeed::replay(const RecordingInfo& info)
             tail.firstSeq);
     });
     for (const SampleRow& row : rows) {
-        if (row.max) {
-            charts[kSeriesSpeed]->addMaxPoint(row.afterGap, row.time, row.max->up, row.max->down);
-        }
-        for (std::size_t c = 0; c < charts.size(); ++c) {
-            if (const auto& p = row.charts[c]) {
-                charts[c]->addPoint(row.afterGap, row.time, p->up, p->down);
-            }
-        }
+        addRowToCharts(row, charts);
     }
     rows = {};
 
@@ -319,14 +314,16 @@ bool RecordingFeed::continueRecording(const RecordingInfo& info)
     return true;
 }
 
-QString RecordingFeed::exportTo(const QString& path)
+QString RecordingFeed::exportTo(const QString& path, std::optional<std::int64_t> id)
 {
     recorder_.flush();
     RecordingStore& store = recorder_.store();
     if (!store.isOpen()) {
         return QStringLiteral("There is no recording store.");
     }
-    std::optional<std::int64_t> id = recorder_.currentId();
+    if (!id) {
+        id = recorder_.currentId();
+    }
     if (!id) {
         if (const auto latest = store.latest()) {
             id = latest->id;
@@ -335,6 +332,9 @@ QString RecordingFeed::exportTo(const QString& path)
     if (!id) {
         return QStringLiteral("There is no recording to export yet.");
     }
+    if (busyReading()) {
+        return QStringLiteral("the recordings are being read; try again when that is done");
+    }
     QString error;
     runWithProgress(QStringLiteral("Exporting the recording..."), true, [&](const auto& progress) {
         error = exportCsv(store, *id, path, QTimeZone::systemTimeZone(), progress);
@@ -342,9 +342,82 @@ QString RecordingFeed::exportTo(const QString& path)
     return error;
 }
 
-void RecordingFeed::runWithProgress(const QString& label, bool cancellable,
+std::vector<RecordingInfo> RecordingFeed::recordingList()
+{
+    recorder_.flush();
+    RecordingStore& store = recorder_.store();
+    if (!store.isOpen()) {
+        return {};
+    }
+    std::vector<RecordingInfo> list = store.recordings();
+    std::reverse(list.begin(), list.end());
+    return list;
+}
+
+QString RecordingFeed::readInto(std::int64_t id, RecordedCharts& charts, bool* cancelled)
+{
+    recorder_.flush();
+    RecordingStore& store = recorder_.store();
+    if (!store.isOpen()) {
+        return QStringLiteral("there is no recording store");
+    }
+    if (busyReading()) {
+        return QStringLiteral("the recordings are being read; try again when that is done");
+    }
+    const std::optional<RecordingInfo> info = store.recording(id);
+    if (!info) {
+        return QStringLiteral("there is no such recording");
+    }
+    // What a resume would load: years of rows would fill the memory with
+    // points nobody scrolls to; the export has them all.
+    std::vector<SampleRow> rows;
+    bool read = true;
+    bool whole = true;
+    const bool done =
+        runWithProgress(QStringLiteral("Reading the recording..."), true, [&](const ReadProgress& progress) {
+            const RecordingStore::Tail tail = store.tail(id, kResumeDays);
+            whole = tail.count >= info->sampleCount;
+            rows.reserve(static_cast<std::size_t>(tail.count));
+            bool going = true;
+            read = store.forEachSample(
+                id,
+                [&](const SampleRow& row) {
+                    if (!going) {
+                        return;
+                    }
+                    rows.push_back(row);
+                    if (rows.size() % 4096 == 0) {
+                        going = progress(static_cast<std::int64_t>(rows.size()), tail.count);
+                    }
+                },
+                tail.firstSeq);
+        });
+    if (!done) {
+        if (cancelled) {
+            *cancelled = true;
+        }
+        return QStringLiteral("the reading was cancelled");
+    }
+    if (!read) {
+        return QStringLiteral("the store could not be read: ") + store.lastError();
+    }
+    charts.begin(*info);
+    for (const SampleRow& row : rows) {
+        charts.add(row);
+    }
+    charts.finish(whole);
+    return QString();
+}
+
+bool RecordingFeed::runWithProgress(const QString& label, bool cancellable,
                                     const std::function<void(const ReadProgress&)>& work)
 {
+    // One read at a time: the window's own loop runs while it waits, and a
+    // second read begun from there would end the first one's wait.
+    if (longRead_) {
+        return false;
+    }
+    longRead_ = true;
     std::atomic<std::int64_t> done{0};
     std::atomic<std::int64_t> total{0};
     std::atomic<bool> cancelled{false};
@@ -369,6 +442,8 @@ void RecordingFeed::runWithProgress(const QString& label, bool cancellable,
         loop.exec();
     }
     thread->wait();
+    longRead_ = false;
+    return !cancelled.load();
 }
 
 void RecordingFeed::printJson()

@@ -17,10 +17,12 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace lumaret {
 
 class Monitor;
+class RecordedCharts;
 class SampleProcessor;
 
 // A long read of the store reports (done, total) and learns whether to go on.
@@ -63,8 +65,22 @@ public:
     bool offerResume(const std::function<bool(const QString& question)>& ask);
     // Loads the recording into the charts and goes on recording it.
     bool continueRecording(const RecordingInfo& info);
-    // The current recording, else the latest, as CSV. Empty on success.
-    QString exportTo(const QString& path);
+    // The recording of the given id (by default the current one, else the
+    // latest) as CSV. Empty on success, else why not.
+    QString exportTo(const QString& path, std::optional<std::int64_t> id = std::nullopt);
+
+    // Every recording of the store, newest first; what the running one
+    // gathered is written first, so that its count is up to date.
+    std::vector<RecordingInfo> recordingList();
+    // The recording samples are added to now, if any.
+    std::optional<std::int64_t> currentId() const { return recorder_.currentId(); }
+    // Reads a recording into charts of its own (as far back as a resume
+    // would), off this thread with the progress shown; the live charts and
+    // the recording under way go on. Empty on success, else why not (and
+    // *cancelled set when the user called it off).
+    QString readInto(std::int64_t id, RecordedCharts& charts, bool* cancelled = nullptr);
+    // A long read of the store is under way; another waits for it to end.
+    bool busyReading() const { return longRead_; }
 
     // How far back a resume loads: what the charts can show.
     static constexpr double kResumeDays = 31.0;
@@ -74,8 +90,9 @@ private:
     std::vector<ToneSnapshot> toneSnapshots() const;
     void replay(const RecordingInfo& info);
     // Runs a long read of the store on a thread of its own while the window
-    // goes on painting, with a progress bar after half a second.
-    void runWithProgress(const QString& label, bool cancellable,
+    // goes on painting, with a progress bar after half a second. False when
+    // another read was under way (nothing was done) or this one cancelled.
+    bool runWithProgress(const QString& label, bool cancellable,
                          const std::function<void(const ReadProgress&)>& work);
     void printJson();
     void printEvent(int code, DateTime time, const QString& text);
@@ -90,6 +107,7 @@ private:
     std::optional<SampleRow> lastSeries_;
     DateTime sampleTime_ = 0.0;
     bool replaying_ = false;
+    bool longRead_ = false;
     bool offered_ = false;
 };
 

@@ -290,6 +290,7 @@ void SamplingCycle::stopButtonClick(bool isPause)
         log_.logEvent(24);
         host_.setRecordingLabel(QStringLiteral("Not recording"), true);
         newRecording_ = true;
+        stoppedBefore_ = true;
         host_.setTrayHint(QStringLiteral("Not recording"));
         host_.recordingStopped(clock_.now());
     }
@@ -691,7 +692,14 @@ void SamplingCycle::continueRecording(DateTime recordingStart, DateTime lastSamp
 
 void SamplingCycle::resetValues()
 {
-    log_.logEvent(21);
+    // After a Stop the charts empty: say plainly that this is another
+    // recording and the stopped one is not lost.
+    if (stoppedBefore_) {
+        log_.logEvent(21,
+                      QStringLiteral("A new recording begins; the stopped one is kept under Recordings..."));
+    } else {
+        log_.logEvent(21);
+    }
     const DateTime now = clock_.now();
     recordingStart_ = now;
     lastTickTime_ = 0;

@@ -202,6 +202,8 @@ private:
     int pollMs_ = 50;
 
     bool newRecording_ = true;
+    // A recording of this run ended with Stop.
+    bool stoppedBefore_ = false;
     // Start comes from continueRecording: no pause to bridge.
     bool continuing_ = false;
     bool busy_ = false;

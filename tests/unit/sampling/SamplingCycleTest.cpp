@@ -217,6 +217,17 @@ TEST_F(CycleTest, StartPauseResumeStop)
     EXPECT_EQ(eventMessages(log),
               (QStringList{QStringLiteral("Recording started"), QStringLiteral("Recording paused"),
                            QStringLiteral("Recording resumed"), QStringLiteral("Recording stopped")}));
+
+    // Start after Stop empties the charts: the log says another recording
+    // begins, stamped with its start, and that the stopped one is kept.
+    clock.advanceSeconds(60);
+    cycle->startButtonClick();
+    EXPECT_TRUE(host.recordingLabel.startsWith(QStringLiteral("Recording started ")));
+    const QString line = log.lines().filter(QStringLiteral("new recording")).value(0);
+    EXPECT_TRUE(line.startsWith(formatDateTime(clock.now()) + QStringLiteral("\tA new recording begins")))
+        << line.toStdString();
+    EXPECT_TRUE(line.contains(QStringLiteral("Recordings..."))) << line.toStdString();
+    cycle->stopButtonClick(false);
 }
 
 TEST_F(CycleTest, TickWaitsForTheIntervalWithFractionKept)
