@@ -3,6 +3,9 @@
 
 #include "parsing/TextScan.h"
 
+#include <QRegularExpression>
+#include <QStringList>
+
 #include <cmath>
 #include <limits>
 
@@ -50,21 +53,50 @@ bool extractNumbers(QStringView line, bool skipToEquals, bool thomson, ParserSta
 
 QString timeString(std::uint32_t seconds)
 {
-    const std::uint32_t sec = seconds % 60;
+    const std::uint32_t days = seconds / 86400;
+    const std::uint32_t hours = (seconds / 3600) % 24;
     const std::uint32_t min = (seconds / 60) % 60;
-    std::uint32_t hours = seconds / 3600;
-    std::uint32_t days = 0;
-    if (hours >= 24) {
-        days = hours / 24;
-        hours = hours % 24;
-    }
-    QString text;
+    const std::uint32_t sec = seconds % 60;
+    QStringList parts;
     if (days > 0) {
-        text = QString::number(days) + QStringLiteral(" day") + (days > 1 ? QStringLiteral("s") : QString());
+        parts << QString::number(days) + (days == 1 ? QStringLiteral(" day") : QStringLiteral(" days"));
     }
-    text += u' ' + QString::number(hours) + QStringLiteral(" hour") + (hours > 1 ? QStringLiteral("s") : QString());
-    text += u' ' + QString::number(min) + QStringLiteral(" min ") + QString::number(sec) + QStringLiteral(" sec");
-    return text;
+    if (hours > 0) {
+        parts << QString::number(hours) + (hours == 1 ? QStringLiteral(" hour") : QStringLiteral(" hours"));
+    }
+    if (min > 0) {
+        parts << QString::number(min) + QStringLiteral(" min");
+    }
+    if (sec > 0 || parts.isEmpty()) {
+        parts << QString::number(sec) + QStringLiteral(" sec");
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+QString routerDurationText(const QString& text)
+{
+    static const QRegularExpression units(
+        QStringLiteral(R"(^\s*(?:\d{1,10}\s*(?:days?|hours?|mins?|secs?)[\s,]*)+$)"));
+    static const QRegularExpression unit(QStringLiteral(R"((\d{1,10})\s*(day|hour|min|sec))"));
+    static const QRegularExpression clock(QStringLiteral(R"(^\s*(\d{1,10})\s*days?,?\s*(\d{1,10}):(\d\d):(\d\d)\s*$)"));
+    std::uint64_t total = 0;
+    if (units.match(text).hasMatch()) {
+        for (auto it = unit.globalMatch(text); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QStringView name = m.capturedView(2);
+            const std::uint64_t scale = name == u"day" ? 86400 : name == u"hour" ? 3600 : name == u"min" ? 60 : 1;
+            total += m.capturedView(1).toULongLong() * scale;
+        }
+    } else if (const QRegularExpressionMatch m = clock.match(text); m.hasMatch()) {
+        total = m.capturedView(1).toULongLong() * 86400 + m.capturedView(2).toULongLong() * 3600 +
+                m.capturedView(3).toULongLong() * 60 + m.capturedView(4).toULongLong();
+    } else {
+        return text;
+    }
+    if (total > std::numeric_limits<std::uint32_t>::max()) {
+        return text;
+    }
+    return timeString(static_cast<std::uint32_t>(total));
 }
 
 std::uint32_t toUptimeSeconds(double seconds)

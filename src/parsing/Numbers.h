@@ -23,8 +23,14 @@ namespace lumaret {
 // it was (the router's quirk the uptime label relies on).
 bool extractNumbers(QStringView line, bool skipToEquals, bool thomson, ParserState& state);
 
-// "[N day[s]] H hour[s] M min S sec"; without days the text starts with a blank.
+// "N days N hours N min N sec", leaving out the parts that are zero ("2 days
+// 39 min 7 sec", as routers print it; "0 sec" for none), "1 day", "1 hour".
 QString timeString(std::uint32_t seconds);
+
+// A router's own duration text in the form above, so that every uptime reads
+// alike: "1 days 3 hours 0 min 5 sec" and "1 days, 3:00:05" both give "1 day
+// 3 hours 5 sec". A text that is not a plain duration comes back unchanged.
+QString routerDurationText(const QString& text);
 
 // Whole seconds of a value, halves to even, clamped to what timeString takes.
 std::uint32_t toUptimeSeconds(double seconds);

@@ -3,6 +3,7 @@
 
 #include "parsing/BandPlan.h"
 #include "parsing/LineProfile.h"
+#include "parsing/Numbers.h"
 #include "parsing/StatsParser.h"
 #include "parsing/TextScan.h"
 #include "parsing/ToneParsers.h"
@@ -73,7 +74,7 @@ SampleParse parseSample(const SampleReplies& replies, const ParseOptions& o, Par
     bool uptimeFound = false;
     if (!o.thomson) {
         if (auto up = sinceLinkUptime(stats)) {
-            out.uptime = QStringLiteral("DSL uptime: ") + *up;
+            out.uptime = QStringLiteral("DSL uptime: ") + routerDurationText(*up);
             uptimeFound = true;
         }
     }

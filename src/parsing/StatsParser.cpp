@@ -343,7 +343,7 @@ bool parseStatsLines(const Lines& stats, const Lines& params, const ParseOptions
             if (o.thomson && line.contains(u"Up time")) {
                 const qsizetype d = findDigit(line, 5);
                 if (d >= 0) {
-                    out.uptime = QStringLiteral("DSL uptime: ") + line.mid(d).toString();
+                    out.uptime = QStringLiteral("DSL uptime: ") + routerDurationText(line.mid(d).toString());
                     f.uptime = true;
                 }
                 continue;

@@ -242,9 +242,9 @@ TEST(Uptime, SystemUptimeCaption)
     } cases[] = {
         {"seconds rounded", QStringLiteral("93784.52 180000.10"), false, 0, "System uptime: 1 day 2 hours 3 min 5 sec"},
         {"echo and prompt around it", QStringLiteral("cat /proc/uptime\r\n19.64 19.19\r\n# "), false, 0,
-         "System uptime:  0 hour 0 min 20 sec"},
-        {"half to even", QStringLiteral("2.5 1"), false, 0, "System uptime:  0 hour 0 min 2 sec"},
-        {"no number shows the carried one", QString(), false, 61, "System uptime:  0 hour 1 min 1 sec"},
+         "System uptime: 20 sec"},
+        {"half to even", QStringLiteral("2.5 1"), false, 0, "System uptime: 2 sec"},
+        {"no number shows the carried one", QString(), false, 61, "System uptime: 1 min 1 sec"},
         {"Thomson", QStringLiteral("93784.52 1"), true, 0, "System uptime: Not available"},
     };
     for (const auto& c : cases) {

@@ -58,16 +58,43 @@ TEST(TimeString, FormatsDaysHoursMinutesSeconds)
         std::uint32_t seconds;
         const char* text;
     } cases[] = {
-        {0, " 0 hour 0 min 0 sec"},
-        {7322, " 2 hours 2 min 2 sec"},
-        {3600, " 1 hour 0 min 0 sec"},
-        {86400, "1 day 0 hour 0 min 0 sec"},
+        {0, "0 sec"},
+        {7322, "2 hours 2 min 2 sec"},
+        {3600, "1 hour"},
+        {86400, "1 day"},
         {200000, "2 days 7 hours 33 min 20 sec"},
         {93785, "1 day 2 hours 3 min 5 sec"},
+        {261660, "3 days 41 min"},
+        {345540, "3 days 23 hours 59 min"},
+        {90061, "1 day 1 hour 1 min 1 sec"},
+        {59, "59 sec"},
         {std::numeric_limits<std::uint32_t>::max(), "49710 days 6 hours 28 min 15 sec"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(timeString(c.seconds), QString::fromLatin1(c.text)) << c.seconds;
+    }
+}
+
+// The router's own uptime text reads like the program's, whatever form the
+// firmware gives it; anything else is left as the router wrote it.
+TEST(TimeString, RouterDurationsReadLikeOurs)
+{
+    const struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"2 days 39 min 7 sec", "2 days 39 min 7 sec"},
+        {"1 days 0 hours 0 min 5 sec", "1 day 5 sec"},
+        {"3 days 0 hour 41 min 0 sec", "3 days 41 min"},
+        {"0 days, 5:35:21", "5 hours 35 min 21 sec"},
+        {"1 day, 0:00:00", "1 day"},
+        {"11 min 55 sec", "11 min 55 sec"},
+        {"since reboot", "since reboot"},
+        {"5 min and more", "5 min and more"},
+        {"99999999999 days", "99999999999 days"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(routerDurationText(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
     }
 }
 

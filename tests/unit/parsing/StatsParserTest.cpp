@@ -44,7 +44,7 @@ TEST(StatsParser, ReadsTheRouterExampleLines)
     EXPECT_EQ(p.statsTable[1][1], QStringLiteral("Showtime"));
     EXPECT_EQ(p.modeText, QStringLiteral("ADSL2+"));
     EXPECT_EQ(p.lineType, kLineTypeAdsl2Plus);
-    EXPECT_EQ(*p.uptime, QStringLiteral("AS uptime:  2 hours 2 min 2 sec"));
+    EXPECT_EQ(*p.uptime, QStringLiteral("AS uptime: 2 hours 2 min 2 sec"));
     EXPECT_EQ(*p.trayHint, QStringLiteral("Downstream speed: 19999 kbps\nDownstream SNRM: 6.1 dB"));
     ASSERT_TRUE(p.errors);
     EXPECT_EQ(*p.errors->hec, (CounterPair{6, 6})); // 5.5 and 6.5 round to even
@@ -319,7 +319,7 @@ TEST(StatsParser, SinceLinkAcceptanceRule)
     // In a whole sample a rejected text leaves the uptime to the AS line.
     ParserState s = freshState();
     SampleParse p = statsOnly(broadcomStats() + QStringLiteral("Since Link time = 52 hours 3 min 1 sec\n"), s);
-    EXPECT_EQ(*p.uptime, QStringLiteral("AS uptime:  2 hours 2 min 2 sec"));
+    EXPECT_EQ(*p.uptime, QStringLiteral("AS uptime: 2 hours 2 min 2 sec"));
     p = statsOnly(broadcomStats() + QStringLiteral("Since Link time = 2 days 3 hours 4 min 5 sec\n"), s);
     EXPECT_EQ(*p.uptime, QStringLiteral("DSL uptime: 2 days 3 hours 4 min 5 sec"));
 }
@@ -429,7 +429,7 @@ TEST(StatsParser, ThomsonListingVariants)
     EXPECT_EQ(p.statsTable[7][1], QStringLiteral("11.9"));
     EXPECT_EQ(p.statsTable[8][1], QStringLiteral("64"));
     EXPECT_EQ(p.statsTable[1][1], QStringLiteral("DSL Link Up"));
-    EXPECT_EQ(*p.uptime, QStringLiteral("DSL uptime: 0 days, 5:35:21"));
+    EXPECT_EQ(*p.uptime, QStringLiteral("DSL uptime: 5 hours 35 min 21 sec"));
     EXPECT_EQ(p.errors->crcDown, 7u);
     EXPECT_EQ(*p.errors->es, (CounterPair{11, 12}));
     EXPECT_EQ(*p.errors->fec, (CounterPair{9810, 0}));
