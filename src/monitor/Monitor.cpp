@@ -393,6 +393,7 @@ void Monitor::zeroGraphs(bool repeat)
 void Monitor::resetForNewRecording(DateTime now)
 {
     processor_->resetForNewRecording(now);
+    lineWatch_.reset();
     recording_->newRecording(now);
     Q_EMIT recordingStateChanged();
 }
@@ -432,6 +433,9 @@ void Monitor::sampleFinished(int result)
 {
     ++samplesTaken_;
     recording_->sampleFinished(result);
+    for (const LineNews& news : lineWatch_.sampleEnded(result)) {
+        Q_EMIT lineChanged(news.kind, news.text);
+    }
     Q_EMIT operationFinished(result);
 }
 

@@ -13,6 +13,7 @@
 #include "charts/LinediagChartModel.h"
 #include "core/DateTime.h"
 #include "monitor/ErrorBook.h"
+#include "monitor/LineWatch.h"
 #include "parsing/ParseTypes.h"
 #include "sampling/EventLog.h"
 #include "sampling/SamplingCycle.h"
@@ -169,6 +170,10 @@ Q_SIGNALS:
     void extremesFound(const SnrExtremes& extremes);
     // The "Unable to save snapshot" warning.
     void snapshotWarning(bool shown);
+    // The line or the way to the router changed: a resync, the line down,
+    // the router lost or back (once per change; the event log keeps its own
+    // lines).
+    void lineChanged(LineChange kind, const QString& text);
 
 private:
     friend class SampleProcessor;
@@ -202,6 +207,7 @@ private:
     std::unique_ptr<SampleProcessor> processor_;
     std::unique_ptr<RecordingFeed> recording_;
     int samplesTaken_ = 0;
+    LineWatch lineWatch_;
     QString trayHint_ = QStringLiteral("Not recording");
     // The keyring entry this run has an answer about (only that one may be
     // changed), and the password as lumaret.ini held it.

@@ -80,6 +80,10 @@ int SampleProcessor::process(Exchange& ex, bool afterGap, DateTime sampleTime)
     replies.uptime = ex.uptimeOutput;
     noDataYet_ = false;
     const SampleParse r = parseSample(replies, options(afterGap), state_, sampleTime);
+    if (r.result == 0) {
+        m_.lineWatch_.statsRead(r.uptime ? uptimeSeconds(*r.uptime) : std::nullopt, r.errorCountersReset,
+                                sampleTime);
+    }
     apply(r, ex);
     return r.result;
 }
