@@ -71,4 +71,9 @@ std::optional<DateTime> scrolledPageStart(DateTime pageStart, int direction, con
 // before the first sample (the right edge is not bounded).
 DateTime centredPageStart(DateTime time, DateTime firstSampleTime, int minutesPerPage);
 
+// The time per page one zoom step on from hours: +1 shows less time, -1
+// more, by the steps 1, 2, 3, 4, 6, 8, 12, 16 and 24 hours (a length between
+// two steps goes to the nearer one that way), kept within lowest..highest.
+int zoomedHoursPerPage(int hours, int direction, int lowest, int highest);
+
 } // namespace lumaret

@@ -98,6 +98,30 @@ TEST(TimeScroll, CentringPutsTheMomentHalfAPageInButNeverBeforeTheFirstSample)
 
 // A refused step keeps the point the next move is measured from, unless the
 // chart follows every move.
+// Zoom steps of roughly half again, within the box's range; a length set
+// between two steps goes to the nearer one in the zoom's direction.
+TEST(TimeZoom, StepsThroughTheLadderWithinTheRange)
+{
+    struct Case {
+        int hours;
+        int direction;
+        int lowest;
+        int highest;
+        int expected;
+    };
+    const Case cases[] = {
+        {2, 1, 1, 24, 1},     {1, 1, 1, 24, 1},      {2, -1, 1, 24, 3},  {4, -1, 1, 24, 6},
+        {12, -1, 1, 24, 16},  {24, -1, 1, 24, 24},   {24, 1, 1, 24, 16}, {5, 1, 1, 24, 4},
+        {5, -1, 1, 24, 6},    {20, -1, 1, 24, 24},   {20, 1, 1, 24, 16}, {16, -1, 1, 18, 18},
+        {3, 1, 2, 24, 2},     {2, 1, 2, 24, 2},      {6, 0, 1, 24, 6},   {30, 1, 1, 48, 24},
+        {30, -1, 1, 48, 31},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(zoomedHoursPerPage(c.hours, c.direction, c.lowest, c.highest), c.expected)
+            << c.hours << " h, direction " << c.direction << ", range " << c.lowest << ".." << c.highest;
+    }
+}
+
 TEST(DragTracker, MovesGiveDirectionsAndRefusedStepsKeepTheReference)
 {
     for (const bool follow : {false, true}) {
