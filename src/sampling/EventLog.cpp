@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sampling/EventLog.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace lumaret {
@@ -83,11 +85,21 @@ void EventLog::logEvent(int code, const QString& text)
     }
 }
 
-void EventLog::addPlainLine(const QString& line)
+void EventLog::addPlainLine(const QString& text)
 {
-    lines_.append(line);
-    Q_EMIT lineAdded(line);
-    Q_EMIT eventLogged(0, clock_.now(), line);
+    // A router's reply comes in several lines, some blank: each line of it
+    // is stamped like an event, and a blank one says nothing.
+    const DateTime now = clock_.now();
+    const QString stamp = formatDateTime(now) + QLatin1Char('\t');
+    for (const QString& part : text.split(QRegularExpression(QStringLiteral("[\r\n]+")))) {
+        const QString line = part.trimmed();
+        if (line.isEmpty()) {
+            continue;
+        }
+        lines_.append(stamp + line);
+        Q_EMIT lineAdded(lines_.last());
+        Q_EMIT eventLogged(0, now, line);
+    }
 }
 
 } // namespace lumaret

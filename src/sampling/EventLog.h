@@ -31,9 +31,10 @@ public:
     void logEvent(int code);
     // An event of this program's own beyond the fixed ones, with its text.
     void logEvent(int code, const QString& text);
-    // A line without time stamp (diagnostics, download message); trimmed with
-    // the rest at the next event.
-    void addPlainLine(const QString& line);
+    // A text without event code (diagnostics, download message): each of its
+    // lines stamped with the time, blank ones left out; trimmed with the
+    // rest at the next event.
+    void addPlainLine(const QString& text);
     // Name used by the "snapshot failed" event.
     void setSnapshotName(const QString& name) { snapshotName_ = name; }
 

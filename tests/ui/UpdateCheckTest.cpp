@@ -178,7 +178,7 @@ TEST(UpdateDownload, LandsInsideADirectoryTypedWithoutSeparatorAndIsNotOfferedAg
     EXPECT_EQ(win.downloaded(), QStringList{QStringLiteral("lumaret-3.bin")});
     const QString text = QStringLiteral("Download succeeded. File saved to ") + path;
     EXPECT_EQ(win.messages, QStringList{text});
-    EXPECT_TRUE(win.w->eventLog().lines().contains(text));
+    EXPECT_TRUE(win.logged(QLatin1Char('\t') + text));
     EXPECT_TRUE(win.logged(QStringLiteral("\tUpdated version downloaded")));
     EXPECT_FALSE(win.offered());
     EXPECT_EQ(win.page()->versionText(), QStringLiteral("3"));

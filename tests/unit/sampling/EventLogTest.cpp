@@ -52,7 +52,21 @@ TEST(EventLog, KeepsTheLatestFiveHundredLinesCountingPlainOnes)
     EXPECT_EQ(log.lines().size(), 502);
     log.logEvent(24);
     EXPECT_EQ(log.lines().size(), 500);
-    EXPECT_EQ(log.lines().at(497), QStringLiteral("plain 1"));
+    EXPECT_EQ(log.lines().at(497), formatDateTime(clock.now()) + QStringLiteral("\tplain 1"));
+}
+
+// A diagnostic text (a router's reply) reads like the events around it: each
+// line stamped, the blank ones gone, a blank text adding nothing.
+TEST(EventLog, PlainTextIsStampedLineByLineWithoutBlanks)
+{
+    ManualClock clock(toDateTime(QDateTime(QDate(2024, 1, 2), QTime(3, 4, 5))));
+    EventLog log(clock);
+    const QString stamp = formatDateTime(clock.now()) + QLatin1Char('\t');
+    log.addPlainLine(QStringLiteral("\r\nLogin incorrect\r\n\r\n  \r\nlogin: \n"));
+    log.addPlainLine(QStringLiteral(" \n\n"));
+    log.logEvent(25);
+    EXPECT_EQ(log.lines(), (QStringList{stamp + QStringLiteral("Login incorrect"), stamp + QStringLiteral("login:"),
+                                        stamp + QStringLiteral("Incorrect login name or password")}));
 }
 
 TEST(EventLog, EventsBeyondTheFixedCodesCarryTheirOwnText)

@@ -194,8 +194,8 @@ TEST_F(TweakTest, ARefusedCommandEndsAtOnceAndResumes)
     EXPECT_EQ(host.calls.last(), QStringLiteral("resume"));
     EXPECT_FALSE(host.startHeld);
     EXPECT_EQ(eventMessages(log), (QStringList{QStringLiteral("Tweaking SNR margin"),
-                                          QStringLiteral("Attempt to tweak SNR margin failed")}));
-    EXPECT_EQ(log.lines().last(), QStringLiteral("-sh: Not: command not found"));
+                                          QStringLiteral("Attempt to tweak SNR margin failed"),
+                                          QStringLiteral("-sh: Not: command not found")}));
 }
 
 // Start's check of the login details comes before anything is sent, also
