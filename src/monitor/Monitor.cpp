@@ -425,6 +425,13 @@ int Monitor::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
     recording_->beginSample(sampleTime);
     const int result = processor_->process(ex, afterGap, sampleTime);
     recording_->endSample();
+    if (result == rcOk) {
+        figuresTime_ = sampleTime;
+        if (figuresStale_) {
+            figuresStale_ = false;
+            Q_EMIT figuresChanged();
+        }
+    }
     Q_EMIT sampleApplied(result);
     return result;
 }
@@ -433,6 +440,11 @@ void Monitor::sampleFinished(int result)
 {
     ++samplesTaken_;
     recording_->sampleFinished(result);
+    // A tick that found a sample still running says nothing of the line.
+    if (result != rcOk && result != rcBusy && figuresTime_ > 0 && !figuresStale_) {
+        figuresStale_ = true;
+        Q_EMIT figuresChanged();
+    }
     for (const LineNews& news : lineWatch_.sampleEnded(result)) {
         Q_EMIT lineChanged(news.kind, news.text);
     }

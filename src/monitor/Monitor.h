@@ -77,6 +77,10 @@ public:
     LinediagChartModel& qlnModel() { return qln_; }
     LinediagChartModel& hlogModel() { return hlog_; }
     const LineFigures& figures() const { return figures_; }
+    // When the sample the figures come from was taken (0: none yet), and
+    // whether samples have failed since, so that they are no longer current.
+    DateTime figuresTime() const { return figuresTime_; }
+    bool figuresStale() const { return figuresStale_; }
     const ReplyViews& views() const { return views_; }
     const ParserState& parserState() const;
     // No sample of this recording has succeeded yet.
@@ -207,6 +211,8 @@ private:
     std::unique_ptr<SampleProcessor> processor_;
     std::unique_ptr<RecordingFeed> recording_;
     int samplesTaken_ = 0;
+    DateTime figuresTime_ = 0;
+    bool figuresStale_ = false;
     LineWatch lineWatch_;
     QString trayHint_ = QStringLiteral("Not recording");
     // The keyring entry this run has an answer about (only that one may be

@@ -57,6 +57,9 @@ EventLog::EventLog(const Clock& clock, QObject* parent) : QObject(parent), clock
 
 QString EventLog::message(int code) const
 {
+    if (code == kEventConnectionRefused) {
+        return QStringLiteral("Connection refused by the router");
+    }
     if (code < 1 || code > 38) {
         return QStringLiteral("Unknown Event");
     }

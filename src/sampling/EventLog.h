@@ -18,6 +18,12 @@ inline constexpr int kEventStopSignal = 130;
 inline constexpr int kEventErrorFileSetAside = 131;
 inline constexpr int kEventErrorFileNotWritten = 132;
 inline constexpr int kEventSettingsNotSaved = 140;
+// The cycle's own: a refused connection (also its result code), the wait
+// before the next login after a failed one, and a login changed while
+// recording.
+inline constexpr int kEventConnectionRefused = 150;
+inline constexpr int kEventLoginRetryLater = 151;
+inline constexpr int kEventLoginChanged = 152;
 
 class EventLog : public QObject {
     Q_OBJECT

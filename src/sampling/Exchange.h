@@ -32,6 +32,8 @@ enum ResultCode : int {
     rcWrongPassword = 25,
     rcLoginException = 32,
     rcSpecialLoginFailed = 36,
+    // Beyond the fixed table: its event text is the program's own.
+    rcConnectionRefused = 150,
 };
 
 struct Exchange {

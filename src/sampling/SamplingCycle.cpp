@@ -63,8 +63,112 @@ SamplingCycle::~SamplingCycle()
 
 void SamplingCycle::logResult(int result)
 {
-    if (result != 0) {
+    if (result == rcConnectionRefused) {
+        // Where it was refused tells a wrong port from a router that has
+        // telnet switched off.
+        const QString port = client_.targetPort.isEmpty() ? QStringLiteral("23") : client_.targetPort;
+        log_.logEvent(result, log_.message(result) + QStringLiteral(" at ") + client_.targetHost.trimmed() +
+                                  QLatin1Char(':') + port);
+    } else if (result != 0) {
         log_.logEvent(result);
+    }
+}
+
+bool sameConnection(const LoginSettings& a, const LoginSettings& b)
+{
+    LoginSettings x = a;
+    x.annexM = b.annexM;
+    x.specialAnnexM = b.specialAnnexM;
+    return x == b;
+}
+
+int loginRetrySeconds(int failures, int intervalSeconds)
+{
+    const int cap = std::max(kMaxLoginRetrySeconds, intervalSeconds);
+    int wait = intervalSeconds;
+    for (int i = 0; i < failures && wait < cap; ++i) {
+        wait = std::min(wait * 2, cap);
+    }
+    return wait;
+}
+
+int SamplingCycle::nextTryAfterSeconds() const
+{
+    return loginRetrySeconds(loginFailures_, host_.cycleOptions().sampleRateSeconds);
+}
+
+namespace {
+
+bool isLoginError(int code)
+{
+    switch (code) {
+    case rcLoginFailed:
+    case rcSecondStageFailed:
+    case rcWrongPassword:
+    case rcLoginException:
+    case rcSpecialLoginFailed:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// "30 sec", "4 min", "1 min 30 sec".
+QString waitText(int seconds)
+{
+    const int min = seconds / 60;
+    const int sec = seconds % 60;
+    QString text;
+    if (min > 0) {
+        text = QString::number(min) + QStringLiteral(" min");
+    }
+    if (sec > 0 || min == 0) {
+        text += (text.isEmpty() ? QString() : QStringLiteral(" ")) + QString::number(sec) + QStringLiteral(" sec");
+    }
+    return text;
+}
+
+} // namespace
+
+void SamplingCycle::useLoginOfNow(const LoginSettings& login)
+{
+    const bool changed = loginInUse_ && !sameConnection(*loginInUse_, login);
+    if (changed) {
+        if (!newRecording_) {
+            log_.logEvent(kEventLoginChanged,
+                          QStringLiteral("Login details changed: this sample uses the new ones"));
+        }
+        // Another router or account: the script's first-login steps run
+        // again.
+        exchange_.firstLogin = true;
+    }
+    loginInUse_ = login;
+    applyLogin(login);
+}
+
+void SamplingCycle::noteLoginOutcome(int workerResult, bool paused)
+{
+    if (isLoginError(workerResult)) {
+        if (!paused) {
+            ++loginFailures_;
+            loginRetryToLog_ = true;
+        }
+    } else if (workerResult != rcBusy && workerResult != rcNoResponse && workerResult != rcConnectionRefused) {
+        // The router let us in; a connection that failed says nothing
+        // about the login, so it neither ends nor lengthens the wait.
+        loginFailures_ = 0;
+    }
+}
+
+void SamplingCycle::logLoginRetry()
+{
+    if (!loginRetryToLog_) {
+        return;
+    }
+    loginRetryToLog_ = false;
+    if (timer_.isActive()) {
+        log_.logEvent(kEventLoginRetryLater,
+                      QStringLiteral("Login failed; next try in ") + waitText(nextTryAfterSeconds()));
     }
 }
 
@@ -142,9 +246,10 @@ void SamplingCycle::startButtonClick()
     if (!checkLoginDetails()) {
         return;
     }
-    const LoginSettings login = host_.loginSettings();
     const bool wasNew = newRecording_;
     pausedAfterLoginError_ = false;
+    // The user asks for a sample now: no wait from earlier login errors.
+    loginFailures_ = 0;
     if (newRecording_) {
         resetValues();
         exchange_.firstLogin = true;
@@ -168,8 +273,6 @@ void SamplingCycle::startButtonClick()
             formatDateTime(clock_.now()),
         true);
 
-    applyLogin(login);
-
     restartStopwatch();
     timer_.start();
     lastAutoSnapshot_ = recordingStart_;
@@ -188,6 +291,7 @@ void SamplingCycle::afterOperation(int result, bool fromStart)
     }
     if (fromStart) {
         logResult(result);
+        logLoginRetry();
         if (host_.cycleOptions().diagnostics) {
             if (result != 0) {
                 log_.addPlainLine(exchange_.connectResult);
@@ -198,6 +302,9 @@ void SamplingCycle::afterOperation(int result, bool fromStart)
                     break;
                 case rcNoResponse:
                     log_.addPlainLine(QStringLiteral("Router failed to respond to telnet request"));
+                    break;
+                case rcConnectionRefused:
+                    log_.addPlainLine(QStringLiteral("Router refused the telnet connection"));
                     break;
                 case rcSpecialLoginFailed:
                     log_.addPlainLine(exchange_.responseError);
@@ -243,6 +350,7 @@ void SamplingCycle::afterOperation(int result, bool fromStart)
         return;
     }
     logResult(result);
+    logLoginRetry();
     host_.setActivity(QString(), false);
     takeAutoSnapshots();
 }
@@ -301,7 +409,14 @@ void SamplingCycle::stopButtonClick(bool isPause)
 void SamplingCycle::timer1Timer()
 {
     const CycleOptions opts = host_.cycleOptions();
-    if (stopwatchSeconds() < opts.sampleRateSeconds) {
+    if (loginFailures_ > 0 && loginInUse_ && !sameConnection(*loginInUse_, host_.loginSettings())) {
+        // The login was changed while waiting after failed ones: the new
+        // details are tried an interval from now, not after the long wait
+        // (nor at once, while they may still be being typed).
+        loginFailures_ = 0;
+        restartStopwatch();
+    }
+    if (stopwatchSeconds() < loginRetrySeconds(loginFailures_, opts.sampleRateSeconds)) {
         return;
     }
     fillGap();
@@ -467,8 +582,10 @@ int SamplingCycle::processOperation(int mode)
     if (newRecording_) {
         host_.clearStatsView();
     }
+    loginRetryToLog_ = false;
     const LoginSettings login = host_.loginSettings();
     const CycleOptions opts = host_.cycleOptions();
+    useLoginOfNow(login);
     buildCommands(login, opts);
     exchange_.wantBits = opts.doBitloading;
     exchange_.wantSNR = opts.doSNRpertone;
@@ -514,6 +631,8 @@ int SamplingCycle::processOperation(int mode)
     const int result = reactToResult(mode, afterGap, sampleTime, opts);
     if (mode == 0) {
         lastSampleFailed_ = result != rcOk;
+        noteLoginOutcome(exchange_.resultCode, opts.pauseAfterLoginError);
+        loginWaitSeconds_ = loginFailures_ > 0 ? loginRetrySeconds(loginFailures_, opts.sampleRateSeconds) : 0;
     }
     return result;
 }
@@ -550,6 +669,10 @@ int SamplingCycle::reactToResult(int mode, bool afterGap, DateTime sampleTime, c
         failed(QStringLiteral("No response from router"));
         pauseOnLoginError();
         return result;
+    case rcConnectionRefused:
+        failed(QStringLiteral("Connection refused"));
+        pauseOnLoginError();
+        return result;
     case rcSpecialLoginFailed:
         failed(QStringLiteral("Special login failure"));
         pauseOnLoginError();
@@ -583,7 +706,6 @@ int SamplingCycle::runConfigure()
     if (busy_ || !loginDetailsComplete(login)) {
         return busy_ ? rcBusy : rcTweakFailed;
     }
-    applyLogin(login);
     const int result = processOperation(1);
     busy_ = false;
     if (closeWhenIdle_) {
@@ -618,7 +740,11 @@ void SamplingCycle::fillGap()
     const DateTime gapStart = std::max(lastTickTime_, lastSampleEnd_);
     const double gap = std::floor((now - gapStart) * kSecondsPerDay + 1e-6);
     const CycleOptions opts = host_.cycleOptions();
-    if (gap <= 2.0 * opts.sampleRateSeconds) {
+    // While the tries wait longer after failed logins, the longer wait is no
+    // gap in the recording: those samples were never due, and repeating the
+    // last values over it would show a line nobody watched. This holds even
+    // when a changed login ended the wait early.
+    if (gap <= 2.0 * std::max(opts.sampleRateSeconds, loginWaitSeconds_)) {
         return;
     }
     struct Item {
@@ -709,6 +835,7 @@ void SamplingCycle::resetValues()
     silenceNoted_ = false;
     retakeUseless_ = false;
     lastSampleFailed_ = false;
+    loginWaitSeconds_ = 0;
     exchange_.bandPlanKnown = false;
     host_.setLastSampleTime(now);
     host_.resetForNewRecording(now);

@@ -16,6 +16,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <optional>
 
 namespace lumaret {
 
@@ -52,7 +53,20 @@ struct LoginSettings {
     int delayTime = 100;
     int maxResponse = 10;
     bool specialAnnexM = false;
+
+    bool operator==(const LoginSettings&) const = default;
 };
+
+// Whether the two reach the router the same way (address, port, names,
+// prompts, responses); the Annex M choices only shape the configure command.
+bool sameConnection(const LoginSettings& a, const LoginSettings& b);
+
+// The wait before the next login after `failures` login errors in a row
+// (none: the interval). It doubles with each, from twice the interval, and
+// stops growing at kMaxLoginRetrySeconds (or the interval, if longer), so a
+// router that locks out after repeated failures is not driven there.
+inline constexpr int kMaxLoginRetrySeconds = 15 * 60;
+int loginRetrySeconds(int failures, int intervalSeconds);
 
 // What Start asks of the login pages before anything is sent: the address
 // and a CLI prefix of the login in force.
@@ -162,6 +176,9 @@ public:
     bool newRecording() const { return newRecording_; }
     // Paused by "Pause after login error" and not started since.
     bool pausedAfterLoginError() const { return pausedAfterLoginError_; }
+    // The wait before the next sample: the interval, or longer after login
+    // errors in a row.
+    int nextTryAfterSeconds() const;
     DateTime recordingStart() const { return recordingStart_; }
     DateTime lastTickTime() const { return lastTickTime_; }
     Exchange& exchange() { return exchange_; }
@@ -177,6 +194,13 @@ Q_SIGNALS:
 
 private:
     void logResult(int result);
+    // The login in force for this operation: the pages as they are now, so a
+    // change made while recording counts from the next sample.
+    void useLoginOfNow(const LoginSettings& login);
+    // After a login error (unless it paused) the next tries wait longer; a
+    // sample that got past the login ends that.
+    void noteLoginOutcome(int workerResult, bool paused);
+    void logLoginRetry();
     // The login pages into the exchange area and the client, as Start and
     // the tweak's configure run need them.
     void applyLogin(const LoginSettings& login);
@@ -211,6 +235,14 @@ private:
     bool pauseWhenIdle_ = false;
     bool closeWhenIdle_ = false;
     bool pausedAfterLoginError_ = false;
+    // Login errors in a row while recording; the wait before the next try
+    // grows with them. The new wait is logged once, after the result.
+    int loginFailures_ = 0;
+    bool loginRetryToLog_ = false;
+    // The longer wait that followed the last sample's login error (0: none).
+    int loginWaitSeconds_ = 0;
+    // The login the last operation used; empty before the first.
+    std::optional<LoginSettings> loginInUse_;
     bool startHeld_ = false;
     bool startPending_ = false;
     // Replies are read to their silence for now although the options ask for

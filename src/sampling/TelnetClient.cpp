@@ -164,6 +164,7 @@ QString TelnetClient::connectAndLogin()
     closeSocket();
     connected_ = false;
     hungUpAfterPassword_ = false;
+    refused_ = false;
     loginEndedBySilence_ = false;
     replyEndedBySilence_ = false;
     loginReply_.clear();
@@ -187,6 +188,7 @@ QString TelnetClient::connectAndLogin()
     socket_ = std::make_unique<QTcpSocket>();
     socket_->connectToHost(targetHost.trimmed(), static_cast<quint16>(portNumber));
     if (!socket_->waitForConnected(timings_.connectTimeoutMs)) {
+        refused_ = socket_->error() == QAbstractSocket::ConnectionRefusedError;
         const QString reason = socket_->error() == QAbstractSocket::SocketTimeoutError
                                    ? QStringLiteral("connection timed out")
                                    : socket_->errorString();

@@ -82,6 +82,9 @@ public:
     // The router closed the connection after the password was sent; many do
     // that after "Login incorrect". loginReply() then holds what it said.
     bool hungUpAfterPassword() const { return hungUpAfterPassword_; }
+    // The last connect was turned away at once: the address answers, but
+    // nothing listens on the port (a wrong port, or telnet switched off).
+    bool connectionRefused() const { return refused_; }
     // Fast replies: the router's prompt as learned from the end of the login
     // and of each extra login step (escapes and redraws removed).
     QString prompt() const { return prompt_; }
@@ -124,6 +127,7 @@ private:
     bool protocolError_ = false;
     bool connected_ = false;
     bool hungUpAfterPassword_ = false;
+    bool refused_ = false;
     QString loginReply_;
     QString prompt_;
     QString lastLine_;

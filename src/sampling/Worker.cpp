@@ -51,7 +51,7 @@ public:
             if (client_.hungUpAfterPassword() && saysLoginRejected(client_.loginReply())) {
                 return end(rcWrongPassword);
             }
-            return endWithoutLogout(rcNoResponse);
+            return endWithoutLogout(client_.connectionRefused() ? rcConnectionRefused : rcNoResponse);
         }
         if (!client_.connected()) {
             return endWithoutLogout(rcLoginFailed);

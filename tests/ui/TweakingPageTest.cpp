@@ -91,7 +91,7 @@ TEST(TweakingPage, AFailedConfigureRunEndsAtOnce)
         const QStringList events = eventMessages(win.w->eventLog());
         EXPECT_EQ(events.mid(events.indexOf(QStringLiteral("Tweaking SNR margin"))),
                   (QStringList{QStringLiteral("Tweaking SNR margin"),
-                               QStringLiteral("Router failed to respond to telnet request")}))
+                               QStringLiteral("Connection refused by the router")}))
             << pauseAfterLoginError;
         const auto* timeout = win.find<QLabel>("Timeoutlabel");
         EXPECT_FALSE(timeout->isHidden());
@@ -102,7 +102,7 @@ TEST(TweakingPage, AFailedConfigureRunEndsAtOnce)
         EXPECT_TRUE(win.find<QWidget>("TrackBar1")->isEnabled());
         EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled());
         EXPECT_FALSE(win.find<QWidget>("Pausebutton")->isEnabled());
-        EXPECT_EQ(win.find<QLabel>("FailedLabel")->text(), QStringLiteral("No response from router"));
+        EXPECT_EQ(win.find<QLabel>("FailedLabel")->text(), QStringLiteral("Connection refused"));
         EXPECT_TRUE(win.w->cycle().newRecording()) << pauseAfterLoginError;
     }
 }

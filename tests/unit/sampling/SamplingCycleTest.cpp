@@ -233,14 +233,15 @@ TEST_F(CycleTest, StartPauseResumeStop)
 TEST_F(CycleTest, TickWaitsForTheIntervalWithFractionKept)
 {
     host.options.sampleRateSeconds = 15;
-    cycle->startButtonClick(); // result 3, logged
+    cycle->startButtonClick(); // refused, logged
     const int samples = static_cast<int>(host.finished.size());
     tickAfter(14.99);
     EXPECT_EQ(static_cast<int>(host.finished.size()), samples);
     tickAfter(0.02);
     EXPECT_EQ(static_cast<int>(host.finished.size()), samples + 1);
-    EXPECT_EQ(host.failedLabel, QStringLiteral("No response from router"));
-    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Router failed to respond to telnet request")), 2);
+    // Nothing listens on the port: said as it is, with where.
+    EXPECT_EQ(host.failedLabel, QStringLiteral("Connection refused"));
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Connection refused by the router at 127.0.0.1:1")), 2);
 }
 
 TEST_F(CycleTest, StopDuringASampleIsHonouredAfterItAndItsResultIsNotLogged)
@@ -302,12 +303,90 @@ TEST_F(CycleTest, PauseAfterLoginErrorLogsThePauseFirst)
     EXPECT_FALSE(cycle->recording());
     EXPECT_EQ(host.failedLabel, QStringLiteral("Incorrect login name or password"));
 
-    // Unticked: every tick logs it again and recording goes on.
+    // Unticked: recording goes on and the login is tried again later.
     host.options.pauseAfterLoginError = false;
     cycle->startButtonClick();
-    tickAfter(30);
+    tickAfter(60);
     EXPECT_TRUE(cycle->recording());
     EXPECT_EQ(eventMessages(log).count(QStringLiteral("Incorrect login name or password")), 3);
+}
+
+// A wrong password is tried ever more seldom, so that a router which locks
+// an account out after repeated failures is not driven there: twice the
+// interval after the first failure, doubling up to a quarter of an hour,
+// each wait logged and no gap filled over it. The password put right while
+// waiting is tried an interval after the change.
+TEST_F(CycleTest, FailedLoginsAreTriedAgainEverMoreSeldom)
+{
+    RouterSim sim({QStringLiteral("--password"), QStringLiteral("right")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    host.login.password = QStringLiteral("wrong");
+    host.options.sampleRateSeconds = 30;
+    const auto tries = [this] {
+        return eventMessages(log).count(QStringLiteral("Incorrect login name or password"));
+    };
+    cycle->startButtonClick();
+    host.addPoint(TimeChart::CRC, false, clock.now(), 1, 2);
+    EXPECT_EQ(tries(), 1);
+    const std::pair<int, const char*> waits[] = {{60, "1 min"},  {120, "2 min"}, {240, "4 min"},
+                                                 {480, "8 min"}, {900, "15 min"}, {900, "15 min"}};
+    for (const auto& [seconds, text] : waits) {
+        EXPECT_EQ(eventMessages(log).last(), QStringLiteral("Login failed; next try in ") + QLatin1String(text));
+        EXPECT_EQ(cycle->nextTryAfterSeconds(), seconds);
+        const auto before = tries();
+        tickAfter(seconds - 1);
+        EXPECT_EQ(tries(), before) << seconds;
+        tickAfter(1);
+        EXPECT_EQ(tries(), before + 1) << seconds;
+    }
+    EXPECT_EQ(host.points[TimeChart::CRC].size(), 1u);
+    EXPECT_TRUE(cycle->recording());
+
+    tickAfter(100);
+    host.login.password = QStringLiteral("right");
+    tickAfter(1); // noticed: tried an interval from now
+    tickAfter(28.9);
+    EXPECT_EQ(host.processed, 0);
+    tickAfter(1.2);
+    EXPECT_EQ(host.processed, 1);
+    EXPECT_EQ(cycle->nextTryAfterSeconds(), 30);
+    EXPECT_EQ(host.points[TimeChart::CRC].size(), 1u);
+
+    // The longest interval is never shortened by the cap.
+    EXPECT_EQ(loginRetrySeconds(0, 600), 600);
+    EXPECT_EQ(loginRetrySeconds(1, 600), 900);
+    EXPECT_EQ(loginRetrySeconds(3, 15), 120);
+}
+
+// What the login pages say while recording counts from the next sample: a
+// port put right, then a password changed, each used at once and logged.
+TEST_F(CycleTest, LoginChangedWhileRecordingIsUsedByTheNextSample)
+{
+    RouterSim sim({QStringLiteral("--password"), QStringLiteral("right")});
+    ASSERT_TRUE(sim.ok());
+    host.login.password = QStringLiteral("right");
+    cycle->startButtonClick(); // port 1: refused
+    EXPECT_EQ(host.failedLabel, QStringLiteral("Connection refused"));
+    useRouter(sim);
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 1);
+    host.login.password = QStringLiteral("wrong");
+    tickAfter(30);
+    EXPECT_EQ(host.failedLabel, QStringLiteral("Incorrect login name or password"));
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Login details changed: this sample uses the new ones")), 2);
+    // Put right during the wait that follows a login error: tried an
+    // interval after the change.
+    host.login.password = QStringLiteral("right");
+    tickAfter(1);
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 2);
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Login details changed: this sample uses the new ones")), 3);
+    // The Annex M choice shapes only the configure command: no login change.
+    host.login.annexM = true;
+    tickAfter(30);
+    EXPECT_EQ(host.processed, 3);
+    EXPECT_EQ(eventMessages(log).count(QStringLiteral("Login details changed: this sample uses the new ones")), 3);
 }
 
 TEST_F(CycleTest, NoStatsRepeatsErrorChartsThenZeroes)

@@ -124,10 +124,10 @@ TEST(Worker, ConnectFailuresNeverSayConnected)
     EXPECT_EQ(ex.resultCode, rcNoResponse);
     EXPECT_EQ(ex.connectResult, QStringLiteral("Port cannot be 0"));
 
-    // Nothing listens on port 1.
+    // Nothing listens on port 1: refused, which says more than no response.
     client.targetPort = QStringLiteral("1");
     runWorker(ex, client);
-    EXPECT_EQ(ex.resultCode, rcNoResponse);
+    EXPECT_EQ(ex.resultCode, rcConnectionRefused);
     EXPECT_TRUE(
         ex.connectResult.startsWith(QStringLiteral("Error connecting to telnet server 127.0.0.1:1 as user")));
     EXPECT_TRUE(ex.done.load());
