@@ -52,7 +52,11 @@ void placeDisplayOptions(MainWindow& window, const ConfigPages& pages)
 
 void MainWindow::connectDisplayOptions()
 {
-    connect(pages_->logYBox, &QCheckBox::toggled, this, &MainWindow::logYBoxChange);
+    ConfigPages& p = *pages_;
+    for (QCheckBox* b : {p.logYBox, p.crcLogYBox, p.pmLogYBox, p.enableClippingBox, p.crcClippingBox,
+                         p.pmClippingBox, p.marginClippingBox}) {
+        connect(b, &QCheckBox::toggled, this, &MainWindow::logYBoxChange);
+    }
     placeDisplayOptions(*this, *pages_);
 }
 
@@ -64,12 +68,24 @@ void MainWindow::applyDisplayOptions()
 void MainWindow::logYBoxChange()
 {
     ConfigPages& p = *pages_;
-    const bool logarithmic = p.logYBox->isChecked();
-    // A logarithmic axis shows every value; a ceiling means nothing on it.
-    for (QWidget* w : {static_cast<QWidget*>(p.enableClippingBox), static_cast<QWidget*>(p.fecClip),
-                       findChild<QWidget*>(QStringLiteral("FECClipLabel"))}) {
-        if (w) {
-            w->setEnabled(!logarithmic);
+    struct Chart {
+        QCheckBox* logarithmic;
+        QCheckBox* clipping;
+        QSpinBox* clip;
+    };
+    const Chart charts[] = {{p.logYBox, p.enableClippingBox, p.fecClip},
+                            {p.crcLogYBox, p.crcClippingBox, p.crcClip},
+                            {p.pmLogYBox, p.pmClippingBox, p.pmClip},
+                            {nullptr, p.marginClippingBox, p.marginClip}};
+    for (const Chart& c : charts) {
+        // A logarithmic axis shows every value; a ceiling means nothing on
+        // it. Without clipping the ceiling's value means nothing either.
+        const bool logarithmic = c.logarithmic && c.logarithmic->isChecked();
+        c.clipping->setEnabled(!logarithmic);
+        const bool ceiling = !logarithmic && c.clipping->isChecked();
+        c.clip->setEnabled(ceiling);
+        if (auto* label = findChild<QWidget*>(c.clip->objectName() + QStringLiteral("Label"))) {
+            label->setEnabled(ceiling);
         }
     }
 }

@@ -76,6 +76,14 @@ struct AppSettings {
         int pmClip = 100;
         bool fecLogY = false;
         bool fecClipping = true;
+        // The other counting charts offer the same two choices as FEC; the
+        // margin chart can clip but has no logarithmic axis (margins go to
+        // zero and below).
+        bool crcLogY = false;
+        bool crcClipping = true;
+        bool pmLogY = false;
+        bool pmClipping = true;
+        bool marginClipping = true;
         bool marginHideLegend = false;
         bool speedHideLegend = false;
         bool pmHideLegend = false;
@@ -124,6 +132,8 @@ struct AppSettings {
         bool diagnostics = true;
         bool pauseOnError = false;
         int averageDays = 1;
+        // A desktop notice when the line resyncs or the router is lost.
+        bool notifyLineChanges = true;
     } misc;
 
     // The window's bounds; a width or height of 100 or less means "as

@@ -95,6 +95,11 @@ void graphsKeys(const Section& graphs, Graphs& g)
     graphs.integer("PMClipValue", g.pmClip);
     graphs.flag("FEC Log Y", g.fecLogY);
     graphs.flag("UseFECClipping", g.fecClipping);
+    graphs.flag("CRC Log Y", g.crcLogY);
+    graphs.flag("UseCRCClipping", g.crcClipping);
+    graphs.flag("PM Log Y", g.pmLogY);
+    graphs.flag("UsePMClipping", g.pmClipping);
+    graphs.flag("UseMarginClipping", g.marginClipping);
     graphs.flag("MHideLegend", g.marginHideLegend);
     graphs.flag("SHideLegend", g.speedHideLegend);
     graphs.flag("PMHideLegend", g.pmHideLegend);
@@ -181,6 +186,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.flag("Diagnostics", m.diagnostics);
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
+    misc.flag("Notify line changes", m.notifyLineChanges);
 
     const SectionReader positions(ini, kPositions);
     positions.integer("Left", s.position.left);
@@ -282,6 +288,7 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
     misc.flag("Diagnostics", m.diagnostics);
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
+    misc.flag("Notify line changes", m.notifyLineChanges);
 }
 
 } // namespace lumaret

@@ -83,6 +83,11 @@ public:
     QSpinBox* pmClip = nullptr;
     QCheckBox* logYBox = nullptr;
     QCheckBox* enableClippingBox = nullptr;
+    QCheckBox* crcLogYBox = nullptr;
+    QCheckBox* crcClippingBox = nullptr;
+    QCheckBox* pmLogYBox = nullptr;
+    QCheckBox* pmClippingBox = nullptr;
+    QCheckBox* marginClippingBox = nullptr;
     QCheckBox* mHideLegend = nullptr;
     QCheckBox* sHideLegend = nullptr;
     QCheckBox* pmHideLegend = nullptr;
@@ -137,6 +142,7 @@ public:
     QCheckBox* doQLN = nullptr;
     QCheckBox* doHlog = nullptr;
     QCheckBox* fastRepliesBox = nullptr;
+    QCheckBox* notifyBox = nullptr;
 
     // Misc page.
     QCheckBox* eventlogBox = nullptr;

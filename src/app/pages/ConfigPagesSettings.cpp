@@ -81,6 +81,11 @@ void ConfigPages::apply(const AppSettings& s)
     pmClip->setValue(g.pmClip);
     logYBox->setChecked(g.fecLogY);
     enableClippingBox->setChecked(g.fecClipping);
+    crcLogYBox->setChecked(g.crcLogY);
+    crcClippingBox->setChecked(g.crcClipping);
+    pmLogYBox->setChecked(g.pmLogY);
+    pmClippingBox->setChecked(g.pmClipping);
+    marginClippingBox->setChecked(g.marginClipping);
     mHideLegend->setChecked(g.marginHideLegend);
     sHideLegend->setChecked(g.speedHideLegend);
     pmHideLegend->setChecked(g.pmHideLegend);
@@ -127,6 +132,7 @@ void ConfigPages::apply(const AppSettings& s)
     diagnosticsBox->setChecked(m.diagnostics);
     pauseBox->setChecked(m.pauseOnError);
     daysEdit->setValue(m.averageDays);
+    notifyBox->setChecked(m.notifyLineChanges);
 }
 
 void ConfigPages::connectChanges(const std::function<void()>& changed)
@@ -220,6 +226,11 @@ AppSettings ConfigPages::settings() const
     g.pmClip = pmClip->value();
     g.fecLogY = logYBox->isChecked();
     g.fecClipping = enableClippingBox->isChecked();
+    g.crcLogY = crcLogYBox->isChecked();
+    g.crcClipping = crcClippingBox->isChecked();
+    g.pmLogY = pmLogYBox->isChecked();
+    g.pmClipping = pmClippingBox->isChecked();
+    g.marginClipping = marginClippingBox->isChecked();
     g.marginHideLegend = mHideLegend->isChecked();
     g.speedHideLegend = sHideLegend->isChecked();
     g.pmHideLegend = pmHideLegend->isChecked();
@@ -262,6 +273,7 @@ AppSettings ConfigPages::settings() const
     m.diagnostics = diagnosticsBox->isChecked();
     m.pauseOnError = pauseBox->isChecked();
     m.averageDays = daysEdit->value();
+    m.notifyLineChanges = notifyBox->isChecked();
     return s;
 }
 

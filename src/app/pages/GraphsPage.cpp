@@ -51,8 +51,8 @@ QWidget* optionsRow(QWidget* parent, const QString& chart, const std::vector<QWi
     return row;
 }
 
-// "Clip at" and the clip box on one line.
-QWidget* clipRow(QSpinBox* box)
+// "Clip at" and the clip box on one line; the box shows its unit.
+QWidget* clipRow(QSpinBox* box, const QString& unit, const QString& tip)
 {
     auto* row = new QWidget;
     auto* h = new QHBoxLayout(row);
@@ -60,10 +60,27 @@ QWidget* clipRow(QSpinBox* box)
     auto* label = new QLabel(QStringLiteral("Clip at"));
     label->setObjectName(box->objectName() + QStringLiteral("Label"));
     label->setBuddy(box);
+    box->setSuffix(QLatin1Char(' ') + unit);
+    for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(box)}) {
+        w->setToolTip(tip);
+    }
     h->addWidget(label);
     h->addWidget(box);
     h->addStretch();
     return row;
+}
+
+QString clipTip(const QString& values, const QString& extra = {})
+{
+    QString tip = QStringLiteral("The highest %1 the chart's axis shows while clipping is enabled.\n"
+                                 "A value above it is drawn at this ceiling with a small triangle,\n"
+                                 "and the legend says \"clipped at\". Below it the axis only rises\n"
+                                 "as far as the values need, so a quiet line shows no change.")
+                      .arg(values);
+    if (!extra.isEmpty()) {
+        tip += QLatin1Char('\n') + extra;
+    }
+    return tip;
 }
 
 } // namespace
@@ -117,29 +134,80 @@ void ConfigPages::buildDisplayOptions()
     pmClip = spinBox("PMClip", kPmClipRange.min, kPmClipRange.max, 10, 20);
     fecClip = spinBox("FECClip", kFecClipRange.min, kFecClipRange.max, 200, 200);
     const QString hide = QStringLiteral("Hide legend");
+    const QString hideTip = QStringLiteral("Hide the box in the chart's corner that names its lines.");
     mHideLegend = checkBox("MHideLegend", hide);
     sHideLegend = checkBox("SHideLegend", hide);
     pmHideLegend = checkBox("PMHideLegend", hide);
     cHideLegend = checkBox("CHideLegend", hide);
     fHideLegend = checkBox("FHideLegend", hide);
-    enableClippingBox = checkBox("EnableClippingBox", QStringLiteral("Enable clipping"), true);
-    logYBox = checkBox("LogYBox", QStringLiteral("Logarithmic Y axis"));
+    for (QCheckBox* b : {mHideLegend, sHideLegend, pmHideLegend, cHideLegend, fHideLegend}) {
+        b->setToolTip(hideTip);
+    }
+
+    // The counting charts (CRC, FEC, bitswaps) offer the same choices.
+    const QString clipping = QStringLiteral("Enable clipping");
+    const QString clippingTip =
+        QStringLiteral("Limit the Y axis to the \"Clip at\" value, so that one burst does not\n"
+                       "flatten the rest of the chart. Off: the axis grows to the largest value.");
+    const QString logY = QStringLiteral("Logarithmic Y axis");
+    const QString logTip = QStringLiteral("Show the counts on a logarithmic axis (1, 3, 10, 30 ...), which\n"
+                                          "fits every value: clipping is not needed and is switched off.");
+    enableClippingBox = checkBox("EnableClippingBox", clipping, true);
+    crcClippingBox = checkBox("CRCClippingBox", clipping, true);
+    pmClippingBox = checkBox("PMClippingBox", clipping, true);
+    marginClippingBox = checkBox("MarginClippingBox", clipping, true);
+    for (QCheckBox* b : {enableClippingBox, crcClippingBox, pmClippingBox, marginClippingBox}) {
+        b->setToolTip(clippingTip);
+    }
+    logYBox = checkBox("LogYBox", logY);
+    crcLogYBox = checkBox("CRCLogYBox", logY);
+    pmLogYBox = checkBox("PMLogYBox", logY);
+    for (QCheckBox* b : {logYBox, crcLogYBox, pmLogYBox}) {
+        b->setToolTip(logTip);
+    }
+
+    // Line rates have neither a ceiling nor a logarithmic axis.
+    const QString ratesTip =
+        QStringLiteral("Line rates are never clipped and keep a linear axis:\n"
+                       "a change of rate after a resync must always show.");
     showMaxUpBox = checkBox("ShowMaxUpBox", QStringLiteral("Show max attainable upstream values"), true);
+    showMaxUpBox->setToolTip(QStringLiteral("Draw the highest upstream rate the line could reach as a dotted "
+                                            "line.\n") +
+                             ratesTip);
     showMaxDownBox =
         checkBox("ShowMaxDownBox", QStringLiteral("Show max attainable downstream values"), true);
+    showMaxDownBox->setToolTip(QStringLiteral("Draw the highest downstream rate the line could reach as a "
+                                              "dotted line.\n") +
+                               ratesTip);
+    sHideLegend->setToolTip(hideTip + QLatin1Char('\n') + ratesTip);
     const QString expanded = QStringLiteral("Expanded view");
+    const QString expandedTip =
+        QStringLiteral("On: a few tones per pixel, so each tone shows; drag or use the arrow keys to\n"
+                       "scroll along the tones. Off: every tone squeezed into the chart's width.");
     expandButton = checkBox("Expandbutton", expanded);
     snrExpandBox = checkBox("SNRExpandbox", expanded);
     qlnExpandBox = checkBox("QLNExpandBox", expanded);
     hlogExpandBox = checkBox("HLogExpandBox", expanded);
+    for (QCheckBox* b : {expandButton, snrExpandBox, qlnExpandBox, hlogExpandBox}) {
+        b->setToolTip(expandedTip);
+    }
 
+    const QString perMinute = QStringLiteral("per min");
     // Each chart's options sit under it, where their effect is seen.
     const std::pair<const char*, std::vector<QWidget*>> rows[] = {
-        {"Marginchart", {clipRow(marginClip), mHideLegend}},
+        {"Marginchart",
+         {clipRow(marginClip, QStringLiteral("dB"),
+                  clipTip(QStringLiteral("SNR margin"),
+                          QStringLiteral("Margins seldom reach it; the chart has no logarithmic axis,\n"
+                                         "as a margin can be zero or negative."))),
+          marginClippingBox, mHideLegend}},
         {"Speedchart1", {showMaxUpBox, showMaxDownBox, sHideLegend}},
-        {"CRCchart", {clipRow(crcClip), cHideLegend}},
-        {"FECchart", {clipRow(fecClip), enableClippingBox, logYBox, fHideLegend}},
-        {"Swapsperminchart", {clipRow(pmClip), pmHideLegend}},
+        {"CRCchart", {clipRow(crcClip, perMinute, clipTip(QStringLiteral("CRC count"))), crcClippingBox, crcLogYBox,
+                      cHideLegend}},
+        {"FECchart", {clipRow(fecClip, perMinute, clipTip(QStringLiteral("FEC count"))), enableClippingBox, logYBox,
+                      fHideLegend}},
+        {"Swapsperminchart", {clipRow(pmClip, perMinute, clipTip(QStringLiteral("bitswap count"))), pmClippingBox,
+                              pmLogYBox, pmHideLegend}},
         {"Bitchart1", {expandButton}},
         {"SNRchart", {snrExpandBox}},
         {"QLNchart", {qlnExpandBox}},
