@@ -13,6 +13,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QSpinBox>
+#include <algorithm>
 
 namespace lumaret {
 
@@ -30,7 +32,7 @@ ChartBrowsing::ChartBrowsing(MainWindow& window, const Clock& clock)
     : QObject(&window), w_(window), monitor_(window.monitor()), clock_(clock),
       dialog_(new MaxMinDialog(&window))
 {
-    connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartBrowsing::centreMarginChart);
+    connect(dialog_, &MaxMinDialog::centreRequested, this, &ChartBrowsing::showMoment);
 }
 
 void ChartBrowsing::connectCharts()
@@ -43,9 +45,16 @@ void ChartBrowsing::connectCharts()
             [this](bool toStart) { timeChartJump(toStart); }, seen);
         chart->setPanning([this, chart](int dx) { timeChartPan(chart->model(), dx); });
         chart->setPaging([this](int direction) { timeChartPage(direction); });
+        chart->setZooming([this, chart](int direction, std::optional<int> x) {
+            timeChartZoom(*chart, direction, x);
+        });
+        chart->setLiveAction([this] { followSamples(); });
     }
     connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
             [this](Qt::MouseButton button, int, int) {
+                // Any click on the chart puts the marked moment away; a
+                // right click may mark the next one from the dialog.
+                w_.timeChart(TimeChart::Margin)->clearMarker();
                 if (button == Qt::RightButton && sampleSeen()) {
                     dialog_->present();
                 }
@@ -100,6 +109,14 @@ void ChartBrowsing::moveTimeChartsTo(DateTime wanted)
         m.setPageStart(m.pageStart() + shift);
         m.setFollowing(next >= b.lastPageStart());
     }
+    showFollowing();
+}
+
+void ChartBrowsing::showFollowing()
+{
+    for (TimeChart c : kTimeCharts) {
+        w_.timeChart(c)->showFollowing();
+    }
 }
 
 void ChartBrowsing::timeChartPan(const LineChartModel& dragged, int dx)
@@ -132,6 +149,37 @@ void ChartBrowsing::timeChartJump(bool toStart)
         m.setPageStart(target);
         m.setFollowing(!toStart || target >= b.lastPageStart());
     }
+    showFollowing();
+}
+
+void ChartBrowsing::timeChartZoom(const LineChartWidget& chart, int direction, std::optional<int> x)
+{
+    // The choice goes through the Graphs page's box, so the setting, the box
+    // and the five charts all show the same page length.
+    QSpinBox* edit = w_.config().timePerPageEdit;
+    const int before = w_.config().hoursPerPage;
+    const int after = zoomedHoursPerPage(before, direction, edit->minimum(), edit->maximum());
+    if (after == before) {
+        return;
+    }
+    const LineChartModel& m = chart.model();
+    const bool live = m.following();
+    // The moment under the pointer (the page centre for the keys) keeps its
+    // place on the chart the user is looking at.
+    double frac = 0.5;
+    if (x) {
+        frac = std::clamp((*x - m.xOffset() - 5) / static_cast<double>(m.timeWidth()), 0.0, 1.0);
+    }
+    const DateTime anchor = m.pageStart() + frac * before * kOneHour;
+    // The leading chart keeps its distance from this one.
+    const DateTime lead = leadingPageStart() - m.pageStart();
+    edit->setValue(after);
+    if (live && !x) {
+        // The keys leave a page that follows the samples following them.
+        timeChartJump(false);
+        return;
+    }
+    moveTimeChartsTo(anchor - frac * after * kOneHour + lead);
 }
 
 void ChartBrowsing::centreMarginChart(DateTime time)
@@ -140,6 +188,13 @@ void ChartBrowsing::centreMarginChart(DateTime time)
     m.setPageStart(centredPageStart(time, m.point(0).time, w_.config().minutesPerPage));
     // The moment asked for stays in view while samples arrive.
     m.setFollowing(false);
+    showFollowing();
+}
+
+void ChartBrowsing::showMoment(DateTime time, const QString& caption)
+{
+    centreMarginChart(time);
+    w_.timeChart(TimeChart::Margin)->setMarker(time, caption);
 }
 
 void ChartBrowsing::showExtremes(const SnrExtremes& e)

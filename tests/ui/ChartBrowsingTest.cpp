@@ -4,6 +4,7 @@
 // display options, the placeholder samples and the bitswap reset.
 
 #include "WindowFixture.h"
+#include "app/ChartBrowsing.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/ColourButton.h"
 #include "app/widgets/LineChartWidget.h"
@@ -12,6 +13,7 @@
 #include "sampling/Exchange.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
@@ -104,6 +106,39 @@ protected:
         }
         QTest::mouseRelease(chart, Qt::LeftButton, {}, QPoint(xs.empty() ? 300 : xs.back(), 150));
     }
+    // A sample on all five charts at this minute, which becomes now.
+    void nextSample(int minute)
+    {
+        win.clock.set(start + minute * kOneMinute);
+        for (TimeChart c : kTimeCharts) {
+            win.w->monitor().addPoint(c, false, start + minute * kOneMinute, 5, 6);
+        }
+    }
+    // One notch of the wheel at x, with Ctrl held: up (+1) or down (-1).
+    static void ctrlWheel(QWidget* chart, int x, int direction)
+    {
+        const QPointF at(x, 150);
+        QWheelEvent e(at, chart->mapToGlobal(at), QPoint(), QPoint(0, 120 * direction), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(chart, &e);
+    }
+    // The x of the moment this far into the page, as the chart last drew it.
+    static int xAt(const LineChartModel& m, double fraction)
+    {
+        return m.xOffset() + 5 + qRound(fraction * m.timeWidth());
+    }
+    static double fractionAt(const LineChartModel& m, int x)
+    {
+        return (x - m.xOffset() - 5) / static_cast<double>(m.timeWidth());
+    }
+    void expectHoursPerPage(int hours, const char* what)
+    {
+        EXPECT_EQ(win.find<QSpinBox>("TimeperpageEdit")->value(), hours) << what;
+        EXPECT_EQ(win.w->monitor().settings().graphs.hoursPerPage, hours) << what;
+        for (TimeChart c : kTimeCharts) {
+            EXPECT_EQ(model(c).hoursPerPage(), hours) << what << ", chart " << static_cast<int>(c);
+        }
+    }
     // count moves of 10 pixels from 300 on, to the right (+1) or left (-1).
     static std::vector<int> moves(int count, int direction)
     {
@@ -176,6 +211,100 @@ TEST_F(ThreeHoursRecorded, APageMovedBackStaysWhileSamplesArriveUntilItIsBrought
     drag(margin, {300 - 100});
     nextSample(184);
     expectAllStartsAt(64, "a drag back to now follows again");
+}
+
+// Each time chart offers "Live" while its page is away from the samples; it
+// brings all five back to the page that ends now, following again.
+TEST_F(ThreeHoursRecorded, TheLiveButtonShowsWhileMovedBackAndReturnsAllFiveToTheSamples)
+{
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    QToolButton* live = win.find<QToolButton>("MarginchartLive");
+    ASSERT_NE(live, nullptr);
+    EXPECT_FALSE(live->isVisible()) << "following: nothing to return to";
+
+    QTest::keyClick(margin, Qt::Key_Home);
+    EXPECT_TRUE(live->isVisible());
+    for (const char* name : {"Speedchart1Live", "CRCchartLive", "FECchartLive", "SwapsperminchartLive"}) {
+        ASSERT_NE(win.find<QToolButton>(name), nullptr) << name;
+        EXPECT_FALSE(win.find<QToolButton>(name)->isHidden()) << name;
+    }
+    nextSample(181);
+    expectAllStartsAt(0, "moved back, then a sample");
+    EXPECT_TRUE(live->isVisible());
+
+    QTest::mouseClick(live, Qt::LeftButton);
+    expectAllStartsAt(61, "Live: the page that ends now");
+    EXPECT_FALSE(live->isVisible());
+    nextSample(182);
+    expectAllStartsAt(62, "following the samples again");
+
+    // The margin chart centred on its own from the dialog is away too.
+    win.w->inspection().showMoment(start + 30 * kOneMinute, QStringLiteral("Min downstream 3.0 dB"));
+    EXPECT_TRUE(live->isVisible());
+    QTest::mouseClick(live, Qt::LeftButton);
+    expectAllStartsAt(62, "all five together again");
+}
+
+// Ctrl+wheel steps the time per page around the moment under the pointer,
+// + and - around the page centre; the Graphs page's box and the setting
+// take the new length, and the five charts move together.
+TEST_F(ThreeHoursRecorded, CtrlWheelAndPlusMinusZoomTheTimePerPageAroundTheMoment)
+{
+    LineChartWidget* margin = win.find<LineChartWidget>("Marginchart");
+    const LineChartModel& m = margin->model();
+    expectHoursPerPage(2, "as designed");
+    expectAllStartsAt(60, "the page that ends now");
+
+    int x = xAt(m, 0.25);
+    double frac = fractionAt(m, x);
+    ctrlWheel(margin, x, 1);
+    expectHoursPerPage(1, "wheel up zooms in");
+    expectAllStartsAt(60 + frac * 120 - frac * 60, "the moment under the pointer stays");
+    EXPECT_FALSE(m.following()) << "the page no longer reaches now";
+    const double zoomedStart = minutesAfterStart(m.pageStart());
+    ctrlWheel(margin, x, 1);
+    expectHoursPerPage(1, "no shorter page");
+    expectAllStartsAt(zoomedStart, "and nothing moved");
+
+    x = xAt(m, 0.75);
+    frac = fractionAt(m, x);
+    ctrlWheel(margin, x, -1);
+    expectHoursPerPage(2, "wheel down zooms out");
+    expectAllStartsAt(zoomedStart + frac * 60 - frac * 120, "around the pointer again");
+
+    QTest::keyClick(margin, Qt::Key_End);
+    QTest::keyClick(margin, Qt::Key_Left);
+    expectAllStartsAt(57.6, "a step before now, not following");
+    QTest::keyClick(margin, Qt::Key_Plus, Qt::ShiftModifier);
+    expectHoursPerPage(1, "+ with Shift");
+    expectAllStartsAt(117.6 - 30, "around the page centre");
+    QTest::keyClick(margin, Qt::Key_Minus);
+    expectHoursPerPage(2, "-");
+    expectAllStartsAt(117.6 - 60, "around the centre again");
+    QTest::keyClick(margin, Qt::Key_Minus);
+    expectHoursPerPage(3, "- again");
+    expectAllStartsAt(0, "the whole three-hour recording");
+    EXPECT_TRUE(m.following()) << "a page holding all of it ends now";
+
+    // A page that follows the samples keeps following them.
+    QTest::keyClick(margin, Qt::Key_Equal);
+    expectHoursPerPage(2, "= is + without Shift");
+    expectAllStartsAt(60, "the two hours that end now");
+    QTest::keyClick(margin, Qt::Key_Plus, Qt::KeypadModifier);
+    expectHoursPerPage(1, "+ on the keypad");
+    expectAllStartsAt(120, "the hour that ends now");
+    EXPECT_TRUE(m.following());
+    ctrlWheel(margin, xAt(m, 0.5), -1);
+    expectAllStartsAt(60, "zoomed out at the live page: still the page that ends now");
+    EXPECT_TRUE(m.following());
+
+    // A plain wheel still scrolls.
+    const QPointF at(300, 150);
+    QWheelEvent up(at, margin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QApplication::sendEvent(margin, &up);
+    expectHoursPerPage(2, "a plain wheel");
+    expectAllStartsAt(60 - 2.4, "scrolls back a step");
 }
 
 // Page Up and Page Down move a whole page, within the recording; the page
@@ -268,6 +397,34 @@ TEST_F(ChartBrowsingTest, TheMarginChartsRightClickOpensTheDialogWhoseRowCentres
     for (TimeChart c : {TimeChart::Speed, TimeChart::CRC, TimeChart::FEC, TimeChart::Swap}) {
         EXPECT_EQ(model(c).pageStart(), before[c]) << static_cast<int>(c);
     }
+
+    // The moment is marked, halfway across the page, until the next one or a
+    // click on the chart.
+    auto* margin = win.find<LineChartWidget>("Marginchart");
+    ASSERT_EQ(margin->markerTime(), std::optional<DateTime>(start + 90 * kOneMinute));
+    EXPECT_EQ(margin->markerCaption(), QStringLiteral("Min downstream 3.0 dB"));
+    ASSERT_TRUE(margin->markerX().has_value());
+    const LineChartModel& m = model(TimeChart::Margin);
+    EXPECT_NEAR(*margin->markerX(), m.xOffset() + 5 + m.timeWidth() / 2.0, 1.0);
+    EXPECT_TRUE(win.find<LineChartWidget>("CRCchart")->markerTime() == std::nullopt);
+    // Keys move the page under the mark; it stays with its moment.
+    QTest::keyClick(margin, Qt::Key_Left);
+    EXPECT_TRUE(margin->markerTime().has_value());
+
+    rightClick(margin, QPoint(300, 150));
+    QTest::mouseClick(win.find<QToolButton>("MaxDownbutton"), Qt::LeftButton);
+    EXPECT_EQ(margin->markerTime(), std::optional<DateTime>(start + 180 * kOneMinute));
+    EXPECT_EQ(margin->markerCaption(), QStringLiteral("Max downstream 7.0 dB"));
+    EXPECT_NEAR(*margin->markerX(), m.xOffset() + 5 + m.timeWidth() / 2.0, 1.0);
+    // What the screen shows of it never reaches a snapshot.
+    const QString withMark = win.programDir() + QStringLiteral("with.png");
+    ASSERT_TRUE(margin->saveImage(withMark));
+    QTest::mouseClick(margin, Qt::LeftButton, {}, QPoint(100, 100));
+    EXPECT_FALSE(margin->markerTime().has_value()) << "a click elsewhere on the chart clears it";
+    EXPECT_FALSE(margin->markerX().has_value());
+    const QString withoutMark = win.programDir() + QStringLiteral("without.png");
+    ASSERT_TRUE(margin->saveImage(withoutMark));
+    EXPECT_EQ(QImage(withMark), QImage(withoutMark));
 }
 
 TEST_F(ChartBrowsingTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt)

@@ -41,6 +41,7 @@ void ChartWidget::paintEvent(QPaintEvent*)
         picture_.render(size(), devicePixelRatioF(), [this](Canvas& c, QSize s) { paintChart(c, s); });
     QPainter p(this);
     p.drawImage(0, 0, image);
+    paintOverlay(p);
 }
 
 void ChartWidget::hideEvent(QHideEvent* event)
@@ -138,8 +139,20 @@ void ChartWidget::wheelEvent(QWheelEvent* event)
         event->ignore();
         return;
     }
-    // Wheel up or left goes back, as a drag to the right does.
     const QPoint angle = event->angleDelta();
+    if (zoom_ && (event->modifiers() & Qt::ControlModifier)) {
+        // Wheel up (away from the user) zooms in, as in most programs.
+        zoomRest_ += angle.y() != 0 ? angle.y() : angle.x();
+        constexpr int kNotch = 120;
+        while (zoomRest_ >= kNotch || zoomRest_ <= -kNotch) {
+            const int direction = zoomRest_ > 0 ? 1 : -1;
+            zoomRest_ -= direction * kNotch;
+            zoom_(direction, qRound(event->position().x()));
+        }
+        event->accept();
+        return;
+    }
+    // Wheel up or left goes back, as a drag to the right does.
     wheelRest_ += angle.y() != 0 ? angle.y() : angle.x();
     constexpr int kNotch = 120;
     while (wheelRest_ >= kNotch || wheelRest_ <= -kNotch) {
@@ -155,6 +168,18 @@ void ChartWidget::wheelEvent(QWheelEvent* event)
 
 void ChartWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (zoom_ && scrollAllowed()) {
+        // "+" needs Shift on many layouts and Ctrl+"+" is the usual zoom
+        // elsewhere; "=" shares the "+" key where Shift is not held.
+        const Qt::KeyboardModifiers extra =
+            event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier | Qt::ControlModifier);
+        const int key = event->key();
+        if (extra == Qt::NoModifier && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+            zoom_(key == Qt::Key_Minus ? -1 : 1, std::nullopt);
+            event->accept();
+            return;
+        }
+    }
     if (!scrollAllowed() || (event->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) {
         QWidget::keyPressEvent(event);
         return;

@@ -3,7 +3,8 @@
 // The thin widget every chart uses: the screen paint and saveImage call the
 // same paint routine through a Canvas, so the picture on screen and the PNG
 // written for a snapshot cannot differ. It also turns drags, the mouse wheel
-// and the arrow, Home and End keys into scroll steps; what a step does to the
+// and the arrow, Home and End keys into scroll steps (Ctrl+wheel and +/- into
+// zoom steps); what a step does to the
 // view is the business of whoever sets the handlers.
 
 #include "charts/Canvas.h"
@@ -14,6 +15,9 @@
 #include <QSize>
 #include <QWidget>
 #include <functional>
+#include <optional>
+
+class QPainter;
 
 namespace lumaret {
 
@@ -60,6 +64,11 @@ public:
     // Page Up (+1, towards the start) and Page Down (-1): a whole page.
     using PageHandler = std::function<void(int direction)>;
     void setPaging(PageHandler page) { page_ = std::move(page); }
+    // Ctrl+wheel and the + and - keys: +1 shows less time (zooms in), -1
+    // more. The wheel passes the pointer's x, the keys pass nothing (the
+    // page centre is meant).
+    using ZoomHandler = std::function<void(int direction, std::optional<int> x)>;
+    void setZooming(ZoomHandler zoom) { zoom_ = std::move(zoom); }
     bool dragging() const { return drag_.active(); }
 
 Q_SIGNALS:
@@ -79,6 +88,9 @@ protected:
     // Draws the whole chart at the given size.
     virtual void paintChart(Canvas& canvas, QSize size) = 0;
     void paintEvent(QPaintEvent* event) override;
+    // What only the screen shows, drawn over the finished picture in widget
+    // coordinates; a snapshot leaves it out.
+    virtual void paintOverlay(QPainter&) {}
     void hideEvent(QHideEvent* event) override;
 
 private:
@@ -94,11 +106,14 @@ private:
     StepHandler step_;
     PanHandler pan_;
     PageHandler page_;
+    ZoomHandler zoom_;
     JumpHandler jump_;
     ScrollGate gate_;
     DragTracker drag_;
     // Wheel travel not yet worth a whole step (touchpads send small deltas).
     int wheelRest_ = 0;
+    // The same for Ctrl+wheel, kept apart so a scroll never turns into a zoom.
+    int zoomRest_ = 0;
 };
 
 } // namespace lumaret

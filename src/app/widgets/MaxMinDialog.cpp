@@ -17,16 +17,18 @@ namespace {
 
 struct RowNames {
     const char* caption;
+    // What the marker on the chart calls the moment.
+    const char* marker;
     const char* value;
     const char* time;
     const char* button;
 };
 
 constexpr RowNames kRows[] = {
-    {"Max Upstream SNRM:", "Maxup", "Maxuptime", "MaxUpbutton"},
-    {"Min Upstream SNRM:", "Minup", "Minuptime", "MinUpbutton"},
-    {"Max Downstream SNRM:", "Maxdown", "Maxdowntime", "MaxDownbutton"},
-    {"Min Downstream SNRM:", "Mindown", "Mindowntime", "MinDownbutton"},
+    {"Max Upstream SNRM:", "Max upstream", "Maxup", "Maxuptime", "MaxUpbutton"},
+    {"Min Upstream SNRM:", "Min upstream", "Minup", "Minuptime", "MinUpbutton"},
+    {"Max Downstream SNRM:", "Max downstream", "Maxdown", "Maxdowntime", "MaxDownbutton"},
+    {"Min Downstream SNRM:", "Min downstream", "Mindown", "Mindowntime", "MinDownbutton"},
 };
 
 QLabel* namedLabel(const char* name, QWidget* parent)
@@ -78,7 +80,8 @@ MaxMinDialog::MaxMinDialog(QWidget* parent) : QDialog(parent)
         // Nothing to show until a margin has been recorded.
         button->setEnabled(false);
         connect(button, &QToolButton::clicked, this, [this, row] {
-            Q_EMIT centreRequested(times_[row]);
+            Q_EMIT centreRequested(times_[row], QString::fromLatin1(kRows[row].marker) + QLatin1Char(' ') +
+                                                    values_[row]->text());
             accept();
         });
         buttons_[row] = button;

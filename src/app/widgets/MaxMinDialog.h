@@ -2,8 +2,8 @@
 #pragma once
 // "Max and Min SNRM values": the highest and lowest SNR margins of the
 // recording with the moments they were seen. Each row's button asks for that
-// moment to be brought into view on the SNR margin chart and closes the
-// dialog. Created with the main window and only shown and hidden; the labels
+// moment to be brought into view and marked on the SNR margin chart and
+// closes the dialog. Created with the main window and only shown and hidden; the labels
 // keep the last values written.
 
 #include "core/DateTime.h"
@@ -38,7 +38,8 @@ public:
     void present();
 
 Q_SIGNALS:
-    void centreRequested(DateTime time);
+    // caption names the row and its value, for the mark on the chart.
+    void centreRequested(DateTime time, const QString& caption);
 
 private:
     std::array<QLabel*, 4> values_{};
