@@ -173,6 +173,9 @@ void MainWindow::connectMonitor()
     if (auto* button = findChild<QPushButton*>(QStringLiteral("ExportRecordingButton"))) {
         connect(button, &QPushButton::clicked, this, &MainWindow::exportButtonClick);
     }
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("RecordingsButton"))) {
+        connect(button, &QPushButton::clicked, this, &MainWindow::recordingsButtonClick);
+    }
 }
 
 void MainWindow::showFigures()

@@ -44,6 +44,7 @@ class PasswordStore;
 class AveragesPage;
 class TweakingPage;
 class UpgradePage;
+class RecordingsDialog;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -71,6 +72,9 @@ struct AppConfig {
     // A close asked for by a signal waits this long for a running sample
     // before it goes ahead without it.
     int signalGraceMs = 1500;
+    // Where "save as" questions go instead of the file dialog (tests): the
+    // path, or empty for Cancel.
+    std::function<QString(const QString& title, const QString& suggestedPath)> saveFileHook;
 };
 
 class MainWindow : public QMainWindow {
@@ -91,6 +95,8 @@ public:
     LinediagChartWidget* hlogChart() const { return hlogchart_; }
     AveragesPage* averages() const { return averages_; }
     ChartBrowsing& inspection() { return *inspection_; }
+    // The "Recordings..." list, once it has been opened.
+    RecordingsDialog* recordingsDialog() const;
     RecordingFeed& recording() { return monitor_->recording(); }
     QString trayHint() const { return monitor_->trayHint(); }
     QString statsText() const;
@@ -157,8 +163,12 @@ private:
     void connectSnapshotButtons();
     void sampleFinished(int result);
     // The recording's window side (RecordingActions.cpp): "Export
-    // recording..." and the progress of a long read of the store.
+    // recording...", "Recordings..." and the progress of a long read of the
+    // store.
     void exportButtonClick();
+    void recordingsButtonClick();
+    // Asks where to save a file, starting in the snapshot folder.
+    QString askSavePath(const QString& title, const QString& suggestedName);
     std::unique_ptr<QObject> progressDialog(const QString& label, bool cancellable, ProgressWatch watch);
     void checkConfig();
     void timer5Timer();
@@ -201,6 +211,7 @@ private:
     ConfigPages* pages_ = nullptr;
     TweakingPage* tweaking_ = nullptr;
     UpgradePage* upgrade_ = nullptr;
+    QPointer<RecordingsDialog> recordingsDialog_;
 
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;

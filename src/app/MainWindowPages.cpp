@@ -68,6 +68,15 @@ QPushButton* makeExportRecordingButton()
     return b;
 }
 
+// "Recordings..." beside it: every recording of the store.
+QPushButton* makeRecordingsButton()
+{
+    auto* b = new QPushButton(QStringLiteral("Recordings..."));
+    b->setObjectName(QStringLiteral("RecordingsButton"));
+    b->setToolTip(QStringLiteral("List the recordings kept so far, to open one read-only or export it"));
+    return b;
+}
+
 QPushButton* snapshotButton(SnapshotSource source)
 {
     auto* b = new QPushButton(source == SnapshotSource::EventLog ? QStringLiteral("Save log")
@@ -273,6 +282,7 @@ void MainWindow::buildPages()
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clip);
     buttons->addWidget(makeExportRecordingButton());
+    buttons->addWidget(makeRecordingsButton());
     buttons->addStretch();
     sl->addLayout(buttons);
     addPage(pageControl1_, statsPage, "StatsTab", QStringLiteral("Stats"));

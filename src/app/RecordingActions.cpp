@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recording's window side: "Export recording..." on the Stats page and
-// the progress dialog of a long read of the store.
+// The recording's window side: "Export recording..." and "Recordings..." on
+// the Stats page and the progress dialog of a long read of the store.
 
 #include "app/MainWindow.h"
+#include "app/RecordingsDialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -38,17 +39,25 @@ std::unique_ptr<QObject> MainWindow::progressDialog(const QString& label, bool c
     return dialog;
 }
 
-void MainWindow::exportButtonClick()
+QString MainWindow::askSavePath(const QString& title, const QString& suggestedName)
 {
     QString dir = pages_->snapDirEdit->text();
     if (dir.isEmpty() || !QDir(dir).exists()) {
         dir = QDir::homePath();
     }
-    const QString suggested =
-        QDir(dir).filePath(QStringLiteral("lumaret-recording-%1.csv")
-                               .arg(toQDateTime(clock_.now()).toString(QStringLiteral("yyyyMMdd-HHmm"))));
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export recording"), suggested,
-                                                      QStringLiteral("CSV files (*.csv)"));
+    const QString suggested = QDir(dir).filePath(suggestedName);
+    if (config_.saveFileHook) {
+        return config_.saveFileHook(title, suggested);
+    }
+    return QFileDialog::getSaveFileName(this, title, suggested, QStringLiteral("CSV files (*.csv)"));
+}
+
+void MainWindow::exportButtonClick()
+{
+    const QString path = askSavePath(
+        QStringLiteral("Export recording"),
+        QStringLiteral("lumaret-recording-%1.csv")
+            .arg(toQDateTime(clock_.now()).toString(QStringLiteral("yyyyMMdd-HHmm"))));
     if (path.isEmpty()) {
         return;
     }
@@ -56,6 +65,28 @@ void MainWindow::exportButtonClick()
     if (!error.isEmpty()) {
         showMessage(QStringLiteral("The recording could not be exported: ") + error);
     }
+}
+
+RecordingsDialog* MainWindow::recordingsDialog() const
+{
+    return recordingsDialog_;
+}
+
+void MainWindow::recordingsButtonClick()
+{
+    if (!recordingsDialog_) {
+        RecordingsDialogHooks hooks;
+        hooks.savePath = [this](const QString& name) {
+            return askSavePath(QStringLiteral("Export recording"), name);
+        };
+        hooks.message = [this](const QString& text) { showMessage(text); };
+        recordingsDialog_ = new RecordingsDialog(*monitor_, std::move(hooks), this);
+    }
+    // Not modal: the charts go on while the list is open.
+    recordingsDialog_->refresh();
+    recordingsDialog_->show();
+    recordingsDialog_->raise();
+    recordingsDialog_->activateWindow();
 }
 
 } // namespace lumaret
