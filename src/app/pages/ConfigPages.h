@@ -142,7 +142,6 @@ public:
     QCheckBox* doQLN = nullptr;
     QCheckBox* doHlog = nullptr;
     QCheckBox* fastRepliesBox = nullptr;
-    QCheckBox* notifyBox = nullptr;
 
     // Misc page.
     QCheckBox* eventlogBox = nullptr;

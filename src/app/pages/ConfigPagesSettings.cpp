@@ -132,7 +132,6 @@ void ConfigPages::apply(const AppSettings& s)
     diagnosticsBox->setChecked(m.diagnostics);
     pauseBox->setChecked(m.pauseOnError);
     daysEdit->setValue(m.averageDays);
-    notifyBox->setChecked(m.notifyLineChanges);
 }
 
 void ConfigPages::connectChanges(const std::function<void()>& changed)
@@ -273,7 +272,6 @@ AppSettings ConfigPages::settings() const
     m.diagnostics = diagnosticsBox->isChecked();
     m.pauseOnError = pauseBox->isChecked();
     m.averageDays = daysEdit->value();
-    m.notifyLineChanges = notifyBox->isChecked();
     return s;
 }
 
