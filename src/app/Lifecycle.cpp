@@ -43,6 +43,10 @@ void MainWindow::buildTray()
             [this] { setWindowState(windowState() | Qt::WindowMinimized); });
     connect(restore, &QAction::triggered, this, &MainWindow::trayIconClick);
     connect(quit, &QAction::triggered, this, [this] { exitButtonClick(true); });
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(config_.noticeGroupMs);
+    connect(noticeTimer_, &QTimer::timeout, this, &MainWindow::showLineNotices);
 
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         return;
@@ -57,6 +61,38 @@ void MainWindow::buildTray()
         }
     });
     tray_->show();
+}
+
+void MainWindow::lineChanged(LineChange kind, const QString& text)
+{
+    if (!monitor_->settings().misc.notifyLineChanges) {
+        return;
+    }
+    // A restarted router brings its loss, its return and the line's resync
+    // within moments: one notice says it all.
+    notices_ << text;
+    noticeWarning_ = noticeWarning_ || kind == LineChange::LineDown || kind == LineChange::RouterLost;
+    if (!noticeTimer_->isActive()) {
+        noticeTimer_->start();
+    }
+}
+
+void MainWindow::showLineNotices()
+{
+    if (notices_.isEmpty()) {
+        return;
+    }
+    const QString title = notices_.size() == 1 ? QStringLiteral("lumaret: the line changed")
+                                               : QStringLiteral("lumaret: %1 line changes").arg(notices_.size());
+    const QString text = notices_.join(QLatin1Char('\n'));
+    const bool warning = noticeWarning_;
+    notices_.clear();
+    noticeWarning_ = false;
+    if (config_.notificationHook) {
+        config_.notificationHook(title, text);
+    } else if (tray_ && tray_->isVisible()) {
+        tray_->showMessage(title, text, warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    }
 }
 
 void MainWindow::trayIconClick()

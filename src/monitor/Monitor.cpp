@@ -14,6 +14,8 @@
 #include "settings/SettingsRules.h"
 #include "update/Version.h"
 
+#include <QDir>
+
 namespace lumaret {
 
 namespace {
@@ -321,7 +323,10 @@ void Monitor::setActivity(const QString& text, bool visible)
 
 void Monitor::setButtons(bool start, bool pause, bool stop)
 {
-    Q_EMIT buttonsChanged(start, pause, stop);
+    // A paused recording can be ended without resuming it first: whoever
+    // offers Start for it (the pause, the end of a tweak) offers Stop too.
+    const bool paused = start && !cycle_->recording() && !cycle_->newRecording();
+    Q_EMIT buttonsChanged(start, pause, stop || paused);
 }
 
 void Monitor::setTrayHint(const QString& text)
@@ -499,12 +504,33 @@ SnapshotSettings Monitor::snapshotSettings() const
 
 void Monitor::takeSnapshot(SnapshotSource source)
 {
-    snapshotter_.take(source, snapshotSettings());
+    const SnapshotSettings settings = snapshotSettings();
+    const bool saved = snapshotter_.take(source, settings);
+    const QString path = QDir::toNativeSeparators(snapshotter_.lastPath());
+    const QString what = source == SnapshotSource::EventLog
+                             ? QStringLiteral("Event log")
+                             : QString::fromLatin1(snapshotKind(source).displayName) + QStringLiteral(" snapshot");
+    if (saved) {
+        const QString text = what + QStringLiteral(" saved to ") + path;
+        log_.logEvent(kEventFileSaved, text);
+        Q_EMIT actionReported(text);
+        return;
+    }
+    // The log has the failure already; the window names the folder or file.
+    if (!path.isEmpty()) {
+        Q_EMIT actionReported(what + QStringLiteral(" could not be written to ") + path);
+    } else if (settings.directory.isEmpty()) {
+        Q_EMIT actionReported(what + QStringLiteral(" not saved: no snapshot directory is set"));
+    } else {
+        Q_EMIT actionReported(what + QStringLiteral(" not saved: cannot write to the snapshot directory ") +
+                              QDir::toNativeSeparators(settings.directory));
+    }
 }
 
 void Monitor::saveEventLog()
 {
-    takeSnapshot(SnapshotSource::EventLog);
+    // After a failed login's diagnostics: kept quietly, as the exit's copy is.
+    snapshotter_.take(SnapshotSource::EventLog, snapshotSettings());
 }
 
 bool Monitor::autoSnapshots()
@@ -526,7 +552,7 @@ bool Monitor::autoSnapshots()
 void Monitor::exitSnapshots()
 {
     if (settings_.misc.saveEventLog) {
-        takeSnapshot(SnapshotSource::EventLog);
+        saveEventLog();
     }
     if (settings_.snapshots.allOnExit) {
         const auto& items = settings_.graphs.items;

@@ -172,6 +172,7 @@ Web site=)" LUMARET_WEBSITE_URL R"(
 Diagnostics=1
 Pause on error=0
 Averagedays=1
+Notify line changes=1
 
 )";
 
@@ -224,7 +225,7 @@ TEST(Settings, EveryControlCarriesItsDesignNameCaptionAndRange)
         {"DoSNRpertone", "SNR per tone"},
         {"SNRwithbitloading", "Include with bitloading"},
         {"DoQLN", "QLN"},
-        {"DoHlog", "Hlog"},
+        {"DoHlog", "HLog"},
         {"EventlogBox", "Display event log"},
         {"SaveonexitBox", "Save event log on exit"},
         {"ConfirmCloseBox", "Confirm close of program"},
@@ -299,7 +300,8 @@ TEST(Settings, WithoutAFileTheWindowOpensAsDesignedAndTheCloseWritesEveryDefault
     EXPECT_EQ(win.w->pos(), QPoint(200, 200));
     EXPECT_EQ(win.w->size(), QSize(776, 538));
     for (const char* on :
-         {"DoMargin", "DoSpeed", "DoBitloading", "ConfirmCloseBox", "CheckUpdateBox", "FastRepliesBox"}) {
+         {"DoMargin", "DoSpeed", "DoBitloading", "ConfirmCloseBox", "CheckUpdateBox", "FastRepliesBox",
+          "NotifyLineChangesBox"}) {
         EXPECT_TRUE(win.find<QCheckBox>(on)->isChecked()) << on;
     }
     for (const char* off :
@@ -434,6 +436,7 @@ const std::vector<Change> kLoginItemsAndDisplay = {
     {"misc", "Diagnostics", "0"},
     {"misc", "Pause on error", "1"},
     {"misc", "Averagedays", "3"},
+    {"misc", "Notify line changes", "0"},
 };
 
 const std::vector<Change> kThomsonAndSnapshots = {

@@ -63,7 +63,10 @@ struct UpdateWindow {
         config.updateTimings = timings;
         config.messageHook = [this](const QString& m) { messages << m; };
         config.questionHook = [](const QString&, const QString&) { return true; };
-        config.openUrlHook = [this](const QUrl& url) { opened << url; };
+        config.openUrlHook = [this](const QUrl& url) {
+            opened << url;
+            return true;
+        };
         w = std::make_unique<MainWindow>(config, clock);
         if (minimised) {
             w->showMinimized();
@@ -344,8 +347,9 @@ TEST(UpdateCheck, WithoutAddressesNothingIsCheckedOrOpened)
     EXPECT_FALSE(check->isEnabled());
     EXPECT_TRUE(check->toolTip().contains(QStringLiteral("Update server"))) << check->toolTip().toStdString();
     EXPECT_FALSE(win.w->findChild<UpgradePage*>()->checking());
+    // Help stays usable (it shows the About box) and says why no site opens.
     auto* help = win.find<QPushButton>("Helpbutton");
-    EXPECT_FALSE(help->isEnabled());
+    EXPECT_TRUE(help->isEnabled());
     EXPECT_TRUE(help->toolTip().contains(QStringLiteral("Web site")));
 }
 

@@ -142,6 +142,7 @@ public:
     QCheckBox* doQLN = nullptr;
     QCheckBox* doHlog = nullptr;
     QCheckBox* fastRepliesBox = nullptr;
+    QCheckBox* notifyBox = nullptr;
 
     // Misc page.
     QCheckBox* eventlogBox = nullptr;

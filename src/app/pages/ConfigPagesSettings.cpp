@@ -132,6 +132,7 @@ void ConfigPages::apply(const AppSettings& s)
     diagnosticsBox->setChecked(m.diagnostics);
     pauseBox->setChecked(m.pauseOnError);
     daysEdit->setValue(m.averageDays);
+    notifyBox->setChecked(m.notifyLineChanges);
 }
 
 void ConfigPages::connectChanges(const std::function<void()>& changed)
@@ -272,6 +273,7 @@ AppSettings ConfigPages::settings() const
     m.diagnostics = diagnosticsBox->isChecked();
     m.pauseOnError = pauseBox->isChecked();
     m.averageDays = daysEdit->value();
+    m.notifyLineChanges = notifyBox->isChecked();
     return s;
 }
 

@@ -71,6 +71,11 @@ QWidget* ConfigPages::buildOptionsPage()
     fastRepliesBox->setToolTip(
         QStringLiteral("Without a prompt a reply still ends after one second of silence"));
     v->addWidget(fastRepliesBox);
+    notifyBox = checkBox("NotifyLineChangesBox",
+                         QStringLiteral("Notify me when the line resyncs or the router is lost"), true);
+    notifyBox->setToolTip(QStringLiteral("A desktop notice from the tray icon while recording; the event log "
+                                         "keeps its lines either way"));
+    v->addWidget(notifyBox);
     v->addStretch();
     return scrollPage("OptionsTab", content);
 }

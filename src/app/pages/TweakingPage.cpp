@@ -239,6 +239,12 @@ void TweakingPage::hideFailedLabel()
 
 void TweakingPage::showTweakRunning()
 {
+    // The focus of a control about to be disabled would pass to whatever
+    // follows it in the window (a page button, which then looks chosen): the
+    // page holds it until Reconnect is back.
+    if (QWidget* focused = window()->focusWidget(); focused == tweakButton_ || focused == trackBar1_) {
+        setFocus(Qt::OtherFocusReason);
+    }
     tweakButton_->setEnabled(false);
     trackBar1_->setEnabled(false);
     for (QWidget* w :
@@ -264,6 +270,9 @@ void TweakingPage::showTweakFinished(TweakOutcome outcome)
     warningLabel_->show();
     tweakButton_->setEnabled(true);
     trackBar1_->setEnabled(true);
+    if (window()->focusWidget() == this) {
+        tweakButton_->setFocus(Qt::OtherFocusReason);
+    }
     switch (outcome) {
     case TweakOutcome::Completed:
         tweakOkLabel_->show();

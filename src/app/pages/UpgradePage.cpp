@@ -111,21 +111,15 @@ UpgradePage::UpgradePage(ConfigPages& pages, EventLog& log, const Clock& clock, 
     });
 }
 
-void UpgradePage::settingsRead(QPushButton* helpButton)
+void UpgradePage::settingsRead()
 {
     const bool server = webAddress(pages_.updateServer).has_value();
     pages_.checkUpdateBox->setEnabled(server);
     pages_.checkUpdateBox->setToolTip(server ? QString() : QString::fromLatin1(kNoServerHint));
 
     const bool site = webAddress(pages_.webSite).has_value();
-    const QString noSite = QString::fromLatin1(kNoSiteHint);
     websiteButton_->setEnabled(site);
-    websiteButton_->setToolTip(site ? QString() : noSite);
-    if (helpButton) {
-        helpButton->setEnabled(site);
-        helpButton->setToolTip(site ? QStringLiteral("Help") : noSite);
-        connect(helpButton, &QPushButton::clicked, this, &UpgradePage::helpButtonClick, Qt::UniqueConnection);
-    }
+    websiteButton_->setToolTip(site ? QString() : QString::fromLatin1(kNoSiteHint));
 }
 
 void UpgradePage::checkVersion()

@@ -2,8 +2,7 @@
 #pragma once
 // The Upgrade page and the update check behind it: asks the update server for
 // its newest version, offers it on this page with the change log, downloads
-// it into the chosen directory, and opens the program's web site for the
-// Help button. Nothing here runs without an address in the settings, and
+// it into the chosen directory, and opens the program's web site. Nothing here runs without an address in the settings, and
 // nothing blocks the window: every request answers later, through the event
 // loop. (A run without a window only reports a newer version in its event
 // log: HeadlessRun.)
@@ -44,7 +43,7 @@ public:
 
     // After the settings are read: the controls that need an address are
     // enabled only when it is set, with a hint saying why not.
-    void settingsRead(QPushButton* helpButton);
+    void settingsRead();
 
     void checkVersion();
     void downloadYes();

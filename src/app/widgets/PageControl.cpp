@@ -47,6 +47,29 @@ void PageControl::syncHeader()
     }
 }
 
+void PageControl::stepPage(int step)
+{
+    const int n = count();
+    for (int i = 1; i <= n; ++i) {
+        const int index = ((currentIndex() + step * i) % n + n) % n;
+        if (isTabVisible(index)) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
+}
+
+bool PageControl::showNthPage(int n)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (isTabVisible(i) && --n == 0) {
+            setCurrentIndex(i);
+            return true;
+        }
+    }
+    return false;
+}
+
 void PageControl::tabInserted(int index)
 {
     QTabWidget::tabInserted(index);

@@ -21,6 +21,11 @@ public:
     // Place this above the control.
     QWidget* header() const { return header_; }
     void syncHeader();
+    // The keyboard's way through the visible pages: the next one (or the
+    // one before, wrapping round), or the n-th from 1 as the header shows
+    // them (false when there are fewer).
+    void stepPage(int step);
+    bool showNthPage(int n);
 
 protected:
     void tabInserted(int index) override;
