@@ -10,6 +10,7 @@
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/StatusMessage.h"
 #include "monitor/RecordingFeed.h"
 #include "update/Version.h"
 
@@ -20,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -44,6 +46,9 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
+    // What the user's last action did, across the window's own status bar.
+    actionMessage_ = new StatusMessage;
+    statusBar()->addWidget(actionMessage_, 1);
     buildTray();
     setCentralWidget(central);
     resize(776, 538);
@@ -76,6 +81,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     readSettings();
     connectSnapshotButtons();
     averages_->attach(monitor_->errors(), pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")));
+    averages_->setWindow(*this);
     monitor_->errors().readFile(config_.programDir);
     setTabs();
     setOptions();
@@ -148,6 +154,7 @@ void MainWindow::connectMonitor()
         }
     });
     connect(&m, &Monitor::messageRaised, this, &MainWindow::showMessage);
+    connect(&m, &Monitor::actionReported, this, &MainWindow::reportAction);
     connect(&m, &Monitor::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
     connect(&m, &Monitor::figuresChanged, this, &MainWindow::showFigures);
     connect(&m, &Monitor::viewsChanged, this, &MainWindow::showViews);
@@ -211,13 +218,22 @@ void MainWindow::showViews()
 
 bool MainWindow::offerResume()
 {
-    return monitor_->recording().offerResume([this](const QString& text) {
-        const QString title = windowTitle();
-        return config_.questionHook
-                   ? config_.questionHook(title, text)
-                   : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                         QMessageBox::Yes;
-    });
+    return monitor_->recording().offerResume(
+        [this](const QString& text) { return askYesNo(QStringLiteral("Continue the recording?"), text); });
+}
+
+bool MainWindow::askYesNo(const QString& title, const QString& text)
+{
+    if (config_.questionHook) {
+        return config_.questionHook(title, text);
+    }
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void MainWindow::reportAction(const QString& text)
+{
+    actionMessage_->showMessage(text);
 }
 
 MainWindow::~MainWindow()

@@ -275,8 +275,12 @@ void MainWindow::buildPages()
     statsText_ = textView("StatsText");
     auto* clip = new QPushButton(QStringLiteral("Copy to clipboard"));
     clip->setObjectName(QStringLiteral("ClipButton2"));
-    connect(clip, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
+    connect(clip, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(statsText_->toPlainText());
+        const QString text = QStringLiteral("Stats copied to the clipboard");
+        eventLog().logEvent(kEventCopied, text);
+        reportAction(text);
+    });
     sl->addWidget(statsText_);
     // The page's figures leave by the clipboard, the recording by a file.
     auto* buttons = new QHBoxLayout;
