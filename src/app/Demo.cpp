@@ -4,10 +4,8 @@
 #include "settings/IniFile.h"
 #include "routersim/RouterServer.h"
 
-#include <QDir>
 #include <QMetaObject>
 #include <QRandomGenerator>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -26,19 +24,7 @@ Demo::~Demo()
     }
 }
 
-QString demoFilesFolder()
-{
-    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation,
-                                QStandardPaths::HomeLocation}) {
-        const QString base = QStandardPaths::writableLocation(location);
-        if (!base.isEmpty()) {
-            return QDir(base).filePath(QStringLiteral("lumaret demo"));
-        }
-    }
-    return {};
-}
-
-bool Demo::start(QString* error, const QString& filesFolder)
+bool Demo::start(QString* error)
 {
     dir_ = std::make_unique<QTemporaryDir>();
     if (!dir_->isValid()) {
@@ -86,12 +72,6 @@ bool Demo::start(QString* error, const QString& filesFolder)
         ini.writeBool(graphs, QString::fromLatin1(key), true);
     }
     ini.writeBool(QStringLiteral("misc"), QStringLiteral("ShowEventlog"), true);
-    // A folder that cannot be made leaves the files in the temporary one;
-    // each save still names the path it wrote.
-    if (!filesFolder.isEmpty() && QDir().mkpath(filesFolder)) {
-        ini.writeString(QStringLiteral("snapshots"), QStringLiteral("Snapshotdir"),
-                        QDir(filesFolder).absolutePath() + QLatin1Char('/'));
-    }
     if (!ini.save(configDir() + QStringLiteral("lumaret.ini"))) {
         *error = QStringLiteral("cannot write the demo settings");
         return false;

@@ -10,18 +10,17 @@
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/PageControl.h"
-#include "app/widgets/StatusMessage.h"
 #include "monitor/RecordingFeed.h"
 #include "update/Version.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,9 +45,6 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
-    // What the user's last action did, across the window's own status bar.
-    actionMessage_ = new StatusMessage;
-    statusBar()->addWidget(actionMessage_, 1);
     buildTray();
     setCentralWidget(central);
     resize(776, 538);
@@ -81,7 +77,6 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     readSettings();
     connectSnapshotButtons();
     averages_->attach(monitor_->errors(), pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")));
-    averages_->setWindow(*this);
     monitor_->errors().readFile(config_.programDir);
     setTabs();
     setOptions();
@@ -154,7 +149,6 @@ void MainWindow::connectMonitor()
         }
     });
     connect(&m, &Monitor::messageRaised, this, &MainWindow::showMessage);
-    connect(&m, &Monitor::actionReported, this, &MainWindow::reportAction);
     connect(&m, &Monitor::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
     connect(&m, &Monitor::figuresChanged, this, &MainWindow::showFigures);
     connect(&m, &Monitor::viewsChanged, this, &MainWindow::showViews);
@@ -199,6 +193,28 @@ void MainWindow::showFigures()
             l->setText(*text);
         }
     }
+    // While samples fail the figures are those of the last good one: greyed,
+    // with its time, so nobody reads them as the line's state now.
+    const bool stale = monitor_->figuresStale();
+    QString asOf;
+    QString why;
+    if (stale) {
+        const QDateTime at = toQDateTime(monitor_->figuresTime());
+        const bool today = at.date() == toQDateTime(monitor_->clock().now()).date();
+        asOf = QStringLiteral("as of ") +
+               at.toString(today ? QStringLiteral("HH:mm:ss") : QStringLiteral("d MMM HH:mm:ss"));
+        why = QStringLiteral("No sample has succeeded since this one; the figures are ") + asOf;
+    }
+    for (const char* name : {"SysUptime", "Uptime", "Downspeed", "Upspeed", "DownSNRMargin", "UpSNRMargin",
+                             "Interleave", "ES", "FiguresAsOf"}) {
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(name))) {
+            l->setEnabled(!stale);
+        }
+    }
+    if (auto* l = findChild<QLabel*>(QStringLiteral("FiguresAsOf"))) {
+        l->setText(asOf);
+        l->setToolTip(why);
+    }
 }
 
 void MainWindow::showViews()
@@ -218,22 +234,13 @@ void MainWindow::showViews()
 
 bool MainWindow::offerResume()
 {
-    return monitor_->recording().offerResume(
-        [this](const QString& text) { return askYesNo(QStringLiteral("Continue the recording?"), text); });
-}
-
-bool MainWindow::askYesNo(const QString& title, const QString& text)
-{
-    if (config_.questionHook) {
-        return config_.questionHook(title, text);
-    }
-    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-void MainWindow::reportAction(const QString& text)
-{
-    actionMessage_->showMessage(text);
+    return monitor_->recording().offerResume([this](const QString& text) {
+        const QString title = windowTitle();
+        return config_.questionHook
+                   ? config_.questionHook(title, text)
+                   : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
+                         QMessageBox::Yes;
+    });
 }
 
 MainWindow::~MainWindow()

@@ -275,12 +275,8 @@ void MainWindow::buildPages()
     statsText_ = textView("StatsText");
     auto* clip = new QPushButton(QStringLiteral("Copy to clipboard"));
     clip->setObjectName(QStringLiteral("ClipButton2"));
-    connect(clip, &QPushButton::clicked, this, [this] {
-        QApplication::clipboard()->setText(statsText_->toPlainText());
-        const QString text = QStringLiteral("Stats copied to the clipboard");
-        eventLog().logEvent(kEventCopied, text);
-        reportAction(text);
-    });
+    connect(clip, &QPushButton::clicked, this,
+            [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
     sl->addWidget(statsText_);
     // The page's figures leave by the clipboard, the recording by a file.
     auto* buttons = new QHBoxLayout;
@@ -312,16 +308,51 @@ void MainWindow::buildPages()
     addPage(pageControl1_, chartPage(buildUpgradePage()), "UpgradeTab", QStringLiteral("Upgrade"));
 }
 
+namespace {
+
+// A status field as wide as the longest text it shows in practice, so that
+// a value growing ("55 sec" to "1 min 25 sec") never reflows the strip and
+// with it every chart above. A text longer still widens it, never cut.
+class StatusField : public QLabel {
+public:
+    explicit StatusField(QString longest) : longest_(std::move(longest)) {}
+    QSize sizeHint() const override { return reserved(QLabel::sizeHint()); }
+    QSize minimumSizeHint() const override { return reserved(QLabel::minimumSizeHint()); }
+
+private:
+    QSize reserved(QSize size) const
+    {
+        const QMargins m = contentsMargins();
+        const int width = fontMetrics().horizontalAdvance(longest_) + m.left() + m.right() + 2 * margin();
+        return {std::max(size.width(), width), size.height()};
+    }
+
+    QString longest_;
+};
+
+} // namespace
+
 void MainWindow::buildStatusStrip(QWidget* central)
 {
-    // Each field is as wide as its text; fields that do not fit on one row
-    // move to a second one rather than being cut.
+    // Fields that do not fit on one row move to a second one rather than
+    // being cut; each keeps the width of its longest form, so how many rows
+    // there are depends on the window's width alone.
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("StatusStrip"));
     auto* flow = new FlowLayout(strip, 14);
-    for (const char* name : {"SysUptime", "Uptime", "Downspeed", "Upspeed", "DownSNRMargin", "UpSNRMargin",
-                             "Interleave", "ES"}) {
-        auto* l = new QLabel;
+    const std::pair<const char*, const char*> fields[] = {
+        {"SysUptime", "System uptime: 000 days 00 hours 00 min 00 sec"},
+        {"Uptime", "DSL uptime: 000 days 00 hours 00 min 00 sec"},
+        {"Downspeed", "Down speed: 000000 kbps"},
+        {"Upspeed", "Up speed: 000000 kbps"},
+        {"DownSNRMargin", "Down SNRM: -00.0 dB"},
+        {"UpSNRMargin", "Up SNRM: -00.0 dB"},
+        {"Interleave", "Interleave: OFF"},
+        {"ES", "ES/hour: 0000.00"},
+        // Shown while samples fail: when the figures were last current.
+        {"FiguresAsOf", "as of 00:00:00"}};
+    for (const auto& [name, longest] : fields) {
+        auto* l = new StatusField(QString::fromLatin1(longest));
         l->setObjectName(QString::fromLatin1(name));
         flow->addWidget(l);
     }

@@ -110,18 +110,11 @@ void ErrorBook::display()
     Q_EMIT changed();
 }
 
-bool ErrorBook::reset()
+void ErrorBook::reset()
 {
-    const bool saved = saveText();
+    saveText();
     history_.reset();
     log_.logEvent(kEventErrorsReset);
-    return saved;
-}
-
-QString ErrorBook::textPath() const
-{
-    const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
-    return dir.isEmpty() ? QString() : dir + QStringLiteral("errors.txt");
 }
 
 bool ErrorBook::saveText()
@@ -132,11 +125,11 @@ bool ErrorBook::saveText()
     if (lines.isEmpty()) {
         return true;
     }
-    const QString path = textPath();
+    const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
     // A directory that is missing or read-only, or a full disk, must not stop
     // a reset, a start or a close: the failure is logged, and the history
     // goes on.
-    const bool saved = !path.isEmpty() && writeTextLines(path, lines);
+    const bool saved = !dir.isEmpty() && writeTextLines(dir + QStringLiteral("errors.txt"), lines);
     if (saved) {
         log_.logEvent(kEventErrorsSaved);
     } else {

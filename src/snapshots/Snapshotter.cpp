@@ -34,8 +34,7 @@ void Snapshotter::reportFailure(SnapshotSource source)
 
 bool Snapshotter::save(SnapshotSource source, const QString& dir, const SnapshotSettings& settings)
 {
-    const QString path = freeFileName(snapshotFileName(dir, source, settings.order, clock_.now()));
-    lastPath_ = path;
+    const QString path = snapshotFileName(dir, source, settings.order, clock_.now());
     if (source == SnapshotSource::EventLog) {
         return writeTextLines(path, target_.eventLogLines());
     }
@@ -49,7 +48,6 @@ bool Snapshotter::save(SnapshotSource source, const QString& dir, const Snapshot
 bool Snapshotter::take(SnapshotSource source, const SnapshotSettings& settings)
 {
     target_.showAutosavingWarning(false);
-    lastPath_.clear();
     const QString dir = snapshotDirectory(settings.directory);
     if (!snapDirWritable_ && !probe(dir)) {
         return false;

@@ -53,10 +53,7 @@ struct TweakWindow {
         config.timings.stepWaitMs = 1;
         config.tweakTickMs = tweakTickMs;
         config.messageHook = [this](const QString& m) { messages << m; };
-        // Reconnect is confirmed; an open recording is not continued.
-        config.questionHook = [](const QString& title, const QString&) {
-            return title == QStringLiteral("Reconnect");
-        };
+        config.questionHook = [](const QString&, const QString&) { return false; };
         w = std::make_unique<MainWindow>(config, clock);
         if (recordAtOnce) {
             w->startButtonClick();
