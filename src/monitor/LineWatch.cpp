@@ -16,7 +16,9 @@ constexpr double kUptimeSlackSeconds = 120.0;
 
 bool routerUnreachable(int result)
 {
-    return result == rcNoResponse || result == rcLoginException;
+    // A refused connection is no way in either: a restarting router refuses
+    // telnet until its service is up again.
+    return result == rcNoResponse || result == rcConnectionRefused || result == rcLoginException;
 }
 
 } // namespace

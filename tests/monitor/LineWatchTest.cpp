@@ -105,6 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0, rcOk, 7200, false, {}},
                    {30, rcNoResponse, -1, false, {LC::RouterLost}},
                    {90, rcOk, 30, false, {LC::RouterBack, LC::Resynced}}}},
+        WatchCase{"RefusedConnectionIsTheRouterLost",
+                  {{0, rcOk, 7200, false, {}},
+                   {30, rcConnectionRefused, -1, false, {LC::RouterLost}},
+                   {30, rcOk, 7260, false, {LC::RouterBack}}}},
         // Never reached in this recording: nothing was lost.
         WatchCase{"FirstSampleFails", {{0, rcNoResponse, -1, false, {}}, {30, rcOk, 100, false, {}}}},
         // A login refused still means the router answers.
