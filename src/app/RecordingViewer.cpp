@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -70,6 +71,15 @@ RecordingViewer::RecordingViewer(std::unique_ptr<RecordedCharts> charts, bool cu
                             dx * charts_->bounds().pageDays() / w->model().timeWidth());
         });
         w->setPaging([this](int direction) { charts_->page(direction); });
+        // Ctrl+wheel around the pointer, + and - around the page centre.
+        w->setZooming([this, w](int direction, std::optional<int> x) {
+            const LineChartModel& m = w->model();
+            const double at = x ? (*x - m.xOffset() - 5) / static_cast<double>(m.timeWidth()) : 0.5;
+            if (charts_->zoom(direction, at)) {
+                const QSignalBlocker quiet(timePerPage_);
+                timePerPage_->setValue(charts_->hoursPerPage());
+            }
+        });
         tabs_->addTab(w, QString::fromLatin1(p.caption));
     }
     layout->addWidget(tabs_, 1);

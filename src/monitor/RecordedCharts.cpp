@@ -2,6 +2,7 @@
 #include "monitor/RecordedCharts.h"
 
 #include "charts/LineChartInstances.h"
+#include "settings/SettingsRules.h"
 
 #include <algorithm>
 
@@ -163,6 +164,22 @@ bool RecordedCharts::step(int direction)
         return false;
     }
     moveTo(*next);
+    return true;
+}
+
+bool RecordedCharts::zoom(int direction, double at)
+{
+    const int before = hoursPerPage();
+    const int after = zoomedHoursPerPage(before, direction, kHoursPerPageRange.min, kHoursPerPageRange.max);
+    if (after == before) {
+        return false;
+    }
+    at = std::clamp(at, 0.0, 1.0);
+    const DateTime anchor = pageStart() + at * before * kOneHour;
+    for (auto& m : models_) {
+        m->setHoursPerPage(after);
+    }
+    moveTo(anchor - at * after * kOneHour);
     return true;
 }
 

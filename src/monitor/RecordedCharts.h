@@ -60,6 +60,10 @@ public:
     bool step(int direction);
     // A whole page back (+1) or on (-1).
     void page(int direction);
+    // One step of the time per page (+1 less time, -1 more), the moment at
+    // `at` (0 the left edge of the page, 1 the right) staying where it is.
+    // False when the page length is already at its bound.
+    bool zoom(int direction, double at = 0.5);
 
 private:
     DateTime firstTime() const;

@@ -175,6 +175,14 @@ TEST_F(StoreWithHistory, ALongRecordingOpensOnItsLastPageAndScrollsBackToItsStar
     charts.moveTo(h.start + 1.0);
     charts.setHoursPerPage(4);
     EXPECT_NEAR(charts.pageStart() + 4 * kOneHour, h.start + 1.0 + kOneHour, 1e-9);
+    // A zoom step keeps the moment at the page's centre where it was.
+    const DateTime centre = charts.pageStart() + 2 * kOneHour;
+    EXPECT_TRUE(charts.zoom(1));
+    EXPECT_EQ(charts.hoursPerPage(), 3);
+    EXPECT_EQ(charts.model(TimeChart::Swap).hoursPerPage(), 3);
+    EXPECT_NEAR(charts.pageStart() + 1.5 * kOneHour, centre, 1e-9);
+    charts.setHoursPerPage(1);
+    EXPECT_FALSE(charts.zoom(1)) << "an hour is the shortest page";
 }
 
 TEST_F(StoreWithHistory, AVeryLongRecordingIsReadAsFarBackAsAResumeWould)

@@ -151,6 +151,13 @@ TEST(RecordingsDialog, ListsOpensReadOnlyAndExportsTheChosenRecording)
     EXPECT_NEAR(margin->model().pageStart(), kFirstStart + 2 * kOneHour, 1e-9);
     QTest::keyClick(margin, Qt::Key_End);
     EXPECT_NEAR(margin->model().pageStart(), lastPage, 1e-9);
+    // + shows less time per page, and the box says so; the main window's
+    // page length stays.
+    const int mainHours = w.monitor().timeModel(TimeChart::Margin).hoursPerPage();
+    QTest::keyClick(margin, Qt::Key_Plus);
+    EXPECT_EQ(margin->model().hoursPerPage(), 1);
+    EXPECT_EQ(viewer->findChild<QSpinBox*>(QStringLiteral("ViewerTimePerPage"))->value(), 1);
+    EXPECT_EQ(w.monitor().timeModel(TimeChart::Margin).hoursPerPage(), mainHours);
 
     // Export the short one: its rows, to the file chosen.
     dialog->choose(list->topLevelItem(1)->data(0, Qt::UserRole).value<qint64>());
