@@ -17,6 +17,7 @@
 #include "app/widgets/PageControl.h"
 #include "charts/LineChartInstances.h"
 #include "charts/ToneChartInstances.h"
+#include "parsing/SampleParser.h"
 #include "settings/IniFile.h"
 #include "update/Version.h"
 
@@ -26,6 +27,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -33,7 +35,9 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTextStream>
@@ -44,6 +48,57 @@
 namespace lumaret {
 
 namespace {
+
+// The Stats page's figures in a grid: each column head sits over its values
+// in any font and at any scale, where tabs in a proportional text did not.
+// The text itself stays as it is for the clipboard.
+class StatsGrid : public QWidget {
+public:
+    StatsGrid()
+    {
+        setObjectName(QStringLiteral("StatsGrid"));
+        grid_ = new QGridLayout(this);
+        grid_->setHorizontalSpacing(fontMetrics().horizontalAdvance(QStringLiteral("MMM")));
+        grid_->setColumnStretch(3, 1);
+        grid_->setRowStretch(kMaxRows, 1);
+    }
+
+    void showText(const QString& text)
+    {
+        const std::vector<StatsCells> cells = statsPageCells(text);
+        for (std::size_t i = 0; i < kMaxRows; ++i) {
+            const StatsCells c = i < cells.size() ? cells[i] : StatsCells{};
+            QLabel* label = cell(i, 0);
+            QLabel* down = cell(i, 1);
+            QLabel* up = cell(i, 2);
+            label->setText(c.label);
+            down->setText(c.down);
+            up->setText(c.up);
+            // One value (mode, status, type) may run on over both columns.
+            grid_->removeWidget(down);
+            const bool single = !c.label.isEmpty() && c.up.isEmpty() && i < 3;
+            grid_->addWidget(down, static_cast<int>(i), 1, 1, single ? 2 : 1);
+        }
+    }
+
+private:
+    static constexpr std::size_t kMaxRows = 10;
+
+    QLabel* cell(std::size_t row, int column)
+    {
+        const QString name = QStringLiteral("StatsCell%1_%2").arg(row).arg(column);
+        if (auto* l = findChild<QLabel*>(name)) {
+            return l;
+        }
+        auto* l = new QLabel;
+        l->setObjectName(name);
+        l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        grid_->addWidget(l, static_cast<int>(row), column);
+        return l;
+    }
+
+    QGridLayout* grid_;
+};
 
 QPlainTextEdit* textView(const char* name)
 {
@@ -128,6 +183,14 @@ void MainWindow::buildTopStrip(QWidget* central)
     }
     strip->addStretch();
     strip->addWidget(exitButton_);
+    // The style's wide buttons leave the smallest window no room for the
+    // recording's start time: a button may narrow to its caption.
+    for (int i = 0; i < strip->count(); ++i) {
+        if (auto* b = qobject_cast<QPushButton*>(strip->itemAt(i)->widget())) {
+            const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * margin + 8);
+        }
+    }
     static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { startButtonClick(); });
@@ -180,6 +243,9 @@ QWidget* MainWindow::bitloadingPage()
     hint->setWordWrap(true);
     hint->setMaximumWidth(
         fm.horizontalAdvance(QString::fromLatin1(kNumberOfBitsCaption) + QStringLiteral("  ")) + valueWidth);
+    // A wrapped label tells the form nothing of its height: without this a
+    // short window cuts the hint to a line.
+    hint->setMinimumHeight(hint->heightForWidth(hint->maximumWidth()));
     form->addRow(hint);
     l->addWidget(group, 0, Qt::AlignTop);
     return page;
@@ -277,7 +343,17 @@ void MainWindow::buildPages()
     clip->setObjectName(QStringLiteral("ClipButton2"));
     connect(clip, &QPushButton::clicked, this,
             [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
+    // The text is what the clipboard takes; the grid is what the page shows.
+    auto* grid = new StatsGrid;
+    connect(statsText_, &QPlainTextEdit::textChanged, grid,
+            [this, grid] { grid->showText(statsText_->toPlainText()); });
+    auto* gridScroll = new QScrollArea;
+    gridScroll->setWidget(grid);
+    gridScroll->setWidgetResizable(true);
+    gridScroll->setFrameShape(QFrame::NoFrame);
+    sl->addWidget(gridScroll, 1);
     sl->addWidget(statsText_);
+    statsText_->hide();
     // The page's figures leave by the clipboard, the recording by a file.
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(clip);
@@ -295,7 +371,7 @@ void MainWindow::buildPages()
     addPage(pageControl3_, chartPage(textView("PbParamsList")), "TelnetParamsTab",
             QStringLiteral("pbParams"));
     addPage(pageControl3_, chartPage(textView("QLNList")), "TelnetQLNTab", QStringLiteral("QLN"));
-    addPage(pageControl3_, chartPage(textView("HlogList")), "TelnetHlogTab", QStringLiteral("Hlog"));
+    addPage(pageControl3_, chartPage(textView("HlogList")), "TelnetHlogTab", QStringLiteral("HLog"));
     addPage(pageControl3_, chartPage(textView("SNRList")), "TelnetSNRTab", QStringLiteral("SNR"));
     addPage(pageControl1_, chartPage(pageControl3_), "TelnetDataTab", QStringLiteral("Telnet data"));
 

@@ -28,6 +28,42 @@ QStringList statsPageText(const StatsTable& table, const QString& vendorId)
     return text;
 }
 
+std::vector<StatsCells> statsPageCells(const QString& text)
+{
+    // The inverse of statsPageText: a label ends at its colon, its value
+    // follows the padding; the upstream value follows the tab.
+    std::vector<StatsCells> cells;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        if (line.trimmed().isEmpty()) {
+            cells.push_back({});
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('\t'))) {
+            const QStringList heads = line.trimmed().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            cells.push_back({QString(), heads.value(0), heads.value(1)});
+            continue;
+        }
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+        const QString left = tab < 0 ? line : line.left(tab);
+        const qsizetype colon = left.indexOf(QLatin1Char(':'));
+        StatsCells c;
+        if (colon < 0) {
+            c.label = left.trimmed();
+        } else {
+            c.label = left.left(colon + 1);
+            c.down = left.mid(colon + 1).trimmed();
+        }
+        if (tab >= 0) {
+            // Two values are set apart by a tab and six blanks, a single one
+            // (mode, status, vendor) by tabs and two.
+            const QString right = line.mid(tab).trimmed();
+            (line.mid(tab).startsWith(QStringLiteral("\t      ")) ? c.up : c.down) = right;
+        }
+        cells.push_back(c);
+    }
+    return cells;
+}
+
 QString trayHintText(const StatsTable& table)
 {
     return QStringLiteral("Downstream speed: ") + table[5][1] + QStringLiteral(" kbps\nDownstream SNRM: ") +

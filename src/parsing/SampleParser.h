@@ -7,6 +7,7 @@
 #include "parsing/ParseTypes.h"
 
 #include <QStringList>
+#include <vector>
 
 namespace lumaret {
 
@@ -15,6 +16,15 @@ SampleParse parseSample(const SampleReplies& replies, const ParseOptions& option
 
 // The "Stats" page: vendor line, then one line per stats-table row.
 QStringList statsPageText(const StatsTable& table, const QString& vendorId);
+
+// The "Stats" page's text read back into its cells, for a view that shows
+// them in columns: a row of label, downstream and upstream value (the first
+// rows' one value is the downstream one), the column heads a row with an
+// empty label. The text keeps its own layout for the clipboard.
+struct StatsCells {
+    QString label, down, up;
+};
+std::vector<StatsCells> statsPageCells(const QString& text);
 
 // "Downstream speed: ... kbps" and "Downstream SNRM: ... dB" on two lines.
 QString trayHintText(const StatsTable& table);

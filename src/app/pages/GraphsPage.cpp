@@ -170,12 +170,12 @@ void ConfigPages::buildDisplayOptions()
     const QString ratesTip =
         QStringLiteral("Line rates are never clipped and keep a linear axis:\n"
                        "a change of rate after a resync must always show.");
-    showMaxUpBox = checkBox("ShowMaxUpBox", QStringLiteral("Show max attainable upstream values"), true);
+    showMaxUpBox = checkBox("ShowMaxUpBox", QStringLiteral("Max attainable up"), true);
     showMaxUpBox->setToolTip(QStringLiteral("Draw the highest upstream rate the line could reach as a dotted "
                                             "line.\n") +
                              ratesTip);
     showMaxDownBox =
-        checkBox("ShowMaxDownBox", QStringLiteral("Show max attainable downstream values"), true);
+        checkBox("ShowMaxDownBox", QStringLiteral("Max attainable down"), true);
     showMaxDownBox->setToolTip(QStringLiteral("Draw the highest downstream rate the line could reach as a "
                                               "dotted line.\n") +
                                ratesTip);

@@ -44,7 +44,7 @@ QWidget* ConfigPages::buildLoginPage()
     secondStage = checkBox("Secondstage", QStringLiteral("Requires command to enter shell"));
     secondStage->setToolTip(QStringLiteral("Uncheck this option for most\nrouters, but it's required by\n"
                                            "a few, such as the HG612."));
-    shellLabel = new QLabel(QStringLiteral("Shell command"));
+    shellLabel = new QLabel(QStringLiteral("Shell command:"));
     shellCommand = lineEdit("Shellcommand", QStringLiteral("sh"));
     shellCommand->setToolTip(QStringLiteral("The command to enter the\nBusyBox shell"));
     shellCommand->setEnabled(false);
@@ -52,15 +52,15 @@ QWidget* ConfigPages::buildLoginPage()
     commandBox->setToolTip(
         QStringLiteral("Select the style of this\ncommand which is used\nby your router."));
     annexM = checkBox("Annexm", QStringLiteral("Connection is Annex M"));
-    form->addRow(QStringLiteral("Router model"), routerBox);
+    form->addRow(QStringLiteral("Router model:"), routerBox);
     form->addRow(QString(), thomBox);
-    form->addRow(QStringLiteral("IP address"), ipEdit);
-    form->addRow(QStringLiteral("Telnet login name"), nameEdit);
-    form->addRow(QStringLiteral("Telnet password"), passwordEdit);
-    form->addRow(QStringLiteral("Telnet port"), portEdit);
+    form->addRow(QStringLiteral("IP address:"), ipEdit);
+    form->addRow(QStringLiteral("Telnet login name:"), nameEdit);
+    form->addRow(QStringLiteral("Telnet password:"), passwordEdit);
+    form->addRow(QStringLiteral("Telnet port:"), portEdit);
     form->addRow(QString(), secondStage);
     form->addRow(shellLabel, shellCommand);
-    form->addRow(QStringLiteral("CLI command prefix"), commandBox);
+    form->addRow(QStringLiteral("CLI command prefix:"), commandBox);
     form->addRow(QString(), annexM);
     v->addLayout(form);
     v->addStretch();

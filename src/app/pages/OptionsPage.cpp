@@ -46,7 +46,7 @@ QWidget* ConfigPages::buildOptionsPage()
     snrWithBitloading->setEnabled(false);
     doQLN = checkBox("DoQLN", QStringLiteral("QLN"));
     doQLN->setToolTip(QStringLiteral("Quiet Line Noise"));
-    doHlog = checkBox("DoHlog", QStringLiteral("Hlog"));
+    doHlog = checkBox("DoHlog", QStringLiteral("HLog"));
     doHlog->setToolTip(QStringLiteral("Logarithmic channel characteristic function"));
 
     auto* indent = new QWidget;
@@ -56,7 +56,7 @@ QWidget* ConfigPages::buildOptionsPage()
     // Two columns keep the page within the designed window height.
     auto* columns = new QGridLayout;
     columns->addWidget(
-        group(QStringLiteral("stats"), {doMargin, doSpeed, doCRC, doFEC, doAverages, doSwapspermin}), 0, 0,
+        group(QStringLiteral("Stats"), {doMargin, doSpeed, doCRC, doFEC, doAverages, doSwapspermin}), 0, 0,
         Qt::AlignTop);
     columns->addWidget(
         group(QStringLiteral("pbParams (VDSL2 only)"),

@@ -483,6 +483,33 @@ TEST(StatsParser, StatsPageLayout)
     EXPECT_EQ(page[6], QStringLiteral("Connection speed (kbps):  19999\t      1023"));
 }
 
+// The page's text read back gives every cell in its column, whatever the
+// lengths of the values, so a view can line them up; empty cells stay empty.
+TEST(StatsParser, StatsPageCellsReadTheTextBack)
+{
+    StatsTable t = initialStatsTable();
+    t[0][1] = QStringLiteral("VDSL2");
+    t[1][1] = QStringLiteral("Showtime");
+    t[4][1] = QStringLiteral("13.4");
+    t[4][2] = QStringLiteral("0.0");
+    t[5][1] = QStringLiteral("104999");
+    t[5][2] = QStringLiteral("39999");
+    t[6][1] = QStringLiteral("6.1");
+    t[6][2] = QStringLiteral("11.5");
+    const auto cells = statsPageCells(statsPageText(t, QStringLiteral("BDCM")).join(QLatin1Char('\n')));
+    ASSERT_EQ(cells.size(), 10u);
+    auto row = [&](std::size_t i) { return QStringList{cells[i].label, cells[i].down, cells[i].up}; };
+    EXPECT_EQ(row(0), (QStringList{QStringLiteral("DSLAM/MSAN type:"), QStringLiteral("BDCM"), QString()}));
+    EXPECT_EQ(row(1), (QStringList{QStringLiteral("DSL mode:"), QStringLiteral("VDSL2"), QString()}));
+    EXPECT_EQ(row(2), (QStringList{QStringLiteral("Status:"), QStringLiteral("Showtime"), QString()}));
+    EXPECT_EQ(row(3), (QStringList{QString(), QString(), QString()}));
+    EXPECT_EQ(row(4), (QStringList{QString(), QStringLiteral("Downstream"), QStringLiteral("Upstream")}));
+    EXPECT_EQ(row(5), (QStringList{QStringLiteral("Attenuation (dB):"), QStringLiteral("13.4"), QStringLiteral("0.0")}));
+    EXPECT_EQ(row(6),
+              (QStringList{QStringLiteral("Connection speed (kbps):"), QStringLiteral("104999"), QStringLiteral("39999")}));
+    EXPECT_EQ(row(8), (QStringList{QStringLiteral("Power (dBm):"), QString(), QString()}));
+}
+
 // The profile line and the tone spacing it gives the read-out.
 TEST(LineProfile, ProfileNameAndToneSpacing)
 {
