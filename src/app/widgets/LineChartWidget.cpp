@@ -44,6 +44,7 @@ void LineChartWidget::setLiveAction(std::function<void()> live)
         live_->setText(QStringLiteral("Live"));
         live_->setIcon(style()->standardIcon(QStyle::SP_MediaSkipForward));
         live_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        live_->setIconSize(QSize(12, 12));
         live_->setToolTip(QStringLiteral("Follow the newest samples again (End)"));
         live_->setAccessibleName(QStringLiteral("Live"));
         // The chart keeps the keyboard focus for its own keys.
@@ -77,10 +78,18 @@ void LineChartWidget::placeLiveButton()
         return;
     }
     // The bottom right corner holds only the program's name and version,
-    // away from the legend and the plot, so nothing the user reads is hidden.
-    live_->adjustSize();
-    const QSize s = live_->sizeHint();
-    live_->setGeometry(width() - s.width() - 4, height() - s.height() - 3, s.width(), s.height());
+    // away from the legend and the plot, so nothing the user reads is hidden;
+    // the button covers that text whole rather than leaving a stub of it.
+    QFont captionFont = font();
+    captionFont.setPointSize(9);
+    const int caption = model_->versionString().isEmpty()
+                            ? 0
+                            : QFontMetrics(captionFont).horizontalAdvance(model_->versionString()) + 16;
+    const QSize hint = live_->sizeHint();
+    const int w = std::max(hint.width(), caption);
+    // No taller than that line of text, so the time labels above stay clear.
+    const int h = std::min(hint.height(), QFontMetrics(captionFont).height() + 5);
+    live_->setGeometry(width() - w - 4, height() - h - 2, w, h);
 }
 
 void LineChartWidget::setMarker(DateTime time, const QString& caption)
