@@ -80,9 +80,11 @@ TEST(DisplayOptions, EveryOptionHasATipAndEveryClipItsUnit)
             }
         }
         EXPECT_GT(controls, 0) << chart;
+        // The row fits under its chart in the smallest window.
+        EXPECT_LE(row->minimumSizeHint().width(), 470) << chart;
     }
     const std::pair<const char*, const char*> units[] = {
-        {"MarginClip", " dB"}, {"CRCClip", " per min"}, {"FECClip", " per min"}, {"PMClip", " per min"}};
+        {"MarginClip", " dB"}, {"CRCClip", "/min"}, {"FECClip", "/min"}, {"PMClip", "/min"}};
     for (const auto& [name, unit] : units) {
         EXPECT_EQ(win.find<QSpinBox>(name)->suffix(), QString::fromLatin1(unit)) << name;
     }

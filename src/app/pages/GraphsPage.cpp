@@ -60,7 +60,7 @@ QWidget* clipRow(QSpinBox* box, const QString& unit, const QString& tip)
     auto* label = new QLabel(QStringLiteral("Clip at"));
     label->setObjectName(box->objectName() + QStringLiteral("Label"));
     label->setBuddy(box);
-    box->setSuffix(QLatin1Char(' ') + unit);
+    box->setSuffix(unit);
     for (QWidget* w : {static_cast<QWidget*>(label), static_cast<QWidget*>(box)}) {
         w->setToolTip(tip);
     }
@@ -144,12 +144,14 @@ void ConfigPages::buildDisplayOptions()
         b->setToolTip(hideTip);
     }
 
-    // The counting charts (CRC, FEC, bitswaps) offer the same choices.
-    const QString clipping = QStringLiteral("Enable clipping");
+    // The counting charts (CRC, FEC, bitswaps) offer the same choices. The
+    // captions stay short so that a chart's row fits the smallest window;
+    // the tooltips say the rest.
+    const QString clipping = QStringLiteral("Clipping");
     const QString clippingTip =
         QStringLiteral("Limit the Y axis to the \"Clip at\" value, so that one burst does not\n"
                        "flatten the rest of the chart. Off: the axis grows to the largest value.");
-    const QString logY = QStringLiteral("Logarithmic Y axis");
+    const QString logY = QStringLiteral("Log scale");
     const QString logTip = QStringLiteral("Show the counts on a logarithmic axis (1, 3, 10, 30 ...), which\n"
                                           "fits every value: clipping is not needed and is switched off.");
     enableClippingBox = checkBox("EnableClippingBox", clipping, true);
@@ -192,11 +194,11 @@ void ConfigPages::buildDisplayOptions()
         b->setToolTip(expandedTip);
     }
 
-    const QString perMinute = QStringLiteral("per min");
+    const QString perMinute = QStringLiteral("/min");
     // Each chart's options sit under it, where their effect is seen.
     const std::pair<const char*, std::vector<QWidget*>> rows[] = {
         {"Marginchart",
-         {clipRow(marginClip, QStringLiteral("dB"),
+         {clipRow(marginClip, QStringLiteral(" dB"),
                   clipTip(QStringLiteral("SNR margin"),
                           QStringLiteral("Margins seldom reach it; the chart has no logarithmic axis,\n"
                                          "as a margin can be zero or negative."))),
