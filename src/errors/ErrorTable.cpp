@@ -20,32 +20,33 @@ struct CounterCell {
     std::uint32_t ErrorRecord::*counter;
 };
 
+// Downstream first, as everywhere else in the window.
 constexpr std::array<CounterCell, 8> kCells = {{
-    {2, &ErrorRecord::crcUp},
-    {3, &ErrorRecord::crcDown},
-    {5, &ErrorRecord::fecUp},
-    {6, &ErrorRecord::fecDown},
-    {8, &ErrorRecord::hecUp},
-    {9, &ErrorRecord::hecDown},
-    {11, &ErrorRecord::esUp},
-    {12, &ErrorRecord::esDown},
+    {2, &ErrorRecord::crcDown},
+    {3, &ErrorRecord::crcUp},
+    {5, &ErrorRecord::fecDown},
+    {6, &ErrorRecord::fecUp},
+    {8, &ErrorRecord::hecDown},
+    {9, &ErrorRecord::hecUp},
+    {11, &ErrorRecord::esDown},
+    {12, &ErrorRecord::esUp},
 }};
 
 QStringList tableFrame()
 {
     return {QStringLiteral("\t\tPer second\tPer minute\tPer hour  \tPer day"),
             QString(),
-            QStringLiteral("CRC\tUp"),
-            QStringLiteral("\tDown"),
+            QStringLiteral("CRC\tDown"),
+            QStringLiteral("\tUp"),
             QString(),
-            QStringLiteral("FEC\tUp"),
-            QStringLiteral("\tDown"),
+            QStringLiteral("FEC\tDown"),
+            QStringLiteral("\tUp"),
             QString(),
-            QStringLiteral("HEC\tUp"),
-            QStringLiteral("\tDown"),
+            QStringLiteral("HEC\tDown"),
+            QStringLiteral("\tUp"),
             QString(),
-            QStringLiteral("ES\tUp"),
-            QStringLiteral("\tDown")};
+            QStringLiteral("ES\tDown"),
+            QStringLiteral("\tUp")};
 }
 
 // A whole number of seconds worth a rate: at least one, and finite (times

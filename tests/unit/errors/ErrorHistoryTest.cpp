@@ -61,8 +61,9 @@ TEST(ErrorHistory, TwoDaysGiveTheFirstDaysAverage)
     ASSERT_EQ(view.table->size(), 13);
     EXPECT_EQ(view.table->at(0), QStringLiteral("\t\tPer second\tPer minute\tPer hour  \tPer day"));
     // 48 errors in 88,200 s: each figure sits between two tabs.
-    EXPECT_EQ(view.table->at(3), QStringLiteral("\tDown\t0\t\t0.03\t\t1.96\t\t47.0\t"));
-    EXPECT_EQ(view.table->at(2), QStringLiteral("CRC\tUp\t0\t\t0\t\t0\t\t0\t"));
+    // Downstream first, as in the rest of the window.
+    EXPECT_EQ(view.table->at(2), QStringLiteral("CRC\tDown\t0\t\t0.03\t\t1.96\t\t47.0\t"));
+    EXPECT_EQ(view.table->at(3), QStringLiteral("\tUp\t0\t\t0\t\t0\t\t0\t"));
 }
 
 TEST(ErrorHistory, TenCheckpointsAtMostTheOldestIsDropped)
@@ -160,12 +161,12 @@ TEST(ErrorHistory, CountersPast2To31KeepCounting)
     ASSERT_EQ(h.errorDays(), 2);
     const AveragesView view = displayErrors(h, 2, kC);
     ASSERT_TRUE(view.table);
-    EXPECT_EQ(cells(view.table->at(6)).last(), QStringLiteral("200000000"));
+    EXPECT_EQ(cells(view.table->at(5)).last(), QStringLiteral("200000000"));
 
     // Past 2^32 the counter wraps and still rises.
     h.checkpointUpdate(counters(at(3, 10), 0, 4'294'967'000U));
     EXPECT_EQ(h.checkpointUpdate(counters(at(4, 10), 0, 704U)), ErrorHistory::Update::Recorded);
-    EXPECT_EQ(cells(displayErrors(h, 2, kC).table->at(6)).last(), QStringLiteral("1000"));
+    EXPECT_EQ(cells(displayErrors(h, 2, kC).table->at(5)).last(), QStringLiteral("1000"));
 }
 
 TEST(ErrorHistory, MissingLinesKeepTheRecordsCountersAndResetKeepsTimes)
