@@ -50,6 +50,13 @@ void ChartBrowsing::connectCharts()
         });
         chart->setLiveAction([this] { followSamples(); });
     }
+    // A page that follows the samples keeps ending now whatever length the
+    // box gives it, at once rather than at the next sample.
+    connect(w_.config().timePerPageEdit, &QSpinBox::valueChanged, this, [this] {
+        if (sampleSeen() && w_.timeChart(TimeChart::Margin)->model().following()) {
+            followSamples();
+        }
+    });
     connect(w_.timeChart(TimeChart::Margin), &ChartWidget::mouseDown, this,
             [this](Qt::MouseButton button, int, int) {
                 // Any click on the chart puts the marked moment away; a
@@ -84,7 +91,9 @@ bool ChartBrowsing::sampleSeen() const
 
 TimeScrollBounds ChartBrowsing::timeBounds() const
 {
-    return {w_.cycle().recordingStart(), clock_.now(), w_.config().hoursPerPage};
+    // The box rather than the length the window keeps from it: the box's
+    // change reaches this class before the window has copied it.
+    return {w_.cycle().recordingStart(), clock_.now(), w_.config().timePerPageEdit->value()};
 }
 
 DateTime ChartBrowsing::leadingPageStart() const
@@ -157,7 +166,7 @@ void ChartBrowsing::timeChartZoom(const LineChartWidget& chart, int direction, s
     // The choice goes through the Graphs page's box, so the setting, the box
     // and the five charts all show the same page length.
     QSpinBox* edit = w_.config().timePerPageEdit;
-    const int before = w_.config().hoursPerPage;
+    const int before = edit->value();
     const int after = zoomedHoursPerPage(before, direction, edit->minimum(), edit->maximum());
     if (after == before) {
         return;

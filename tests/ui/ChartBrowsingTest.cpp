@@ -298,6 +298,12 @@ TEST_F(ThreeHoursRecorded, CtrlWheelAndPlusMinusZoomTheTimePerPageAroundTheMomen
     expectAllStartsAt(60, "zoomed out at the live page: still the page that ends now");
     EXPECT_TRUE(m.following());
 
+    // So does one whose length is set in the box itself.
+    win.find<QSpinBox>("TimeperpageEdit")->setValue(1);
+    expectAllStartsAt(120, "the box: the hour that ends now, at once");
+    win.find<QSpinBox>("TimeperpageEdit")->setValue(2);
+    expectAllStartsAt(60, "the box: two hours");
+
     // A plain wheel still scrolls.
     const QPointF at(300, 150);
     QWheelEvent up(at, margin->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
