@@ -4,8 +4,10 @@
 #include "settings/IniFile.h"
 #include "routersim/RouterServer.h"
 
+#include <QDir>
 #include <QMetaObject>
 #include <QRandomGenerator>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -24,7 +26,19 @@ Demo::~Demo()
     }
 }
 
-bool Demo::start(QString* error)
+QString demoFilesFolder()
+{
+    for (const auto location : {QStandardPaths::PicturesLocation, QStandardPaths::DocumentsLocation,
+                                QStandardPaths::HomeLocation}) {
+        const QString base = QStandardPaths::writableLocation(location);
+        if (!base.isEmpty()) {
+            return QDir(base).filePath(QStringLiteral("lumaret demo"));
+        }
+    }
+    return {};
+}
+
+bool Demo::start(QString* error, const QString& filesFolder)
 {
     dir_ = std::make_unique<QTemporaryDir>();
     if (!dir_->isValid()) {
@@ -72,6 +86,12 @@ bool Demo::start(QString* error)
         ini.writeBool(graphs, QString::fromLatin1(key), true);
     }
     ini.writeBool(QStringLiteral("misc"), QStringLiteral("ShowEventlog"), true);
+    // A folder that cannot be made leaves the files in the temporary one;
+    // each save still names the path it wrote.
+    if (!filesFolder.isEmpty() && QDir().mkpath(filesFolder)) {
+        ini.writeString(QStringLiteral("snapshots"), QStringLiteral("Snapshotdir"),
+                        QDir(filesFolder).absolutePath() + QLatin1Char('/'));
+    }
     if (!ini.save(configDir() + QStringLiteral("lumaret.ini"))) {
         *error = QStringLiteral("cannot write the demo settings");
         return false;

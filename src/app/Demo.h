@@ -17,6 +17,11 @@ namespace sim {
 class RouterServer;
 }
 
+// The folder for what the user saves from the demo window: "lumaret demo"
+// in their Pictures folder (Documents, or home, when there is none), so
+// that nothing they made vanishes with the demo's temporary folder.
+QString demoFilesFolder();
+
 class Demo {
 public:
     Demo();
@@ -24,7 +29,10 @@ public:
     Demo(const Demo&) = delete;
     Demo& operator=(const Demo&) = delete;
 
-    bool start(QString* error);
+    // filesFolder: where the snapshots, saved logs and errors.txt go, created
+    // when missing. Empty keeps them in the temporary folder, which goes at
+    // exit (the headless run, which saves nothing of the user's).
+    bool start(QString* error, const QString& filesFolder = {});
     // The configuration directory (with a trailing separator).
     QString configDir() const;
     quint16 port() const { return port_; }

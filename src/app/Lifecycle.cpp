@@ -147,12 +147,14 @@ void MainWindow::closeEvent(QCloseEvent* event)
         return;
     }
     if (!quitConfirmed_ && boxChecked("ConfirmCloseBox", true)) {
-        const QString title = QStringLiteral("Close program");
-        const QString text = QStringLiteral("Do you want to close the program?");
-        const bool yes = config_.questionHook
-                             ? config_.questionHook(title, text)
-                             : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                                   QMessageBox::Yes;
+        QString text = QStringLiteral("Do you want to close the program?");
+        // A recording running or paused is left open, not ended: say so, and
+        // what the next start offers.
+        if (!cycle().newRecording()) {
+            text += QStringLiteral("\n\nThe recording in progress stops here and is kept; the next start "
+                                   "offers to continue it.");
+        }
+        const bool yes = askYesNo(QStringLiteral("Close program"), text);
         if (closed_) {
             // A signal closed the program while the question was open.
             event->accept();

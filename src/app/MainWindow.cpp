@@ -10,6 +10,7 @@
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/StatusMessage.h"
 #include "monitor/RecordingFeed.h"
 #include "update/Version.h"
 
@@ -21,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -45,6 +47,9 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
+    // What the user's last action did, across the window's own status bar.
+    actionMessage_ = new StatusMessage;
+    statusBar()->addWidget(actionMessage_, 1);
     buildTray();
     setCentralWidget(central);
     resize(776, 538);
@@ -77,6 +82,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     readSettings();
     connectSnapshotButtons();
     averages_->attach(monitor_->errors(), pages_->daysEdit, findChild<QLabel*>(QStringLiteral("ES")));
+    averages_->setWindow(*this);
     monitor_->errors().readFile(config_.programDir);
     setTabs();
     setOptions();
@@ -149,6 +155,7 @@ void MainWindow::connectMonitor()
         }
     });
     connect(&m, &Monitor::messageRaised, this, &MainWindow::showMessage);
+    connect(&m, &Monitor::actionReported, this, &MainWindow::reportAction);
     connect(&m, &Monitor::closeRequested, this, [this] { QTimer::singleShot(0, this, &QWidget::close); });
     connect(&m, &Monitor::figuresChanged, this, &MainWindow::showFigures);
     connect(&m, &Monitor::viewsChanged, this, &MainWindow::showViews);
@@ -234,13 +241,22 @@ void MainWindow::showViews()
 
 bool MainWindow::offerResume()
 {
-    return monitor_->recording().offerResume([this](const QString& text) {
-        const QString title = windowTitle();
-        return config_.questionHook
-                   ? config_.questionHook(title, text)
-                   : QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No) ==
-                         QMessageBox::Yes;
-    });
+    return monitor_->recording().offerResume(
+        [this](const QString& text) { return askYesNo(QStringLiteral("Continue the recording?"), text); });
+}
+
+bool MainWindow::askYesNo(const QString& title, const QString& text)
+{
+    if (config_.questionHook) {
+        return config_.questionHook(title, text);
+    }
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) ==
+           QMessageBox::Yes;
+}
+
+void MainWindow::reportAction(const QString& text)
+{
+    actionMessage_->showMessage(text);
 }
 
 MainWindow::~MainWindow()

@@ -44,6 +44,7 @@ class PasswordStore;
 class AveragesPage;
 class TweakingPage;
 class UpgradePage;
+class StatusMessage;
 class RecordingsDialog;
 
 struct AppConfig {
@@ -123,6 +124,12 @@ public:
     // Another copy of the program was started on our folder.
     void bringToFront() { trayIconClick(); }
     void stopButtonClick(bool isPause) { monitor_->cycle().stopButtonClick(isPause); }
+
+    // A Yes/No question before something that cannot be undone; No is the
+    // default button, so Enter never drops a line or deletes figures.
+    bool askYesNo(const QString& title, const QString& text);
+    // Says what a user's action did, for a few seconds in the status bar.
+    void reportAction(const QString& text);
 
     // Shows and hides pages after the monitored items.
     void setTabs();
@@ -220,6 +227,7 @@ private:
     QLabel* startDateTime_ = nullptr;
     QLabel* failedLabel_ = nullptr;
     QLabel* activityLight_ = nullptr;
+    StatusMessage* actionMessage_ = nullptr;
     PageControl* pageControl1_ = nullptr;
     QTabWidget* pageControl3_ = nullptr;
     QTabWidget* pageControl4_ = nullptr;

@@ -341,8 +341,12 @@ void MainWindow::buildPages()
     statsText_ = textView("StatsText");
     auto* clip = new QPushButton(QStringLiteral("Copy to clipboard"));
     clip->setObjectName(QStringLiteral("ClipButton2"));
-    connect(clip, &QPushButton::clicked, this,
-            [this] { QApplication::clipboard()->setText(statsText_->toPlainText()); });
+    connect(clip, &QPushButton::clicked, this, [this] {
+        QApplication::clipboard()->setText(statsText_->toPlainText());
+        const QString text = QStringLiteral("Stats copied to the clipboard");
+        eventLog().logEvent(kEventCopied, text);
+        reportAction(text);
+    });
     // The text is what the clipboard takes; the grid is what the page shows.
     auto* grid = new StatsGrid;
     connect(statsText_, &QPlainTextEdit::textChanged, grid,

@@ -29,11 +29,11 @@ void setIcon()
     QGuiApplication::setWindowIcon(icon);
 }
 
-std::unique_ptr<Demo> startDemo()
+std::unique_ptr<Demo> startDemo(const QString& filesFolder = {})
 {
     auto demo = std::make_unique<Demo>();
     QString error;
-    if (!demo->start(&error)) {
+    if (!demo->start(&error, filesFolder)) {
         std::fprintf(stderr, "Cannot start the demo router: %s\n", error.toLocal8Bit().constData());
         return nullptr;
     }
@@ -154,7 +154,7 @@ int main(int argc, char** argv)
 
     std::unique_ptr<Demo> demo;
     if (cl.demo) {
-        demo = startDemo();
+        demo = startDemo(demoFilesFolder());
         if (!demo) {
             return 1;
         }

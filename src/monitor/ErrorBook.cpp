@@ -110,11 +110,18 @@ void ErrorBook::display()
     Q_EMIT changed();
 }
 
-void ErrorBook::reset()
+bool ErrorBook::reset()
 {
-    saveText();
+    const bool saved = saveText();
     history_.reset();
     log_.logEvent(kEventErrorsReset);
+    return saved;
+}
+
+QString ErrorBook::textPath() const
+{
+    const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
+    return dir.isEmpty() ? QString() : dir + QStringLiteral("errors.txt");
 }
 
 bool ErrorBook::saveText()
@@ -125,11 +132,11 @@ bool ErrorBook::saveText()
     if (lines.isEmpty()) {
         return true;
     }
-    const QString dir = snapshotDirectory(snapshotDirectory_ ? snapshotDirectory_() : QString());
+    const QString path = textPath();
     // A directory that is missing or read-only, or a full disk, must not stop
     // a reset, a start or a close: the failure is logged, and the history
     // goes on.
-    const bool saved = !dir.isEmpty() && writeTextLines(dir + QStringLiteral("errors.txt"), lines);
+    const bool saved = !path.isEmpty() && writeTextLines(path, lines);
     if (saved) {
         log_.logEvent(kEventErrorsSaved);
     } else {

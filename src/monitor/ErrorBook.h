@@ -43,12 +43,16 @@ public:
     int days() const { return days_; }
     // Works out the chosen day's table again.
     void display();
-    // Exports the history to errors.txt, then clears it.
-    void reset();
+    // Exports the history to errors.txt, then clears it. False when there
+    // were figures and the export failed (the history is cleared all the same).
+    bool reset();
     // errors.txt: every day there is to show. Nothing is written (and a
     // previous file stays) while there is no figure to export; false when
     // the file could not be written, the previous one then kept whole.
     bool saveText();
+    // Where saveText writes: errors.txt in the snapshot directory; empty
+    // while no directory is set.
+    QString textPath() const;
     // "Save error text" has something to save.
     bool hasText() const { return !errorsText(history_, shownTable_).isEmpty(); }
 

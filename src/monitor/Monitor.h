@@ -112,7 +112,9 @@ public:
     // "Reset graph" of the bitswap chart.
     void resetBitswapGraph();
 
-    // Snapshots: a button, the automatic pass and those of the close.
+    // Snapshots: a button, the automatic pass and those of the close. A
+    // button's snapshot says what it did (actionReported), with the file's
+    // path, and the log keeps the line.
     void takeSnapshot(SnapshotSource source);
     void exitSnapshots();
     // The engine's part of the ordered close, once it waits for no sample:
@@ -178,6 +180,8 @@ Q_SIGNALS:
     // the router lost or back (once per change; the event log keeps its own
     // lines).
     void lineChanged(LineChange kind, const QString& text);
+    // What a user's action did, for a few seconds in the window.
+    void actionReported(const QString& text);
 
 private:
     friend class SampleProcessor;

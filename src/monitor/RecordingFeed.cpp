@@ -199,8 +199,12 @@ bool RecordingFeed::offerResume(const std::function<bool(const QString& question
     if (!info) {
         return false;
     }
-    const bool yes =
-        ask(QStringLiteral("Continue the recording of %1?").arg(formatDateTime(info->header.start)));
+    // The question says what either answer does: No must not read as
+    // "delete it".
+    const bool yes = ask(QStringLiteral("The recording started %1 was not stopped when the program "
+                                        "closed.\n\nYes continues it now.\nNo starts a new recording at "
+                                        "the next Start; the earlier one is kept.")
+                             .arg(formatDateTime(info->header.start)));
     // The automatic start of the command line may have begun a new
     // recording while the question was open; that one set the old aside.
     if (m_.cycle().recording() || m_.cycle().busy() || recorder_.currentId()) {

@@ -24,6 +24,10 @@ inline constexpr int kEventSettingsNotSaved = 140;
 inline constexpr int kEventConnectionRefused = 150;
 inline constexpr int kEventLoginRetryLater = 151;
 inline constexpr int kEventLoginChanged = 152;
+// What a user's own action did: a file saved (with its path) or a table
+// copied to the clipboard.
+inline constexpr int kEventFileSaved = 170;
+inline constexpr int kEventCopied = 171;
 
 class EventLog : public QObject {
     Q_OBJECT

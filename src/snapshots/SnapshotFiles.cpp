@@ -4,6 +4,7 @@
 #include "core/SaveFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryFile>
 
@@ -33,6 +34,23 @@ bool testWrite(const QString& dir)
     const QString name = probe.fileName();
     probe.close();
     return QFile::remove(name);
+}
+
+QString freeFileName(const QString& path)
+{
+    if (!QFileInfo::exists(path)) {
+        return path;
+    }
+    const QFileInfo info(path);
+    const QString suffix = info.suffix();
+    const QString stem = suffix.isEmpty() ? path : path.left(path.size() - suffix.size() - 1);
+    const QString dot = suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix;
+    for (int n = 2;; ++n) {
+        const QString candidate = stem + QLatin1Char('-') + QString::number(n) + dot;
+        if (!QFileInfo::exists(candidate)) {
+            return candidate;
+        }
+    }
 }
 
 bool writeTextLines(const QString& path, const QStringList& lines)

@@ -19,6 +19,11 @@ QString snapshotDirectory(const QString& typed);
 // called "test" is never replaced or deleted by it.
 bool testWrite(const QString& dir);
 
+// path itself when no file or folder has that name; otherwise the first of
+// "name-2.ext", "name-3.ext", ... that is free. A snapshot never replaces
+// one taken before it.
+QString freeFileName(const QString& path);
+
 // The lines, each ended by the platform's line break, replacing the file.
 bool writeTextLines(const QString& path, const QStringList& lines);
 

@@ -30,14 +30,15 @@ const SnapshotKind& snapshotKind(SnapshotSource source)
 
 QString snapshotDate(DateTime now)
 {
-    // Seconds would make every snapshot a new file; the minute is what a
-    // page of a chart is looked up by.
+    // The minute alone let a second snapshot replace the first one taken in
+    // it; the seconds keep both, and still sort by time.
     const QDateTime t = toQDateTime(now);
     const QDate d = t.date();
     const QTime time = t.time();
     auto two = [](int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); };
     return QString::number(d.year()) + QLatin1Char('-') + two(d.month()) + QLatin1Char('-') + two(d.day()) +
-           QLatin1Char('-') + two(time.hour()) + QLatin1Char('.') + two(time.minute());
+           QLatin1Char('-') + two(time.hour()) + QLatin1Char('.') + two(time.minute()) +
+           QLatin1Char('.') + two(time.second());
 }
 
 QString snapshotFileName(const QString& dir, SnapshotSource source, NameOrder order, DateTime now)

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a snapshot saves and what its file is called. Names are built from a
-// fixed word per source and the date alone, so nothing typed by the user or
-// sent by the router ever shapes a path below the chosen directory.
+// fixed word per source and the date and time alone, so nothing typed by the
+// user or sent by the router ever shapes a path below the chosen directory.
 
 #include "core/DateTime.h"
 
@@ -36,8 +36,8 @@ const SnapshotKind& snapshotKind(SnapshotSource source);
 // Which part leads the file name: the word ("Name order") or the date.
 enum class NameOrder { WordFirst, DateFirst };
 
-// "YYYY-MM-DD-HH.MI": a second snapshot of a kind within the same minute
-// replaces the first.
+// "YYYY-MM-DD-HH.MI.SS". The seconds keep two snapshots of a minute apart;
+// a name already taken within the second gets a number (see freeFileName).
 QString snapshotDate(DateTime now);
 // dir must end with a separator (or be empty for a bare name).
 QString snapshotFileName(const QString& dir, SnapshotSource source, NameOrder order, DateTime now);

@@ -34,7 +34,8 @@ void Snapshotter::reportFailure(SnapshotSource source)
 
 bool Snapshotter::save(SnapshotSource source, const QString& dir, const SnapshotSettings& settings)
 {
-    const QString path = snapshotFileName(dir, source, settings.order, clock_.now());
+    const QString path = freeFileName(snapshotFileName(dir, source, settings.order, clock_.now()));
+    lastPath_ = path;
     if (source == SnapshotSource::EventLog) {
         return writeTextLines(path, target_.eventLogLines());
     }
@@ -48,6 +49,7 @@ bool Snapshotter::save(SnapshotSource source, const QString& dir, const Snapshot
 bool Snapshotter::take(SnapshotSource source, const SnapshotSettings& settings)
 {
     target_.showAutosavingWarning(false);
+    lastPath_.clear();
     const QString dir = snapshotDirectory(settings.directory);
     if (!snapDirWritable_ && !probe(dir)) {
         return false;

@@ -41,6 +41,9 @@ public:
     // One button: probes the directory, then writes the file. A failure is
     // logged as an event and never stops the caller. True when written.
     bool take(SnapshotSource source, const SnapshotSettings& settings);
+    // The file the last take wrote or tried to write; empty when the
+    // directory failed its probe.
+    const QString& lastPath() const { return lastPath_; }
     // "Snapshot all active graphs on exit": one probe, then every chart of
     // the list; only a failing probe is reported.
     void takeAll(const std::vector<SnapshotSource>& sources, const SnapshotSettings& settings);
@@ -60,6 +63,7 @@ private:
     // and its bitloading picture takes the chosen form.
     bool autoSnapshotting_ = false;
     bool snapDirWritable_ = false;
+    QString lastPath_;
 };
 
 } // namespace lumaret

@@ -241,8 +241,8 @@ struct Window {
         config.timings.silenceMs = 150;
         config.timings.stepWaitMs = 1;
         config.messageHook = [](const QString&) {};
-        config.questionHook = [this](const QString&, const QString& text) {
-            questions << text;
+        config.questionHook = [this](const QString& title, const QString& text) {
+            questions << title + QStringLiteral(": ") + text;
             return answer;
         };
         w = std::make_unique<MainWindow>(config, clock);
@@ -279,8 +279,12 @@ TEST(RecordingWindow, ContinuesAfterAnUnstoppedCloseWithTheGapFilledAndStopEndsI
     Window second(s, clock);
     ASSERT_TRUE(second.w->offerResume());
     ASSERT_EQ(second.questions.size(), 1);
+    // Plainly titled, and No said not to delete anything.
     EXPECT_EQ(second.questions[0],
-              QStringLiteral("Continue the recording of %1?").arg(formatDateTime(start)));
+              QStringLiteral("Continue the recording?: The recording started %1 was not stopped when the "
+                             "program closed.\n\nYes continues it now.\nNo starts a new recording at the next "
+                             "Start; the earlier one is kept.")
+                  .arg(formatDateTime(start)));
     ASSERT_TRUE(second.w->cycle().recording());
     // Two samples, ten fillers at the minutes after the last one, the new sample.
     EXPECT_EQ(second.points(TimeChart::Margin), 13);

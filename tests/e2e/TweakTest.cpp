@@ -53,7 +53,10 @@ struct TweakWindow {
         config.timings.stepWaitMs = 1;
         config.tweakTickMs = tweakTickMs;
         config.messageHook = [this](const QString& m) { messages << m; };
-        config.questionHook = [](const QString&, const QString&) { return false; };
+        // Reconnect is confirmed; an open recording is not continued.
+        config.questionHook = [](const QString& title, const QString&) {
+            return title == QStringLiteral("Reconnect");
+        };
         w = std::make_unique<MainWindow>(config, clock);
         if (recordAtOnce) {
             w->startButtonClick();

@@ -2,8 +2,10 @@
 // Start-up words, the version caption and the ways a close can end.
 
 #include "app/CommandLine.h"
+#include "app/Demo.h"
 #include "app/FolderLock.h"
 #include "app/MainWindow.h"
+#include "settings/IniFile.h"
 #include "update/Version.h"
 #include "support/RouterSim.h"
 
@@ -12,6 +14,7 @@
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -114,10 +117,31 @@ TEST(FolderLock, SecondHolderIsRefusedAndRaisesTheFirst)
     EXPECT_EQ(second.take(), lumaret::FolderLock::Result::Taken);
 }
 
+// What the user saves in the demo goes to a folder of their own, made when
+// missing, not to the temporary folder that goes at exit; without one (the
+// headless demo) the temporary folder keeps it.
+TEST(Demo, SavedFilesGoToTheUsersFolder)
+{
+    EXPECT_TRUE(lumaret::demoFilesFolder().endsWith(QStringLiteral("/lumaret demo")));
+    QTemporaryDir home;
+    const QString folder = home.filePath(QStringLiteral("Pictures/lumaret demo"));
+    for (const QString& chosen : {folder, QString()}) {
+        lumaret::Demo demo;
+        QString error;
+        ASSERT_TRUE(demo.start(&error, chosen)) << error.toStdString();
+        IniFile ini;
+        ASSERT_TRUE(ini.load(demo.configDir() + QStringLiteral("lumaret.ini")));
+        EXPECT_EQ(ini.readString(QStringLiteral("snapshots"), QStringLiteral("Snapshotdir"), QString()),
+                  chosen.isEmpty() ? QString() : chosen + QLatin1Char('/'));
+    }
+    EXPECT_TRUE(QFileInfo(folder).isDir());
+}
+
 struct ClosingWindow {
     QTemporaryDir dir;
     ManualClock clock;
     int questions = 0;
+    QString lastQuestion;
     bool answer = true;
     int finished = 0;
     std::unique_ptr<MainWindow> w;
@@ -135,8 +159,8 @@ struct ClosingWindow {
         config.messageHook = [](const QString&) {};
         config.questionHook = [this](const QString& title, const QString& text) {
             ++questions;
+            lastQuestion = text;
             EXPECT_EQ(title, QStringLiteral("Close program"));
-            EXPECT_EQ(text, QStringLiteral("Do you want to close the program?"));
             return answer;
         };
         w = std::make_unique<MainWindow>(config, clock);
@@ -192,6 +216,10 @@ TEST_P(CloseWays, AskMinimiseOrClose)
         break;
     }
     EXPECT_EQ(win.questions, c.questions);
+    if (c.questions > 0) {
+        // Nothing recorded, nothing to say about a recording.
+        EXPECT_EQ(win.lastQuestion, QStringLiteral("Do you want to close the program?"));
+    }
     EXPECT_EQ(win.finished, c.closed ? 1 : 0);
     EXPECT_EQ(QFile::exists(win.iniPath()), c.closed);
     EXPECT_EQ(win.w->isMinimized(), c.minimised);
@@ -253,6 +281,54 @@ TEST(Close, DuringASampleWaitsForItAndWritesTheSettingsOnce)
     QFile::remove(win.iniPath());
     win.w->close();
     EXPECT_FALSE(QFile::exists(win.iniPath()));
+}
+
+// A paused recording can be stopped without resuming it, and the close
+// question says what becomes of a recording that is running or paused: No
+// leaves everything as it was.
+TEST(Close, TheQuestionNamesTheRecordingAndStopWorksWhilePaused)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    TelnetTimings timings;
+    timings.silenceMs = 150;
+    timings.stepWaitMs = 1;
+    ClosingWindow win(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
+                                     "TelnetPort=%1\n[stats]\nCommandindex=6\n")
+                          .arg(sim.port()),
+                      timings);
+    win.setBox("ConfirmCloseBox", true);
+    auto* stop = win.w->findChild<QPushButton*>(QStringLiteral("Stopbutton"));
+    auto* start = win.w->findChild<QPushButton*>(QStringLiteral("StartButton"));
+    const QString plain = QStringLiteral("Do you want to close the program?");
+    const QString withRecording =
+        plain + QStringLiteral("\n\nThe recording in progress stops here and is kept; the next start offers "
+                               "to continue it.");
+
+    win.w->startButtonClick();
+    ASSERT_TRUE(win.w->cycle().recording());
+    win.answer = false;
+    win.w->close();
+    EXPECT_EQ(win.lastQuestion, withRecording);
+    EXPECT_TRUE(win.w->cycle().recording());
+
+    win.w->findChild<QPushButton*>(QStringLiteral("Pausebutton"))->click();
+    ASSERT_FALSE(win.w->cycle().recording());
+    EXPECT_TRUE(stop->isEnabled());
+    EXPECT_TRUE(start->isEnabled());
+    win.w->close();
+    EXPECT_EQ(win.lastQuestion, withRecording);
+    EXPECT_EQ(win.finished, 0);
+
+    stop->click();
+    EXPECT_TRUE(win.w->cycle().newRecording());
+    EXPECT_FALSE(stop->isEnabled());
+    EXPECT_TRUE(start->isEnabled());
+    EXPECT_TRUE(win.w->eventLog().lines().last().endsWith(QStringLiteral("\tRecording stopped")));
+    win.answer = true;
+    win.w->close();
+    EXPECT_EQ(win.lastQuestion, plain);
+    EXPECT_EQ(win.finished, 1);
 }
 
 } // namespace

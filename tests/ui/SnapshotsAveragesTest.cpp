@@ -6,6 +6,7 @@
 #include "app/pages/AveragesPage.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LineChartWidget.h"
+#include "app/widgets/StatusMessage.h"
 #include "errors/ErrorRecord.h"
 #include "snapshots/SnapshotNames.h"
 #include "support/RouterSim.h"
@@ -61,6 +62,8 @@ TEST(SnapshotButtons, EveryButtonWritesItsOwnFile)
     win.w->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(win.w.get()));
     ASSERT_NE(win.w->timeChart(TimeChart::Margin)->size(), ChartWidget::kDefaultSize);
+    const auto* status = win.find<StatusMessage>("ActionMessage");
+    ASSERT_TRUE(status);
     const qsizetype before = win.w->eventLog().lines().size();
     for (int i = 0; i <= static_cast<int>(SnapshotSource::EventLog); ++i) {
         const auto source = static_cast<SnapshotSource>(i);
@@ -69,6 +72,15 @@ TEST(SnapshotButtons, EveryButtonWritesItsOwnFile)
         button->click();
         const QString path = snapshotFileName(win.programDir(), source, NameOrder::WordFirst, march3At1407());
         ASSERT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        // The strip says what was written, with the whole path, and the log
+        // keeps the line.
+        const QString said = (source == SnapshotSource::EventLog
+                                  ? QStringLiteral("Event log")
+                                  : QString::fromLatin1(snapshotKind(source).displayName) +
+                                        QStringLiteral(" snapshot")) +
+                             QStringLiteral(" saved to ") + QDir::toNativeSeparators(path);
+        EXPECT_EQ(status->message(), said);
+        EXPECT_EQ(events(*win.w).last(), said);
         if (source != SnapshotSource::EventLog) {
             // Every chart's picture has the one designed size.
             EXPECT_EQ(QImage(path).size(), ChartWidget::kDefaultSize) << path.toStdString();
@@ -77,8 +89,9 @@ TEST(SnapshotButtons, EveryButtonWritesItsOwnFile)
 
     win.find<QRadioButton>("Dateorder")->setChecked(true);
     win.find<QPushButton>("SSnapButton")->click();
-    EXPECT_TRUE(QFileInfo::exists(win.programDir() + QStringLiteral("2013-03-03-14.07-Speed.png")));
-    EXPECT_TRUE(events(*win.w, before).isEmpty());
+    EXPECT_TRUE(QFileInfo::exists(win.programDir() + QStringLiteral("2013-03-03-14.07.30-Speed.png")));
+    EXPECT_EQ(events(*win.w, before).filter(QStringLiteral(" saved to ")).size(),
+              static_cast<int>(SnapshotSource::EventLog) + 2);
 }
 
 TEST(SnapshotButtons, AReadOnlyDirectoryIsOneEventPerClick)
@@ -94,6 +107,9 @@ TEST(SnapshotButtons, AReadOnlyDirectoryIsOneEventPerClick)
     EXPECT_FALSE(warning->isHidden());
     EXPECT_EQ(warning->text(), QStringLiteral("Unable to save snapshot"));
     EXPECT_TRUE(filesIn(win.programDir(), QStringLiteral("*.png")).isEmpty());
+    EXPECT_EQ(win.find<StatusMessage>("ActionMessage")->message(),
+              QStringLiteral("SNR margin snapshot not saved: cannot write to the snapshot directory ") +
+                  QDir::toNativeSeparators(win.programDir() + QStringLiteral("missing")));
 }
 
 TEST(AutomaticSnapshots, BitloadingTakesTheChosenFormWhileTheScreenKeepsItsOwn)
@@ -109,7 +125,7 @@ TEST(AutomaticSnapshots, BitloadingTakesTheChosenFormWhileTheScreenKeepsItsOwn)
     ASSERT_FALSE(chart->expanded());
 
     EXPECT_TRUE(win.w->monitor().autoSnapshots());
-    const QImage taken(win.programDir() + QStringLiteral("Bitloading-2013-03-03-14.07.png"));
+    const QImage taken(win.programDir() + QStringLiteral("Bitloading-2013-03-03-14.07.30.png"));
     ASSERT_FALSE(taken.isNull());
     const QString expanded = win.programDir() + QStringLiteral("expanded.png");
     const QString compressed = win.programDir() + QStringLiteral("compressed.png");
@@ -137,14 +153,14 @@ TEST_P(ExitSnapshots, ExactlyTheMonitoredChartsAndTheLog)
     win.clock.set(march3At1407());
     win.close();
     EXPECT_EQ(filesIn(snaps.path(), QStringLiteral("*.png")),
-              (QStringList{QStringLiteral("Bitloading-2013-03-03-14.07.png"),
-                           QStringLiteral("SNRMargin-2013-03-03-14.07.png")}));
+              (QStringList{QStringLiteral("Bitloading-2013-03-03-14.07.30.png"),
+                           QStringLiteral("SNRMargin-2013-03-03-14.07.30.png")}));
     for (const QString& png : filesIn(snaps.path(), QStringLiteral("*.png"))) {
         EXPECT_FALSE(QImage(snaps.filePath(png)).isNull()) << png.toStdString();
     }
     // No errors.txt: a first start has no averages to export.
     EXPECT_EQ(filesIn(snaps.path(), QStringLiteral("*.txt")),
-              (QStringList{QStringLiteral("Eventlog-2013-03-03-14.07.txt")}));
+              (QStringList{QStringLiteral("Eventlog-2013-03-03-14.07.30.txt")}));
     EXPECT_EQ(QFileInfo(win.programDir() + QStringLiteral("errors.dat")).size(), kErrorFileSize);
 }
 
@@ -193,8 +209,24 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     win.find<QPushButton>("ClipButton1")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), memo->toPlainText());
 
+    // Every day's figures go: asked first, and No keeps them.
     const qsizetype before = win.w->eventLog().lines().size();
+    const QString errorsTxt = QDir::toNativeSeparators(win.programDir() + QStringLiteral("errors.txt"));
+    const QString question = QStringLiteral("Reset values: This clears the error averages of every day. They are "
+                                            "saved to %1 first. Reset the values now?")
+                                 .arg(errorsTxt);
+    win.answer = false;
     win.find<QPushButton>("ErrorResetButton")->click();
+    EXPECT_EQ(win.questions, QStringList{question});
+    EXPECT_EQ(page->history().errorDays(), 2);
+    EXPECT_TRUE(events(*win.w, before).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(errorsTxt));
+
+    win.answer = true;
+    win.find<QPushButton>("ErrorResetButton")->click();
+    EXPECT_EQ(win.questions, (QStringList{question, question}));
+    EXPECT_EQ(win.find<StatusMessage>("ActionMessage")->message(),
+              QStringLiteral("Error averages reset; the earlier figures were saved to ") + errorsTxt);
     EXPECT_EQ(events(*win.w, before),
               (QStringList{QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory"),
                            QStringLiteral("Average error data reset")}));
@@ -211,6 +243,20 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     EXPECT_TRUE(starting->isHidden());
     EXPECT_EQ(win.find<QLabel>("ES")->text(), QStringLiteral("ES/hour: 0"));
     EXPECT_EQ(days->value(), 2);
+}
+
+TEST(CopyButtons, SayWhatTheyCopied)
+{
+    SettingsWindow win;
+    const std::pair<const char*, const char*> buttons[] = {
+        {"ClipButton1", "Error averages copied to the clipboard"},
+        {"ClipButton2", "Stats copied to the clipboard"},
+    };
+    for (const auto& [name, said] : buttons) {
+        win.find<QPushButton>(name)->click();
+        EXPECT_EQ(win.find<StatusMessage>("ActionMessage")->message(), QString::fromLatin1(said)) << name;
+        EXPECT_EQ(events(*win.w).last(), QString::fromLatin1(said)) << name;
+    }
 }
 
 TEST(AveragesPage, AnUnwritableSnapshotDirectoryNeverStopsAReset)
@@ -241,6 +287,8 @@ TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
     win.w->averages()->checkpointUpdate(counters(45000.5, 100));
     win.w->averages()->checkpointUpdate(counters(45000.6, 130));
     win.find<QPushButton>("SaveErrorTextButton")->click();
+    EXPECT_EQ(win.find<StatusMessage>("ActionMessage")->message(),
+              QStringLiteral("Error averages saved to ") + QDir::toNativeSeparators(txt));
     QFile text(txt);
     ASSERT_TRUE(text.open(QIODevice::ReadOnly));
     const QByteArray exported = text.readAll();
@@ -327,7 +375,7 @@ TEST(AutomaticSnapshots, OncePerPageWhileRecording)
     w.cycle().timer1Timer();
     EXPECT_EQ(passes(), 1);
     EXPECT_EQ(filesIn(dir.path(), QStringLiteral("SNRMargin-*.png")),
-              QStringList{QStringLiteral("SNRMargin-2013-03-03-15.07.png")});
+              QStringList{QStringLiteral("SNRMargin-2013-03-03-15.07.30.png")});
     clock.advanceSeconds(30.5);
     w.cycle().timer1Timer();
     EXPECT_EQ(passes(), 1);

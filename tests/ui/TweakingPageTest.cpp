@@ -77,6 +77,26 @@ TEST(TweakingPage, TheOffsetLabelFollowsTheThumb)
     EXPECT_LE(label->geometry().bottom(), slider->geometry().bottom());
 }
 
+// Reconnect drops the line: it asks first, and No leaves the line and the
+// page alone.
+TEST(TweakingPage, ReconnectAsksFirst)
+{
+    SettingsWindow win(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetPort=1\n[stats]\nCommandindex=6\n"));
+    const QStringList question = {
+        QStringLiteral("Reconnect: This drops your DSL line for about a minute. Reconnect now?")};
+    win.answer = false;
+    win.find<QPushButton>("Tweakbutton")->click();
+    EXPECT_EQ(win.questions, question);
+    EXPECT_FALSE(eventMessages(win.w->eventLog()).contains(QStringLiteral("Tweaking SNR margin")));
+    EXPECT_TRUE(win.find<QWidget>("Timeoutlabel")->isHidden());
+    EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled());
+
+    win.answer = true;
+    win.find<QPushButton>("Tweakbutton")->click();
+    EXPECT_EQ(win.questions, question + question);
+    EXPECT_TRUE(eventMessages(win.w->eventLog()).contains(QStringLiteral("Tweaking SNR margin")));
+}
+
 // Nothing listens on the port: the configure run fails at once, without the
 // minute's wait, and the page says so. "Pause after login error" pauses only
 // a running recording: a stopped one stays stopped, and the next Start

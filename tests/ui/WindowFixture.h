@@ -58,6 +58,9 @@ struct SettingsWindow {
     QTemporaryDir dir;
     ManualClock clock;
     QStringList messages;
+    // The questions asked, as "title: text", and the answer they all get.
+    QStringList questions;
+    bool answer = true;
     std::shared_ptr<PasswordStore> keyring;
     std::unique_ptr<MainWindow> w;
 
@@ -84,7 +87,10 @@ struct SettingsWindow {
         AppConfig config;
         config.programDir = programDir();
         config.messageHook = [this](const QString& m) { messages << m; };
-        config.questionHook = [](const QString&, const QString&) { return true; };
+        config.questionHook = [this](const QString& title, const QString& text) {
+            questions << title + QStringLiteral(": ") + text;
+            return answer;
+        };
         config.passwordStore = keyring;
         w = std::make_unique<MainWindow>(config, clock);
     }

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/pages/AveragesPage.h"
 
+#include "app/MainWindow.h"
 #include "errors/ErrorTable.h"
+#include "sampling/EventLog.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -69,11 +72,8 @@ AveragesPage::AveragesPage(QWidget* parent) : QWidget(parent)
     buttons->addStretch();
     layout->addLayout(buttons);
 
-    connect(reset, &QPushButton::clicked, this, [this] {
-        book_->reset();
-        book_->display();
-    });
-    connect(save, &QPushButton::clicked, this, [this] { book_->saveText(); });
+    connect(reset, &QPushButton::clicked, this, &AveragesPage::resetButtonClick);
+    connect(save, &QPushButton::clicked, this, &AveragesPage::saveButtonClick);
     connect(clip, &QPushButton::clicked, this, &AveragesPage::copyToClipboard);
 }
 
@@ -119,6 +119,49 @@ void AveragesPage::copyToClipboard()
     QTextCursor start = averageMemo_->textCursor();
     start.movePosition(QTextCursor::Start);
     averageMemo_->setTextCursor(start);
+    if (window_) {
+        const QString text = QStringLiteral("Error averages copied to the clipboard");
+        window_->eventLog().logEvent(kEventCopied, text);
+        window_->reportAction(text);
+    }
+}
+
+void AveragesPage::resetButtonClick()
+{
+    // Every day's figures go: asked first, No by default.
+    const bool hadFigures = book_->hasText();
+    const QString path = QDir::toNativeSeparators(book_->textPath());
+    QString question = QStringLiteral("This clears the error averages of every day.");
+    if (hadFigures && !path.isEmpty()) {
+        question += QStringLiteral(" They are saved to %1 first.").arg(path);
+    }
+    question += QStringLiteral(" Reset the values now?");
+    if (window_ && !window_->askYesNo(QStringLiteral("Reset values"), question)) {
+        return;
+    }
+    const bool saved = book_->reset();
+    book_->display();
+    if (window_) {
+        QString text = QStringLiteral("Error averages reset");
+        if (hadFigures) {
+            text += saved ? QStringLiteral("; the earlier figures were saved to ") + path
+                          : QStringLiteral("; the earlier figures could not be saved");
+        }
+        window_->reportAction(text);
+    }
+}
+
+void AveragesPage::saveButtonClick()
+{
+    const bool saved = book_->saveText();
+    // The log has its line already (saved, or "snapshot failed").
+    if (window_) {
+        const QString path = QDir::toNativeSeparators(book_->textPath());
+        window_->reportAction(saved ? QStringLiteral("Error averages saved to ") + path
+                              : path.isEmpty()
+                                  ? QStringLiteral("Error averages not saved: no snapshot directory is set")
+                                  : QStringLiteral("Error averages could not be written to ") + path);
+    }
 }
 
 } // namespace lumaret

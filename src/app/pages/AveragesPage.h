@@ -15,6 +15,8 @@ class QSpinBox;
 
 namespace lumaret {
 
+class MainWindow;
+
 class AveragesPage : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +26,9 @@ public:
     // pages) and the status strip's ES label. DaysEdit's changes redraw the
     // table from here on; its value read from the settings does not.
     void attach(ErrorBook& book, QSpinBox* daysEdit, QLabel* esLabel);
+    // The window that asks before "Reset values" and tells what the buttons
+    // did.
+    void setWindow(MainWindow& window) { window_ = &window; }
 
     void checkpointUpdate(const ErrorCounters& sample) { book_->checkpointUpdate(sample); }
     void displayErrors() { book_->display(); }
@@ -34,8 +39,11 @@ public:
 private:
     void showBook();
     void copyToClipboard();
+    void resetButtonClick();
+    void saveButtonClick();
 
     ErrorBook* book_ = nullptr;
+    MainWindow* window_ = nullptr;
     QLabel* startingLabel_ = nullptr;
     QPlainTextEdit* averageMemo_ = nullptr;
     QPushButton* saveButton_ = nullptr;

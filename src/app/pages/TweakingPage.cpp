@@ -151,8 +151,13 @@ TweakingPage::TweakingPage(MainWindow& window, int tickMs)
     v->addLayout(h, 1);
 
     connect(trackBar1_, &QSlider::valueChanged, this, &TweakingPage::trackBar1Change);
-    connect(tweakButton_, &QPushButton::clicked, this,
-            [this] { tweak_.tweakButtonClick(trackBar1_->value()); });
+    connect(tweakButton_, &QPushButton::clicked, this, [this] {
+        // The line goes down for a minute: asked first, No by default.
+        if (window_.askYesNo(QStringLiteral("Reconnect"),
+                             QStringLiteral("This drops your DSL line for about a minute. Reconnect now?"))) {
+            tweak_.tweakButtonClick(trackBar1_->value());
+        }
+    });
     // Nothing may resume a recording of a window that has closed.
     connect(&window, &MainWindow::finished, this, [this] { tweak_.cancel(); });
 }

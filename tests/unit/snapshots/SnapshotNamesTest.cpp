@@ -14,20 +14,20 @@ DateTime march3At1407(int second = 0)
     return toDateTime(QDateTime(QDate(2013, 3, 3), QTime(14, 7, second)));
 }
 
-TEST(SnapshotNames, BothOrdersWithTheMinuteOnly)
+TEST(SnapshotNames, BothOrdersWithTheSeconds)
 {
     const QString dir = QStringLiteral("/snaps/");
     EXPECT_EQ(snapshotFileName(dir, SnapshotSource::Speed, NameOrder::DateFirst, march3At1407()),
-              QStringLiteral("/snaps/2013-03-03-14.07-Speed.png"));
+              QStringLiteral("/snaps/2013-03-03-14.07.00-Speed.png"));
     EXPECT_EQ(snapshotFileName(dir, SnapshotSource::Speed, NameOrder::WordFirst, march3At1407()),
-              QStringLiteral("/snaps/Speed-2013-03-03-14.07.png"));
-    // Within the same minute a second snapshot replaces the first.
+              QStringLiteral("/snaps/Speed-2013-03-03-14.07.00.png"));
+    // A second snapshot within the same minute has a name of its own.
     EXPECT_EQ(snapshotFileName(dir, SnapshotSource::Margin, NameOrder::WordFirst, march3At1407(59)),
-              QStringLiteral("/snaps/SNRMargin-2013-03-03-14.07.png"));
+              QStringLiteral("/snaps/SNRMargin-2013-03-03-14.07.59.png"));
     EXPECT_EQ(snapshotFileName(dir, SnapshotSource::EventLog, NameOrder::WordFirst, march3At1407()),
-              QStringLiteral("/snaps/Eventlog-2013-03-03-14.07.txt"));
-    EXPECT_EQ(snapshotDate(toDateTime(QDateTime(QDate(2013, 5, 7), QTime(9, 5)))),
-              QStringLiteral("2013-05-07-09.05"));
+              QStringLiteral("/snaps/Eventlog-2013-03-03-14.07.00.txt"));
+    EXPECT_EQ(snapshotDate(toDateTime(QDateTime(QDate(2013, 5, 7), QTime(9, 5, 8)))),
+              QStringLiteral("2013-05-07-09.05.08"));
 }
 
 using Sources = std::vector<SnapshotSource>;

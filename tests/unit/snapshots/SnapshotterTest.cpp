@@ -76,7 +76,7 @@ TEST_F(SnapshotterTest, AButtonWritesOneFileAndLogsNothing)
 {
     settings.order = NameOrder::DateFirst;
     EXPECT_TRUE(snapshotter.take(SnapshotSource::Speed, settings));
-    EXPECT_EQ(files(), QStringList{QStringLiteral("2013-03-03-14.07-Speed.png")});
+    EXPECT_EQ(files(), QStringList{QStringLiteral("2013-03-03-14.07.12-Speed.png")});
     EXPECT_TRUE(messages().isEmpty());
     EXPECT_EQ(target.saved.back().form, -1);
 }
@@ -103,18 +103,44 @@ TEST_F(SnapshotterTest, FailedWritesAreLoggedByNameAndTheEventLogToo)
 {
     target.chartsFail = true;
     EXPECT_FALSE(snapshotter.take(SnapshotSource::Speed, settings));
-    // A directory where the log's file would go: the atomic write cannot
-    // replace it.
-    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Eventlog-2013-03-03-14.07.txt")));
+    // The log's name is a link into a folder that is not there: the atomic
+    // write has nowhere to put its file.
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("missing/log.txt")),
+                            dir.filePath(QStringLiteral("Eventlog-2013-03-03-14.07.12.txt"))));
     EXPECT_FALSE(snapshotter.take(SnapshotSource::EventLog, settings));
     EXPECT_EQ(messages(), (QStringList{QStringLiteral("Connection speed snapshot failed"),
                                        QStringLiteral("Event log snapshot failed")}));
 }
 
+// Two clicks within one second: the second file gets a number, and neither
+// replaces a file of the user's (or a folder) of the same name.
+TEST_F(SnapshotterTest, ANameTakenGetsANumberAndNothingIsReplaced)
+{
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("Speed-2013-03-03-14.07.12-2.png")));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(snapshotter.take(SnapshotSource::Speed, settings));
+    }
+    EXPECT_EQ(target.saved[0].path, dir.filePath(QStringLiteral("Speed-2013-03-03-14.07.12.png")));
+    EXPECT_EQ(target.saved[1].path, dir.filePath(QStringLiteral("Speed-2013-03-03-14.07.12-3.png")));
+    EXPECT_EQ(snapshotter.lastPath(), target.saved[1].path);
+    ASSERT_TRUE(snapshotter.take(SnapshotSource::EventLog, settings));
+    ASSERT_TRUE(snapshotter.take(SnapshotSource::EventLog, settings));
+    QStringList written = files();
+    written.sort();
+    EXPECT_EQ(written, (QStringList{QStringLiteral("Eventlog-2013-03-03-14.07.12-2.txt"),
+                                    QStringLiteral("Eventlog-2013-03-03-14.07.12.txt"),
+                                    QStringLiteral("Speed-2013-03-03-14.07.12-3.png"),
+                                    QStringLiteral("Speed-2013-03-03-14.07.12.png")}));
+    // A directory that fails its probe names no file.
+    settings.directory = dir.filePath(QStringLiteral("missing"));
+    EXPECT_FALSE(snapshotter.take(SnapshotSource::Speed, settings));
+    EXPECT_TRUE(snapshotter.lastPath().isEmpty());
+}
+
 TEST_F(SnapshotterTest, TheEventLogIsItsLines)
 {
     ASSERT_TRUE(snapshotter.take(SnapshotSource::EventLog, settings));
-    QFile f(dir.filePath(QStringLiteral("Eventlog-2013-03-03-14.07.txt")));
+    QFile f(dir.filePath(QStringLiteral("Eventlog-2013-03-03-14.07.12.txt")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("first\nsecond\n"));
 }
