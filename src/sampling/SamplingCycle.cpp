@@ -397,8 +397,9 @@ void SamplingCycle::stopButtonClick(bool isPause)
     } else {
         log_.logEvent(24);
         host_.setRecordingLabel(QStringLiteral("Not recording"), true);
+        // A Stop with nothing recorded ends no recording.
+        stoppedBefore_ = stoppedBefore_ || !newRecording_;
         newRecording_ = true;
-        stoppedBefore_ = true;
         host_.setTrayHint(QStringLiteral("Not recording"));
         host_.recordingStopped(clock_.now());
     }
