@@ -36,6 +36,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -247,7 +248,14 @@ QWidget* MainWindow::bitloadingPage()
     // short window cuts the hint to a line.
     hint->setMinimumHeight(hint->heightForWidth(hint->maximumWidth()));
     form->addRow(hint);
-    l->addWidget(group, 0, Qt::AlignTop);
+    // In a short window the read-out scrolls rather than being cut.
+    auto* side = new QScrollArea;
+    side->setWidget(group);
+    side->setWidgetResizable(true);
+    side->setFrameShape(QFrame::NoFrame);
+    side->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side->setMinimumWidth(group->sizeHint().width() + side->verticalScrollBar()->sizeHint().width());
+    l->addWidget(side);
     return page;
 }
 

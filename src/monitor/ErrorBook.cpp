@@ -41,7 +41,8 @@ void ErrorBook::readFile(const QString& programDir)
     // A file that cannot be used starts the history afresh, but its bytes may
     // be days of someone's record: they are moved aside, not overwritten by
     // the close, and the user is told where they went.
-    if (QFileInfo::exists(path)) {
+    const bool lost = QFileInfo::exists(path);
+    if (lost) {
         const QString aside = setAsideName(QFileInfo(path), log_.clock().now());
         log_.logEvent(kEventErrorFileSetAside,
                       QFile::rename(path, programDir + aside)
@@ -49,7 +50,13 @@ void ErrorBook::readFile(const QString& programDir)
                           : QStringLiteral("errors.dat could not be read, nor set aside as %1").arg(aside));
     }
     history_ = ErrorHistory();
-    reset();
+    // A first start has no averages to reset, and saying so only puzzles:
+    // the log speaks when figures were lost.
+    if (lost) {
+        reset();
+    } else {
+        history_.reset();
+    }
     Q_EMIT changed();
 }
 

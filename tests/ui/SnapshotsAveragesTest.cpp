@@ -201,7 +201,7 @@ TEST(AveragesPage, ShowsTheChosenDayAndResetsThroughTheExport)
     const auto* starting = win.find<QLabel>("StartingLabel");
     EXPECT_FALSE(starting->isHidden());
     EXPECT_EQ(starting->text(), QStringLiteral("24 hours starting ") + formatDateTime(day1));
-    const QString down = memo->toPlainText().split(QLatin1Char('\n')).at(3);
+    const QString down = memo->toPlainText().split(QLatin1Char('\n')).at(2);
     EXPECT_TRUE(
         down.endsWith(QStringLiteral("\t47") + QLocale::system().decimalPoint() + QStringLiteral("0\t")))
         << down.toStdString();
@@ -276,11 +276,12 @@ TEST(AveragesPage, AnUnwritableSnapshotDirectoryNeverStopsAReset)
 TEST(ErrorFileAcrossRuns, KeptByTheCloseReadAtTheStartAndAShortFileIsMissing)
 {
     SettingsWindow win;
-    // The first start has no file: nothing to export, then the reset.
+    // The first start has no file: nothing to export, nothing reset, and
+    // nothing said about either.
     const QStringList start = events(*win.w);
     EXPECT_FALSE(
         start.contains(QStringLiteral("Average errors saved as 'errors.txt' in snapshot directory")));
-    EXPECT_TRUE(start.contains(QStringLiteral("Average error data reset")));
+    EXPECT_FALSE(start.contains(QStringLiteral("Average error data reset")));
     const QString txt = win.programDir() + QStringLiteral("errors.txt");
     EXPECT_FALSE(QFileInfo::exists(txt));
 
