@@ -51,6 +51,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     actionMessage_ = new StatusMessage;
     statusBar()->addWidget(actionMessage_, 1);
     buildTray();
+    buildShortcuts();
     setCentralWidget(central);
     resize(776, 538);
     setMinimumSize(500, 400);
@@ -144,11 +145,8 @@ void MainWindow::connectMonitor()
         }
         activityLight_->setVisible(visible);
     });
-    connect(&m, &Monitor::buttonsChanged, this, [this](bool start, bool pause, bool stop) {
-        startButton_->setEnabled(start);
-        pauseButton_->setEnabled(pause);
-        stopButton_->setEnabled(stop);
-    });
+    connect(&m, &Monitor::buttonsChanged, this, &MainWindow::setRecordingButtons);
+    connect(&m, &Monitor::lineChanged, this, &MainWindow::lineChanged);
     connect(&m, &Monitor::trayHintChanged, this, [this](const QString& text) {
         if (tray_) {
             tray_->setToolTip(text);

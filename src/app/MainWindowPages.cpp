@@ -37,6 +37,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QStyle>
 #include <QSystemTrayIcon>
@@ -154,12 +155,10 @@ void MainWindow::buildTopStrip(QWidget* central)
     stopButton_->setObjectName(QStringLiteral("Stopbutton"));
     pauseButton_->setEnabled(false);
     stopButton_->setEnabled(false);
-    auto* helpButton = new QPushButton(QStringLiteral("Help"));
-    helpButton->setObjectName(QStringLiteral("Helpbutton"));
-    helpButton->setToolTip(QStringLiteral("Help"));
-    // Opens the program's web site, which is a setting of its own; without
-    // one there is nothing to open.
-    helpButton->setEnabled(false);
+    helpButton_ = new QPushButton(QStringLiteral("Help"));
+    helpButton_->setObjectName(QStringLiteral("Helpbutton"));
+    // Its hint says what it opens once the settings name the web site (or none).
+    helpButton_->setToolTip(QStringLiteral("Help"));
     startDateTime_ = new QLabel(QStringLiteral("Not recording"));
     startDateTime_->setObjectName(QStringLiteral("StartDateTime"));
     failedLabel_ = new QLabel(QStringLiteral("Failed to login to router"));
@@ -178,7 +177,7 @@ void MainWindow::buildTopStrip(QWidget* central)
     exitButton_->setObjectName(QStringLiteral("ExitButton"));
     exitButton_->setToolTip(QStringLiteral("Exit"));
     for (QWidget* w :
-         std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, helpButton, startDateTime_,
+         std::initializer_list<QWidget*>{startButton_, pauseButton_, stopButton_, helpButton_, startDateTime_,
                                          failedLabel_, autosaving, activityLight_}) {
         strip->addWidget(w);
     }
@@ -198,6 +197,60 @@ void MainWindow::buildTopStrip(QWidget* central)
     connect(pauseButton_, &QPushButton::clicked, this, [this] { cycle().stopButtonClick(true); });
     connect(stopButton_, &QPushButton::clicked, this, [this] { cycle().stopButtonClick(false); });
     connect(exitButton_, &QPushButton::clicked, this, [this] { exitButtonClick(false); });
+    connect(helpButton_, &QPushButton::clicked, this, &MainWindow::helpButtonClick);
+}
+
+void MainWindow::buildShortcuts()
+{
+    auto shortcut = [this](const QKeySequence& keys, auto slot) {
+        auto* s = new QShortcut(keys, this);
+        connect(s, &QShortcut::activated, this, slot);
+        return s;
+    };
+    // Quit as the tray menu's Quit does, whatever the Exit button is set to.
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { exitButtonClick(true); });
+    shortcut(QKeySequence(Qt::Key_F1), [this] { helpButtonClick(); });
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), [this] { pageControl1_->stepPage(1); });
+    // The desktop's Backtab with Shift finds this one too.
+    shortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab), [this] { pageControl1_->stepPage(-1); });
+    for (int n = 1; n <= 9; ++n) {
+        shortcut(QKeySequence(Qt::CTRL | static_cast<Qt::Key>(Qt::Key_0 + n)),
+                 [this, n] { pageControl1_->showNthPage(n); });
+    }
+}
+
+void MainWindow::setRecordingButtons(bool start, bool pause, bool stop)
+{
+    // Enabled first, so the focus has somewhere to go: the button the user
+    // wants next (Stop after Start, Start after Stop or Pause). Left to
+    // itself, a disabled button hands the focus to whatever follows it.
+    struct Entry {
+        QPushButton* button;
+        bool enabled;
+        std::array<QPushButton*, 2> next;
+    };
+    const Entry entries[] = {{startButton_, start, {stopButton_, pauseButton_}},
+                             {pauseButton_, pause, {startButton_, stopButton_}},
+                             {stopButton_, stop, {startButton_, pauseButton_}}};
+    for (const Entry& e : entries) {
+        if (e.enabled) {
+            e.button->setEnabled(true);
+        }
+    }
+    for (const Entry& e : entries) {
+        if (e.enabled) {
+            continue;
+        }
+        if (focusWidget() == e.button) {
+            for (QPushButton* next : e.next) {
+                if (next->isEnabled()) {
+                    next->setFocus(Qt::OtherFocusReason);
+                    break;
+                }
+            }
+        }
+        e.button->setEnabled(false);
+    }
 }
 
 QWidget* MainWindow::chartPage(QWidget* chart, std::optional<SnapshotSource> snapshot)
