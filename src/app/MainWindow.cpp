@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,9 +46,9 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
-    // What the user's last action did, across the window's own status bar.
-    actionMessage_ = new StatusMessage;
-    statusBar()->addWidget(actionMessage_, 1);
+    // What the user's last action did, for a few seconds over the window's
+    // bottom edge.
+    actionMessage_ = new StatusMessage(this);
     buildTray();
     buildShortcuts();
     setCentralWidget(central);

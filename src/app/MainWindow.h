@@ -134,7 +134,7 @@ public:
     // A Yes/No question before something that cannot be undone; No is the
     // default button, so Enter never drops a line or deletes figures.
     bool askYesNo(const QString& title, const QString& text);
-    // Says what a user's action did, for a few seconds in the status bar.
+    // Says what a user's action did, for a few seconds at the window's foot.
     void reportAction(const QString& text);
 
     // Shows and hides pages after the monitored items.

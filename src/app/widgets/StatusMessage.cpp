@@ -1,26 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/widgets/StatusMessage.h"
 
+#include <QEvent>
+
 namespace lumaret {
 
-StatusMessage::StatusMessage(QWidget* parent) : QLabel(parent)
+StatusMessage::StatusMessage(QWidget* host) : QLabel(host)
 {
     setObjectName(QStringLiteral("ActionMessage"));
     setTextFormat(Qt::PlainText);
-    // The strip keeps its height and the window its minimum width whatever
-    // the message says.
-    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    // In line with the status strip's first field above it.
-    setContentsMargins(7, 0, 0, 0);
+    // The colours of a tooltip: read as a passing note, not as a field.
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::ToolTipBase);
+    setForegroundRole(QPalette::ToolTipText);
+    setFrameStyle(QFrame::Panel | QFrame::Plain);
+    setMargin(3);
+    hide();
     timer_.setSingleShot(true);
     connect(&timer_, &QTimer::timeout, this, &StatusMessage::clearMessage);
+    host->installEventFilter(this);
 }
 
 void StatusMessage::showMessage(const QString& text, int shownMs)
 {
     message_ = text;
     setToolTip(text);
-    fit();
+    place();
+    show();
+    raise();
     timer_.start(shownMs);
 }
 
@@ -28,28 +35,25 @@ void StatusMessage::clearMessage()
 {
     message_.clear();
     setToolTip(QString());
-    setText(QString());
+    hide();
 }
 
-QSize StatusMessage::minimumSizeHint() const
+bool StatusMessage::eventFilter(QObject* watched, QEvent* event)
 {
-    return {0, QLabel::minimumSizeHint().height()};
+    if (watched == parent() && event->type() == QEvent::Resize && !message_.isEmpty()) {
+        place();
+    }
+    return QLabel::eventFilter(watched, event);
 }
 
-void StatusMessage::resizeEvent(QResizeEvent* event)
+void StatusMessage::place()
 {
-    QLabel::resizeEvent(event);
-    fit();
-}
-
-void StatusMessage::fit()
-{
+    const QWidget* host = parentWidget();
+    const int height = fontMetrics().height() + 2 * (margin() + frameWidth());
+    setGeometry(0, host->height() - height, host->width(), height);
     // The middle goes first: the start says what happened, the end names
     // the file.
-    const QString shown = fontMetrics().elidedText(message_, Qt::ElideMiddle, qMax(0, contentsRect().width()));
-    if (shown != text()) {
-        setText(shown);
-    }
+    setText(fontMetrics().elidedText(message_, Qt::ElideMiddle, qMax(0, contentsRect().width())));
 }
 
 } // namespace lumaret
