@@ -858,13 +858,14 @@ TEST_P(CycleFailedSamples, TheNextGoodSampleStartsANewSegment)
     cycle->startButtonClick();
     tickAfter(30);
     // What the router does changes while recording.
-    cycle->exchange().loginPort = c.simArgs.isEmpty() ? QStringLiteral("1") : bad.port();
-    cycle->client().password = QString::fromLatin1(c.password);
+    host.login.port = c.simArgs.isEmpty() ? QStringLiteral("1") : bad.port();
+    host.login.password = QString::fromLatin1(c.password);
     tickAfter(30);
     tickAfter(30);
     EXPECT_EQ(host.processed, 2);
-    cycle->exchange().loginPort = good.port();
-    cycle->client().password = QStringLiteral("admin");
+    host.login.port = good.port();
+    host.login.password = QStringLiteral("admin");
+    tickAfter(1); // a login put right is tried an interval later
     tickAfter(30);
     tickAfter(30);
     EXPECT_EQ(host.processedAfterGap, (std::vector<bool>{false, false, true, false}));
