@@ -22,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -46,11 +47,10 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
-    // What the user's last action did, for a few seconds over the window's
-    // bottom edge.
-    actionMessage_ = new StatusMessage(this);
+    // What the user's last action did, across the window's own status bar.
+    actionMessage_ = new StatusMessage;
+    statusBar()->addWidget(actionMessage_, 1);
     buildTray();
-    buildShortcuts();
     setCentralWidget(central);
     resize(776, 538);
     setMinimumSize(500, 400);
@@ -77,7 +77,7 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
 
     // The preset lists are filled before the settings are read, so that the
     // stored prefix choices select entries of filled lists.
-    new LoginPresets(*pages_, loadPresetData(config_.programDir), presetMessages(config_, this), this);
+    new LoginPresets(*pages_, loadPresetData(config_.programDir, config_.demo), presetMessages(config_, this), this);
     tweaking_ = new TweakingPage(*this, config_.tweakTickMs);
     readSettings();
     connectSnapshotButtons();
@@ -144,8 +144,11 @@ void MainWindow::connectMonitor()
         }
         activityLight_->setVisible(visible);
     });
-    connect(&m, &Monitor::buttonsChanged, this, &MainWindow::setRecordingButtons);
-    connect(&m, &Monitor::lineChanged, this, &MainWindow::lineChanged);
+    connect(&m, &Monitor::buttonsChanged, this, [this](bool start, bool pause, bool stop) {
+        startButton_->setEnabled(start);
+        pauseButton_->setEnabled(pause);
+        stopButton_->setEnabled(stop);
+    });
     connect(&m, &Monitor::trayHintChanged, this, [this](const QString& text) {
         if (tray_) {
             tray_->setToolTip(text);

@@ -44,13 +44,14 @@ class PasswordStore;
 class AveragesPage;
 class TweakingPage;
 class UpgradePage;
-class AboutBox;
 class StatusMessage;
 class RecordingsDialog;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
     bool startRecording = false;
+    // The demo window: its own router is offered among the presets.
+    bool demo = false;
     TelnetTimings timings;
     int testIntervalSeconds = -1;
     // Tests only: after the first sample, the window's picture goes to this
@@ -70,12 +71,7 @@ struct AppConfig {
     // of the browser.
     QString versionText;
     UpdateTimings updateTimings;
-    // It answers whether a browser took the address, as the desktop does.
-    std::function<bool(const QUrl&)> openUrlHook;
-    // Where desktop notices go instead of the tray icon (tests), and how
-    // long the window gathers line changes into one notice.
-    std::function<void(const QString& title, const QString& text)> notificationHook;
-    int noticeGroupMs = 3000;
+    std::function<void(const QUrl&)> openUrlHook;
     // A close asked for by a signal waits this long for a running sample
     // before it goes ahead without it.
     int signalGraceMs = 1500;
@@ -134,7 +130,7 @@ public:
     // A Yes/No question before something that cannot be undone; No is the
     // default button, so Enter never drops a line or deletes figures.
     bool askYesNo(const QString& title, const QString& text);
-    // Says what a user's action did, for a few seconds at the window's foot.
+    // Says what a user's action did, for a few seconds in the status bar.
     void reportAction(const QString& text);
 
     // Shows and hides pages after the monitored items.
@@ -207,20 +203,6 @@ private:
 
     // Start-up and close (Lifecycle.cpp).
     void buildTray();
-    // A line change becomes a desktop notice from the tray icon; those that
-    // come close together share one.
-    void lineChanged(LineChange kind, const QString& text);
-    void showLineNotices();
-    // The keys every desktop program has: quit, help, the next page.
-    void buildShortcuts();
-    // Help: the web site when one is set, else the About box.
-    void helpButtonClick();
-    void showAbout();
-    // Opens an address in the browser; says so when none could be started.
-    void openWebAddress(const QUrl& url);
-    // The top strip's recording buttons, with the keyboard focus kept on the
-    // strip when the focused one is disabled.
-    void setRecordingButtons(bool start, bool pause, bool stop);
     // The exit button's hint says what it will do.
     void minimiseOnCloseBoxChange();
     void timer4Timer();
@@ -244,11 +226,6 @@ private:
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* exitButton_ = nullptr;
-    QPushButton* helpButton_ = nullptr;
-    QPointer<AboutBox> about_;
-    QTimer* noticeTimer_ = nullptr;
-    QStringList notices_;
-    bool noticeWarning_ = false;
     QLabel* startDateTime_ = nullptr;
     QLabel* failedLabel_ = nullptr;
     QLabel* activityLight_ = nullptr;

@@ -161,6 +161,7 @@ int main(int argc, char** argv)
         config.programDir = demo->configDir();
         // The demo is there to be watched: it records as "startrecording" does.
         config.startRecording = true;
+        config.demo = true;
     } else {
         config.programDir = programDir(cl.configDir);
         // The demo's throw-away password stays out of the user's keyring, and

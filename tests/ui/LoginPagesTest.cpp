@@ -98,6 +98,25 @@ struct PresetWindow : SettingsWindow {
     QString text(const char* name) const { return find<QLineEdit>(name)->text(); }
 };
 
+// The demo's simulated router is a preset of the demo alone: a user's own
+// list never offers a login that only the demo can answer.
+TEST(LoginPages, TheSimulatedRouterIsOfferedOnlyInTheDemo)
+{
+    QTemporaryDir dir;
+    lumaret::test::writeRoutersFile(dir.filePath(QStringLiteral("routers.dat")),
+                                    {router("Acme", "R1", "xdslctl"), router("lumaret", "routersim", "xdslctl")});
+    const QString programDir = dir.path() + QLatin1Char('/');
+    auto models = [](const PresetData& d) {
+        QStringList out;
+        for (const RouterPreset& p : d.routers.presets) {
+            out << p.model;
+        }
+        return out;
+    };
+    EXPECT_EQ(models(loadPresetData(programDir, false)), QStringList{QStringLiteral("R1")});
+    EXPECT_EQ(models(loadPresetData(programDir, true)), (QStringList{QStringLiteral("R1"), QStringLiteral("routersim")}));
+}
+
 Record withShell(Record r, const QByteArray& command)
 {
     r.shell(1, command);

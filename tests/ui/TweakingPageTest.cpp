@@ -51,6 +51,8 @@ TEST(TweakingPage, CaptionsAndTheIdlePage)
     }
     const auto* bar = win.find<QProgressBar>("ProgressBar1");
     EXPECT_EQ(std::make_pair(bar->minimum(), bar->maximum()), std::make_pair(0, 60));
+    // The countdown stands beside the bar, never under its fill.
+    EXPECT_FALSE(bar->isTextVisible());
 }
 
 TEST(TweakingPage, TheOffsetLabelFollowsTheThumb)

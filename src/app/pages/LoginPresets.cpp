@@ -16,12 +16,19 @@
 
 namespace lumaret {
 
-PresetData loadPresetData(const QString& programDir)
+PresetData loadPresetData(const QString& programDir, bool demo)
 {
     PresetData data;
     const QString routers = dataFilePath(programDir, QStringLiteral("routers.dat"));
     if (!routers.isEmpty()) {
         data.routers = readRouterPresetFile(routers);
+    }
+    // The simulated router answers only inside the demo; anywhere else its
+    // preset would lead a user to a login that cannot work.
+    if (!demo) {
+        std::erase_if(data.routers.presets, [](const RouterPreset& p) {
+            return p.maker == QLatin1String("lumaret") && p.model == QLatin1String("routersim");
+        });
     }
     QFile builtIn(dataFilePath(programDir, QStringLiteral("builtin-logins.ini")));
     // A few presets; reading stops at 64 KB so that a wrong file cannot

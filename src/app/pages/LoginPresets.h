@@ -23,7 +23,8 @@ struct PresetData {
 
 // routers.dat and the built-in special-login presets, each where the
 // program's data files are found (the settings directory first).
-PresetData loadPresetData(const QString& programDir);
+// The demo's own simulated router is left out of the list outside the demo.
+PresetData loadPresetData(const QString& programDir, bool demo = false);
 
 // Where the presets' message goes: the tests' hook, else a message box.
 std::function<void(const QString&)> presetMessages(const AppConfig& config, QWidget* window);

@@ -127,7 +127,9 @@ TweakingPage::TweakingPage(MainWindow& window, int tickMs)
     waitLabel_ = namedLabel("Waitlabel", QStringLiteral("Please wait while the router reconnects..."));
     progressBar1_ = named(new QProgressBar, "ProgressBar1");
     progressBar1_->setRange(0, kReconnectTicks);
-    progressBar1_->setTextVisible(true);
+    // The countdown is said in the line above the bar: drawn on the bar, its
+    // fill hid the text in some styles.
+    progressBar1_->setTextVisible(false);
     timeoutLabel_ = namedLabel("Timeoutlabel", QString());
     timeoutLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     // It can carry the router's own words: shown as typed, wrapped to the page.
@@ -264,7 +266,11 @@ void TweakingPage::showTweakRunning()
 void TweakingPage::setTweakProgress(int ticks)
 {
     progressBar1_->setValue(ticks);
-    progressBar1_->setFormat(QStringLiteral("%1 seconds left").arg(kReconnectTicks - ticks));
+    const int left = kReconnectTicks - ticks;
+    progressBar1_->setFormat(QStringLiteral("%1 seconds left").arg(left));
+    waitLabel_->setText(QStringLiteral("Please wait while the router reconnects: %1 %2 left")
+                            .arg(left)
+                            .arg(left == 1 ? QStringLiteral("second") : QStringLiteral("seconds")));
 }
 
 void TweakingPage::showTweakFinished(TweakOutcome outcome)
