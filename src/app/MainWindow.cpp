@@ -22,7 +22,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QStatusBar>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
@@ -47,10 +46,11 @@ MainWindow::MainWindow(AppConfig config, const Clock& clock, QWidget* parent)
     layout->addWidget(pageControl1_->header());
     layout->addWidget(pageControl1_, 1);
     buildStatusStrip(central);
-    // What the user's last action did, across the window's own status bar.
-    actionMessage_ = new StatusMessage;
-    statusBar()->addWidget(actionMessage_, 1);
+    // What the user's last action did, for a few seconds over the window's
+    // bottom edge.
+    actionMessage_ = new StatusMessage(this);
     buildTray();
+    buildShortcuts();
     setCentralWidget(central);
     resize(776, 538);
     setMinimumSize(500, 400);
@@ -144,11 +144,8 @@ void MainWindow::connectMonitor()
         }
         activityLight_->setVisible(visible);
     });
-    connect(&m, &Monitor::buttonsChanged, this, [this](bool start, bool pause, bool stop) {
-        startButton_->setEnabled(start);
-        pauseButton_->setEnabled(pause);
-        stopButton_->setEnabled(stop);
-    });
+    connect(&m, &Monitor::buttonsChanged, this, &MainWindow::setRecordingButtons);
+    connect(&m, &Monitor::lineChanged, this, &MainWindow::lineChanged);
     connect(&m, &Monitor::trayHintChanged, this, [this](const QString& text) {
         if (tray_) {
             tray_->setToolTip(text);

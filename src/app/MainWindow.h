@@ -44,6 +44,7 @@ class PasswordStore;
 class AveragesPage;
 class TweakingPage;
 class UpgradePage;
+class AboutBox;
 class StatusMessage;
 class RecordingsDialog;
 
@@ -71,7 +72,12 @@ struct AppConfig {
     // of the browser.
     QString versionText;
     UpdateTimings updateTimings;
-    std::function<void(const QUrl&)> openUrlHook;
+    // It answers whether a browser took the address, as the desktop does.
+    std::function<bool(const QUrl&)> openUrlHook;
+    // Where desktop notices go instead of the tray icon (tests), and how
+    // long the window gathers line changes into one notice.
+    std::function<void(const QString& title, const QString& text)> notificationHook;
+    int noticeGroupMs = 3000;
     // A close asked for by a signal waits this long for a running sample
     // before it goes ahead without it.
     int signalGraceMs = 1500;
@@ -130,7 +136,7 @@ public:
     // A Yes/No question before something that cannot be undone; No is the
     // default button, so Enter never drops a line or deletes figures.
     bool askYesNo(const QString& title, const QString& text);
-    // Says what a user's action did, for a few seconds in the status bar.
+    // Says what a user's action did, for a few seconds at the window's foot.
     void reportAction(const QString& text);
 
     // Shows and hides pages after the monitored items.
@@ -203,6 +209,20 @@ private:
 
     // Start-up and close (Lifecycle.cpp).
     void buildTray();
+    // A line change becomes a desktop notice from the tray icon; those that
+    // come close together share one.
+    void lineChanged(LineChange kind, const QString& text);
+    void showLineNotices();
+    // The keys every desktop program has: quit, help, the next page.
+    void buildShortcuts();
+    // Help: the web site when one is set, else the About box.
+    void helpButtonClick();
+    void showAbout();
+    // Opens an address in the browser; says so when none could be started.
+    void openWebAddress(const QUrl& url);
+    // The top strip's recording buttons, with the keyboard focus kept on the
+    // strip when the focused one is disabled.
+    void setRecordingButtons(bool start, bool pause, bool stop);
     // The exit button's hint says what it will do.
     void minimiseOnCloseBoxChange();
     void timer4Timer();
@@ -226,6 +246,11 @@ private:
     QPushButton* pauseButton_ = nullptr;
     QPushButton* stopButton_ = nullptr;
     QPushButton* exitButton_ = nullptr;
+    QPushButton* helpButton_ = nullptr;
+    QPointer<AboutBox> about_;
+    QTimer* noticeTimer_ = nullptr;
+    QStringList notices_;
+    bool noticeWarning_ = false;
     QLabel* startDateTime_ = nullptr;
     QLabel* failedLabel_ = nullptr;
     QLabel* activityLight_ = nullptr;
