@@ -92,6 +92,9 @@ void MainWindow::showLineNotices()
         config_.notificationHook(title, text);
     } else if (tray_ && tray_->isVisible()) {
         tray_->showMessage(title, text, warning ? QSystemTrayIcon::Warning : QSystemTrayIcon::Information);
+    } else {
+        // A desktop without a tray still sees it in the window.
+        reportAction(QString(text).replace(QLatin1Char('\n'), QStringLiteral("; ")));
     }
 }
 
