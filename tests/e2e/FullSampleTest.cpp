@@ -45,11 +45,10 @@ TEST(FullSample, Vdsl2SamplesFillEveryChart)
     clock.advanceSeconds(30.5);
     w.cycle().timer1Timer();
     ASSERT_EQ(w.samplesTaken(), 2);
-    // "Recording started" is the only event of the samples: before it, the
-    // first start only reset its empty error history, which has nothing to
-    // export (diagnostics add a plain line).
+    // "Recording started" is the only event of the samples: a first start
+    // has no error averages to export or reset, and says nothing of them.
     const QStringList stamped = w.eventLog().lines().filter(QStringLiteral("\t"));
-    ASSERT_EQ(stamped.size(), 2) << w.eventLog().text().toStdString();
+    ASSERT_EQ(stamped.size(), 1) << w.eventLog().text().toStdString();
     EXPECT_TRUE(stamped.last().endsWith(QStringLiteral("\tRecording started")));
 
     EXPECT_EQ(w.timeChart(TimeChart::Margin)->model().pointCount(), 2);
