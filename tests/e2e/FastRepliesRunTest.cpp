@@ -110,8 +110,8 @@ TEST(FastReplies, PromptLookAlikeInTheStatsStillGivesWholeSamples)
     EXPECT_FALSE(fast.events.contains(QStringLiteral("No stats received"))) << fast.events.toStdString();
     const QString why = QStringLiteral("A line like the router's prompt cut its stats reply short: replies end after "
                                        "a second of silence for the rest of this recording\n");
-    EXPECT_EQ(fast.stats.count(why), 1) << fast.stats.toStdString();
-    fast.stats.remove(why);
+    // The line carries its time stamp like every line of the log.
+    EXPECT_EQ(fast.events.count(QLatin1Char('\t') + why), 1) << fast.events.toStdString();
     EXPECT_TRUE(fast.stats.contains(QStringLiteral("Showtime")));
     EXPECT_EQ(fast.stats, silence.stats);
 }
