@@ -44,9 +44,9 @@ class PasswordStore;
 class AveragesPage;
 class TweakingPage;
 class UpgradePage;
+class RecordingsDialog;
 class AboutBox;
 class StatusMessage;
-class RecordingsDialog;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -240,7 +240,6 @@ private:
     ConfigPages* pages_ = nullptr;
     TweakingPage* tweaking_ = nullptr;
     UpgradePage* upgrade_ = nullptr;
-    QPointer<RecordingsDialog> recordingsDialog_;
 
     QPushButton* startButton_ = nullptr;
     QPushButton* pauseButton_ = nullptr;
@@ -248,6 +247,7 @@ private:
     QPushButton* exitButton_ = nullptr;
     QPushButton* helpButton_ = nullptr;
     QPointer<AboutBox> about_;
+    QPointer<RecordingsDialog> recordingsDialog_;
     QTimer* noticeTimer_ = nullptr;
     QStringList notices_;
     bool noticeWarning_ = false;

@@ -181,16 +181,14 @@ void MainWindow::buildTopStrip(QWidget* central)
                                          failedLabel_, autosaving, activityLight_}) {
         strip->addWidget(w);
     }
-    strip->addStretch();
-    strip->addWidget(exitButton_);
     // The style's wide buttons leave the smallest window no room for the
     // recording's start time: a button may narrow to its caption.
-    for (int i = 0; i < strip->count(); ++i) {
-        if (auto* b = qobject_cast<QPushButton*>(strip->itemAt(i)->widget())) {
-            const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
-            b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * margin + 8);
-        }
+    for (QPushButton* b : {startButton_, pauseButton_, stopButton_, helpButton_, exitButton_}) {
+        const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) + 2 * margin + 8);
     }
+    strip->addStretch();
+    strip->addWidget(exitButton_);
     static_cast<QVBoxLayout*>(central->layout())->addLayout(strip);
 
     connect(startButton_, &QPushButton::clicked, this, [this] { startButtonClick(); });
