@@ -44,7 +44,7 @@ TEST(ExitSnapshotsRun, PicturesTheLogAndTheErrorFileAreLeftBehind)
     ASSERT_TRUE(p.waitForFinished(60000));
     ASSERT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
 
-    const QRegularExpression name(QStringLiteral("^([A-Za-z]+)-\\d{4}-\\d\\d-\\d\\d-\\d\\d\\.\\d\\d\\.png$"));
+    const QRegularExpression name(QStringLiteral("^([A-Za-z]+)-\\d{4}-\\d\\d-\\d\\d-\\d\\d\\.\\d\\d\\.\\d\\d\\.png$"));
     QStringList words;
     for (const QString& png : QDir(snaps.path()).entryList({QStringLiteral("*.png")}, QDir::Files)) {
         const auto m = name.match(png);
