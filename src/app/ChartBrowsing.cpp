@@ -45,9 +45,8 @@ void ChartBrowsing::connectCharts()
             [this](bool toStart) { timeChartJump(toStart); }, seen);
         chart->setPanning([this, chart](int dx) { timeChartPan(chart->model(), dx); });
         chart->setPaging([this](int direction) { timeChartPage(direction); });
-        chart->setZooming([this, chart](int direction, std::optional<int> x) {
-            timeChartZoom(*chart, direction, x);
-        });
+        chart->setZooming(
+            [this, chart](int direction, std::optional<int> x) { timeChartZoom(*chart, direction, x); });
         chart->setLiveAction([this] { followSamples(); });
     }
     // A page that follows the samples keeps ending now whatever length the
@@ -74,6 +73,13 @@ void ChartBrowsing::connectCharts()
     connect(w_.bitChart(), &ChartWidget::mouseDown, this, [this](Qt::MouseButton button, int x, int) {
         if (button == Qt::RightButton) {
             showToneDetails(x);
+        }
+    });
+    // A retrain reloads the bits (and a sample the SNR): the read-out shown
+    // follows, rather than keep what the line no longer has.
+    connect(&monitor_, &Monitor::sampleApplied, this, [this] {
+        if (readOutTone_) {
+            showToneDetailsOf(*readOutTone_);
         }
     });
     // A right-click anywhere on the bitloading page but the chart clears the
@@ -216,6 +222,15 @@ void ChartBrowsing::showExtremes(const SnrExtremes& e)
 
 void ChartBrowsing::showToneDetails(int x)
 {
+    const BitChartModel& chart = w_.bitChart()->model();
+    if (x < chart.xOffset()) {
+        return;
+    }
+    showToneDetailsOf(chart.toneAtX(x, w_.config().expandButton->isChecked()));
+}
+
+void ChartBrowsing::showToneDetailsOf(int tone)
+{
     const ConfigPages& p = w_.config();
     const ParserState& state = monitor_.parserState();
     ToneReadOut how;
@@ -223,27 +238,33 @@ void ChartBrowsing::showToneDetails(int x)
     how.toneSpacingKHz = toneSpacingKHz(state.vdsl2Profile);
     if (p.doSNRpertone->isChecked()) {
         if (state.snrPerToneKnown) {
-            how.snr = [&state](int tone) {
-                return state.snrPerTone[static_cast<std::size_t>(clampTone(tone))];
+            how.snr = [&state](int t) -> std::optional<float> {
+                const auto i = static_cast<std::size_t>(clampTone(t));
+                return state.snrPerToneSeen[i] ? std::optional(state.snrPerTone[i]) : std::nullopt;
             };
         } else if (p.snrWithBitloading->isChecked()) {
             // Nothing sampled in this run yet: what a continued recording
             // put back on the charts.
-            how.snr = [this](int tone) { return w_.bitChart()->getSnr(tone); };
+            how.snr = [this](int t) -> std::optional<float> {
+                const float v = w_.bitChart()->getSnr(t);
+                return v != 0.0f ? std::optional(v) : std::nullopt;
+            };
         } else {
-            how.snr = [this](int tone) { return w_.snrChart()->value(tone); };
+            how.snr = [this](int t) -> std::optional<float> {
+                return w_.snrChart()->model().hasData() ? std::optional(w_.snrChart()->value(t))
+                                                        : std::nullopt;
+            };
         }
     }
-    const auto d = toneDetails(w_.bitChart()->model(), x, how);
-    if (!d) {
-        return;
-    }
-    const QString texts[] = {d->toneNumber, d->frequency, d->numberOfBits, d->snr};
+    const ToneDetails d = toneDetailsOf(w_.bitChart()->model(), tone, how);
+    const QString texts[] = {d.toneNumber, d.frequency, d.numberOfBits, d.snr};
     for (size_t i = 0; i < std::size(kToneDetailLabels); ++i) {
         if (auto* l = w_.findChild<QLabel*>(QString::fromLatin1(kToneDetailLabels[i]))) {
             l->setText(texts[i]);
         }
     }
+    readOutTone_ = tone;
+    w_.bitChart()->setMarkedTone(tone);
 }
 
 void ChartBrowsing::clearToneDetails()
@@ -253,6 +274,8 @@ void ChartBrowsing::clearToneDetails()
             l->clear();
         }
     }
+    readOutTone_.reset();
+    w_.bitChart()->setMarkedTone(std::nullopt);
 }
 
 bool ChartBrowsing::eventFilter(QObject* watched, QEvent* event)

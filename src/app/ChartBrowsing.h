@@ -46,6 +46,8 @@ public:
     // samples.
     void followSamples() { timeChartJump(false); }
 
+    // The read-out of the tone at x on the bitloading chart, marked there
+    // and kept current with every sample until cleared.
     void showToneDetails(int x);
     void clearToneDetails();
 
@@ -66,11 +68,13 @@ private:
     void moveTimeChartsTo(DateTime wanted);
     void timeChartJump(bool toStart);
     bool sampleSeen() const;
+    void showToneDetailsOf(int tone);
 
     MainWindow& w_;
     const Monitor& monitor_;
     const Clock& clock_;
     MaxMinDialog* dialog_;
+    std::optional<int> readOutTone_;
 };
 
 } // namespace lumaret

@@ -11,7 +11,9 @@
 
 namespace lumaret {
 
-BitChartModel::BitChartModel(DateTime created) : measure_(&BitChartModel::defaultMeasure), dataTime_(created) {}
+BitChartModel::BitChartModel(DateTime created) : measure_(&BitChartModel::defaultMeasure), dataTime_(created)
+{
+}
 
 int BitChartModel::defaultMeasure(const QString& text)
 {
@@ -189,6 +191,12 @@ int BitChartModel::toneAtX(int x, bool expanded) const
     // nearest; compressed, column c holds the tones from c x Tonesperpixel.
     const std::int64_t tone = expanded ? (column + 1) / 3 + firstTone_ : column * tonesperpixel_;
     return static_cast<int>(tone < 0 ? 0 : (tone > kChartHighestTone ? kChartHighestTone : tone));
+}
+
+int BitChartModel::xOfTone(int tone, bool expanded) const
+{
+    const int column = expanded ? 3 * (tone - firstTone_) : tone / std::max(1, tonesperpixel_);
+    return xOffset_ + column;
 }
 
 } // namespace lumaret

@@ -118,10 +118,12 @@ public:
     // from FirstTone when expanded, else Tonesperpixel tones per column.
     // Always a valid index, even for a click past the last bar.
     int toneAtX(int x, bool expanded) const;
+    // The column a tone is drawn in, the inverse of toneAtX: the middle of its
+    // bar when expanded. Left of the plot for a tone scrolled out of view.
+    int xOfTone(int tone, bool expanded) const;
 
 private:
-    template <typename T>
-    static bool store(T& field, const T& v)
+    template <typename T> static bool store(T& field, const T& v)
     {
         if (field == v) {
             return false;

@@ -117,7 +117,8 @@ QString readOutNumber(float value)
     // them is shown with the fewest decimals that read back as that value.
     std::array<char, 64> buf{};
     const auto r = std::to_chars(buf.data(), buf.data() + buf.size(), value, std::chars_format::fixed);
-    const std::string_view plain(buf.data(), r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf.data()) : 0);
+    const std::string_view plain(buf.data(),
+                                 r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - buf.data()) : 0);
     const auto point = plain.find('.');
     const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(plain.size() - point - 1);
     QLocale locale;
@@ -130,16 +131,28 @@ std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, const 
     if (x < chart.xOffset()) {
         return std::nullopt;
     }
-    const int tone = chart.toneAtX(x, how.expanded);
+    return toneDetailsOf(chart, chart.toneAtX(x, how.expanded), how);
+}
+
+ToneDetails toneDetailsOf(const BitChartModel& chart, int tone, const ToneReadOut& how)
+{
     ToneDetails d;
     d.toneNumber = QString::number(tone);
     // Both spacings are binary fractions: the product is exact in double
     // precision and prints in full (17659.6875).
     QLocale locale;
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    d.frequency = locale.toString(tone * static_cast<double>(how.toneSpacingKHz), 'g', 15) + QStringLiteral(" kHz");
+    d.frequency =
+        locale.toString(tone * static_cast<double>(how.toneSpacingKHz), 'g', 15) + QStringLiteral(" kHz");
     d.numberOfBits = QString::number(chart.getBits(tone));
-    d.snr = how.snr ? readOutNumber(how.snr(tone)) + QStringLiteral(" dB") : QStringLiteral("Not recorded");
+    if (!how.snr) {
+        d.snr = QStringLiteral("Not recorded");
+    } else if (const auto snr = how.snr(tone)) {
+        d.snr = readOutNumber(*snr) + QStringLiteral(" dB");
+    } else {
+        // A zero here would read as a dead tone.
+        d.snr = QStringLiteral("Not sampled yet");
+    }
     return d;
 }
 

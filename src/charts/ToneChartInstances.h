@@ -57,13 +57,16 @@ struct ToneDetails {
     QString snr;
 };
 struct ToneReadOut {
-    bool expanded = false;         // the page's "Expanded view" box
+    bool expanded = false;          // the page's "Expanded view" box
     float toneSpacingKHz = 4.3125f; // the line's tone spacing
-    // The newest SNR of a tone; unset while SNR per tone is not recorded.
-    std::function<float(int tone)> snr;
+    // The newest SNR of a tone, nullopt for a tone no sample has measured
+    // yet; unset while SNR per tone is not recorded.
+    std::function<std::optional<float>(int tone)> snr;
 };
 // Nothing left of the plot.
 std::optional<ToneDetails> toneDetails(const BitChartModel& chart, int x, const ToneReadOut& how);
+// The read-out of one tone, as it stands after the newest sample.
+ToneDetails toneDetailsOf(const BitChartModel& chart, int tone, const ToneReadOut& how);
 
 // The SNR of the read-out: as few decimals as tell the value apart from its
 // neighbours in single precision (35.1, not 35.0999984741211), in the

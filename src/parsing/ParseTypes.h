@@ -46,15 +46,16 @@ struct SampleReplies {
 
 // What the parsers read from the window's controls at the moment of parsing.
 struct ParseOptions {
-    bool thomson = false;           // ThomBox: Thomson/Technicolor command set and listing
-    bool annexM = false;            // Annexm: tones 57-59 carry no bits, ADSL band edges move
-    bool doBitloading = false;      // DoBitloading: fill the bit-loading chart
-    bool doBitswaps = false;        // DoBitswaps: count bit changes per tone
-    bool doSnrPerTone = false;      // DoSNRpertone: parse the SNR-per-tone reply
-    bool snrWithBitloading = false; // SNRwithbitloading: SNR drawn over the bit chart instead of its own chart
-    bool doQln = false;             // DoQLN
-    bool doHlog = false;            // DoHlog
-    bool afterGap = false;          // the sample's AfterGap flag, passed to every time-chart point
+    bool thomson = false;      // ThomBox: Thomson/Technicolor command set and listing
+    bool annexM = false;       // Annexm: tones 57-59 carry no bits, ADSL band edges move
+    bool doBitloading = false; // DoBitloading: fill the bit-loading chart
+    bool doBitswaps = false;   // DoBitswaps: count bit changes per tone
+    bool doSnrPerTone = false; // DoSNRpertone: parse the SNR-per-tone reply
+    bool snrWithBitloading =
+        false;             // SNRwithbitloading: SNR drawn over the bit chart instead of its own chart
+    bool doQln = false;    // DoQLN
+    bool doHlog = false;   // DoHlog
+    bool afterGap = false; // the sample's AfterGap flag, passed to every time-chart point
     // Figures shown to the user follow this locale's decimal separator.
     // Router numbers are always read with "." whatever this says.
     QLocale displayLocale = QLocale::system();
@@ -106,8 +107,7 @@ struct BandUpdate {
 
 // Values of the per-tone charts. A tone whose flag in `present` is clear was
 // not in the reply and keeps whatever the chart held.
-template <typename T>
-struct ToneValues {
+template <typename T> struct ToneValues {
     std::vector<T> values = std::vector<T>(kToneCount, T{});
     std::vector<bool> present = std::vector<bool>(kToneCount, false);
     int lastTone = 0; // argument for ShowData
@@ -166,6 +166,8 @@ struct ParserState {
     // The newest SNR of each tone, whichever chart it went to.
     std::vector<float> snrPerTone = std::vector<float>(kToneCount, 0.0f);
     bool snrPerToneKnown = false;
+    // Which tones a reply has measured: the others' zero is no reading.
+    std::vector<bool> snrPerToneSeen = std::vector<bool>(kToneCount, false);
 
     QStringList vendorList; // replaced only by a non-empty vendor reply
     QString vendorId;
@@ -188,8 +190,9 @@ ToneValues<int> resetBitswapCounting(ParserState& s);
 
 // Result of the band plan check that runs before the statistics.
 struct BandPlanCheck {
-    bool ran = false;          // false: nothing to change this sample
-    bool pageShown = false;    // pbParams page shown and "Stats per band" enabled; else hidden, unchecked, disabled
+    bool ran = false; // false: nothing to change this sample
+    bool pageShown =
+        false; // pbParams page shown and "Stats per band" enabled; else hidden, unchecked, disabled
 };
 
 // Everything one parsed sample changes. Optional members are empty when the

@@ -127,6 +127,7 @@ SampleParse parseSample(const SampleReplies& replies, const ParseOptions& o, Par
         for (std::size_t tone = 0; tone < snr->present.size(); ++tone) {
             if (snr->present[tone]) {
                 s.snrPerTone[tone] = snr->values[tone];
+                s.snrPerToneSeen[tone] = true;
             }
         }
         s.snrPerToneKnown = true;

@@ -3,8 +3,8 @@
 // charts within the recording, the max/min dialog, the tone read-out, the
 // display options, the placeholder samples and the bitswap reset.
 
-#include "WindowFixture.h"
 #include "app/ChartBrowsing.h"
+#include "WindowFixture.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/ColourButton.h"
 #include "app/widgets/LineChartWidget.h"
@@ -466,6 +466,55 @@ TEST_F(ChartBrowsingTest, RightClickReadsAToneAndRightClickBelowTheChartClearsIt
     rightClick(chart, QPoint(x0 + 59, 100));
     rightClick(below, QPoint(below->width() - 5, 5));
     EXPECT_TRUE(win.find<QLabel>("ToneNumber")->text().isEmpty());
+}
+
+// A retrain changes the bits under a read-out the user left open: each
+// sample brings the panel up to date, and the chart marks its tone until the
+// read-out is cleared.
+TEST_F(ChartBrowsingTest, TheReadOutFollowsEachSampleAndMarksItsTone)
+{
+    win.find<QCheckBox>("DoSNRpertone")->setChecked(true);
+    win.find<QCheckBox>("SNRwithbitloading")->setChecked(true);
+    showPage("BitloadingTab");
+    BitChartWidget* chart = win.w->bitChart();
+    rightClick(chart, QPoint(chart->xOffset() + 59, 100));
+    EXPECT_EQ(win.find<QLabel>("ToneNumber")->text(), QStringLiteral("20"));
+    EXPECT_EQ(win.find<QLabel>("ToneSNR")->text(), QStringLiteral("Not sampled yet"));
+    EXPECT_EQ(chart->markedTone(), std::optional(20));
+
+    const auto sampleWith = [this](int bits20, const char* snr20) {
+        QStringList bits{QStringLiteral("xdslctl: ADSL driver and PHY status")};
+        QStringList snr = bits;
+        for (int i = 0; i < 10; ++i) {
+            bits << QStringLiteral("Header line %1").arg(i);
+            snr << QStringLiteral("Header line %1").arg(i);
+        }
+        bits << QStringLiteral("Tone number Bit Allocation");
+        snr << QStringLiteral("Tone number SNR");
+        for (int tone = 0; tone <= 511; ++tone) {
+            bits << QStringLiteral("%1 %2").arg(tone).arg(tone == 20 ? bits20 : 2);
+            snr << QStringLiteral("%1 %2").arg(tone).arg(tone == 20 ? QLatin1String(snr20)
+                                                                    : QLatin1String("30.0"));
+        }
+        Exchange ex;
+        ex.statsOutput = stats;
+        ex.bitsOutput = bits.join(u'\n') + QStringLiteral("\n > ");
+        ex.snrOutput = snr.join(u'\n') + QStringLiteral("\n > ");
+        const DateTime t = win.clock.now() + kOneMinute;
+        win.clock.set(t);
+        return win.w->monitor().processSample(ex, false, t);
+    };
+    ASSERT_EQ(sampleWith(9, "41.5"), 0);
+    EXPECT_EQ(win.find<QLabel>("NumberOfBits")->text(), QStringLiteral("9"));
+    EXPECT_EQ(win.find<QLabel>("ToneSNR")->text(), QStringLiteral("41.5 dB"));
+    ASSERT_EQ(sampleWith(4, "12.0"), 0);
+    EXPECT_EQ(win.find<QLabel>("NumberOfBits")->text(), QStringLiteral("4")) << "after a retrain";
+    EXPECT_EQ(win.find<QLabel>("ToneSNR")->text(), QStringLiteral("12 dB"));
+
+    rightClick(win.find<QLabel>("Frequency"), QPoint(2, 2));
+    EXPECT_FALSE(chart->markedTone().has_value());
+    ASSERT_EQ(sampleWith(7, "20.0"), 0);
+    EXPECT_TRUE(win.find<QLabel>("NumberOfBits")->text().isEmpty()) << "a cleared read-out stays cleared";
 }
 
 // The read-out shows the SNR of the newest sample wherever it was drawn, and

@@ -3,12 +3,14 @@
 
 #include "charts/BitChartPainter.h"
 
+#include <QPainter>
 #include <QResizeEvent>
 
 namespace lumaret {
 
 BitChartWidget::BitChartWidget(QWidget* parent, const Clock* clock)
-    : ChartWidget(parent, clock), own_(std::make_unique<BitChartModel>(this->clock().now())), model_(own_.get())
+    : ChartWidget(parent, clock), own_(std::make_unique<BitChartModel>(this->clock().now())),
+      model_(own_.get())
 {
     model_->setRepaintHandler([this] { update(); });
 }
@@ -52,12 +54,38 @@ bool BitChartWidget::saveImageAs(const QString& fileName, bool expanded)
     return ok;
 }
 
-void BitChartWidget::paintChart(Canvas& canvas, QSize size) { paintBitChart(canvas, size, *model_); }
+void BitChartWidget::paintChart(Canvas& canvas, QSize size)
+{
+    paintBitChart(canvas, size, *model_);
+}
 
 void BitChartWidget::resizeEvent(QResizeEvent* event)
 {
     ChartWidget::resizeEvent(event);
     model_->setSize(event->size());
+}
+
+void BitChartWidget::setMarkedTone(std::optional<int> tone)
+{
+    if (markedTone_ != tone) {
+        markedTone_ = tone;
+        update();
+    }
+}
+
+void BitChartWidget::paintOverlay(QPainter& p)
+{
+    if (!markedTone_) {
+        return;
+    }
+    const int x = model_->xOfTone(*markedTone_, model_->expanded());
+    // A tone scrolled out of the view keeps its read-out but has no place.
+    if (x < model_->xOffset() || x >= width()) {
+        return;
+    }
+    // Dashed, so the bar under it still shows its height.
+    p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DashLine));
+    p.drawLine(x, 0, x, height() - model_->yOffset());
 }
 
 } // namespace lumaret

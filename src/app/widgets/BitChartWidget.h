@@ -5,11 +5,12 @@
 // those of model() repaint alike; the mouse signals are for the main window's
 // tone read-out and dragging.
 
-#include "charts/BitChartModel.h"
 #include "app/widgets/ChartWidget.h"
+#include "charts/BitChartModel.h"
 #include "core/DateTime.h"
 
 #include <functional>
+#include <optional>
 
 #include <memory>
 
@@ -71,12 +72,18 @@ public:
     // only while gate allows.
     void enableScrolling(std::function<int()> lastToneIndex, ScrollGate gate);
 
+    // The tone the read-out describes, marked on screen (never in a
+    // snapshot); nullopt takes the mark away.
+    void setMarkedTone(std::optional<int> tone);
+    std::optional<int> markedTone() const { return markedTone_; }
+
     // Picture with Expanded swapped for this one drawing only; the on-screen
     // setting is restored afterwards without a repaint.
     bool saveImageAs(const QString& fileName, bool expanded);
 
 protected:
     void paintChart(Canvas& canvas, QSize size) override;
+    void paintOverlay(QPainter& painter) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
@@ -84,6 +91,7 @@ private:
     // the monitor's.
     std::unique_ptr<BitChartModel> own_;
     BitChartModel* model_;
+    std::optional<int> markedTone_;
 };
 
 } // namespace lumaret

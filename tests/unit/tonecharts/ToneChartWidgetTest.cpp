@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "charts/BitChartPainter.h"
-#include "charts/LinediagChartPainter.h"
 #include "app/widgets/BitChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/ToneChartSetup.h"
+#include "charts/BitChartPainter.h"
+#include "charts/LinediagChartPainter.h"
 #include "support/PaintCounter.h"
 
 #include <QFont>
@@ -33,7 +33,10 @@ void setVdslBands(auto& chart)
     }
 }
 
-bool near(QColor a, QColor b) { return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30; }
+bool near(QColor a, QColor b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 30;
+}
 
 int darkPixels(const QImage& img, QRect r)
 {
@@ -53,7 +56,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(dir.isValid());
-        ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A'))) << "no usable font: text checks would pass falsely";
+        ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A')))
+            << "no usable font: text checks would pass falsely";
     }
     QTemporaryDir dir;
     ManualClock clock{45000.5};
@@ -129,7 +133,7 @@ TEST_F(ToneChartPng, SharedColumnShowsEachBarWhereNoLaterOneCoversIt)
     for (int k = 0; k < 6; ++k) {
         m.setBits(k, bits[k]);
     }
-    m.showData(299, 45000.6);  // 100 plot columns: three tones per column
+    m.showData(299, 45000.6); // 100 plot columns: three tones per column
     const QImage img = renderChart({140, 300}, [&m](Canvas& c, QSize s) { paintBitChart(c, s, m); });
     ASSERT_EQ(m.tonesperpixel(), 3);
 
@@ -139,13 +143,11 @@ TEST_F(ToneChartPng, SharedColumnShowsEachBarWhereNoLaterOneCoversIt)
         Colour colour;
     };
     const Case cases[] = {
-        {40, 257, other},  // tone 2 is drawn last in its column
-        {40, 171, other},
-        {40, 169, up},     // tone 0 shows above tone 2; tone 1 is hidden
-        {40, 134, up},
-        {41, 182, kWhite}, // above tone 3: the plot background
-        {41, 200, other},  // tone 3, no band
-        {41, 258, up},     // the zero bar of tone 5 marks the base pixel last
+        {40, 257, other},                    // tone 2 is drawn last in its column
+        {40, 171, other}, {40, 169, up},     // tone 0 shows above tone 2; tone 1 is hidden
+        {40, 134, up},    {41, 182, kWhite}, // above tone 3: the plot background
+        {41, 200, other},                    // tone 3, no band
+        {41, 258, up},                       // the zero bar of tone 5 marks the base pixel last
     };
     for (const Case& c : cases) {
         EXPECT_EQ(img.pixelColor(c.x, c.y), toQColor(c.colour)) << c.x << ',' << c.y;
@@ -169,7 +171,7 @@ TEST(CanvasLines, AxisAlignedLinesMatchStrokedLines)
         QPoint from, to;
     };
     const Case cases[] = {
-        {{10, 30}, {10, 5}}, {{10, 5}, {10, 30}}, {{3, 12}, {35, 12}}, {{35, 12}, {3, 12}},
+        {{10, 30}, {10, 5}}, {{10, 5}, {10, 30}},  {{3, 12}, {35, 12}}, {{35, 12}, {3, 12}},
         {{0, 39}, {0, -10}}, {{20, 20}, {20, 20}}, {{5, 5}, {30, 25}},
     };
     for (const qreal ratio : {1.0, 1.25, 1.5, 2.0}) {
@@ -273,8 +275,10 @@ TEST_F(ToneChartPng, ToneLabelsStayInsideThePicture)
         bool linediag;
     };
     const Case cases[] = {
-        {"bitloading compressed", 4095, false, false, false}, {"bitloading expanded", 511, true, false, false},
-        {"bitswaps", 4095, false, true, false},               {"SNR per tone", 511, false, false, true},
+        {"bitloading compressed", 4095, false, false, false},
+        {"bitloading expanded", 511, true, false, false},
+        {"bitswaps", 4095, false, true, false},
+        {"SNR per tone", 511, false, false, true},
         {"SNR per tone expanded", 4095, true, false, true},
     };
     constexpr QRgb kOutside = 0xFFFF00FF;
@@ -481,7 +485,11 @@ TEST(ToneChartInstances, ToneDetailsReadOut)
     chart.setBits(4095, 2);
     // The newest SNR per tone as the read-out is handed it.
     std::map<int, float> snr{{100, 42.5f}, {4095, 35.1f}};
-    const auto snrOf = [&snr](int tone) { return snr[tone]; };
+    // A tone no reply has measured has no SNR, which is not 0 dB.
+    const auto snrOf = [&snr](int tone) -> std::optional<float> {
+        const auto it = snr.find(tone);
+        return it == snr.end() ? std::nullopt : std::optional(it->second);
+    };
 
     struct Case {
         int x;
@@ -503,7 +511,7 @@ TEST(ToneChartInstances, ToneDetailsReadOut)
         {767, false, 4.3125f, true, "4095", "17659.6875 kHz", "2", "35.1 dB"},
         {767, false, 8.625f, true, "4095", "35319.375 kHz", "2", "35.1 dB"},
         // Compressed column 0 is tone 0, column 5 starts at tone 30.
-        {40, false, 4.3125f, true, "0", "0 kHz", "0", "0 dB"},
+        {40, false, 4.3125f, true, "0", "0 kHz", "0", "Not sampled yet"},
         {45, false, 4.3125f, false, "30", "129.375 kHz", "0", "Not recorded"},
     };
     for (const Case& c : cases) {
@@ -531,8 +539,12 @@ TEST(ToneChartInstances, ReadOutNumbersDropSinglePrecisionNoiseInTheLocale)
         const char* c;
         const char* german;
     };
-    for (const Case& k : {Case{35.1f, "35.1", "35,1"}, {11.1f, "11.1", "11,1"}, {38.937f, "38.937", "38,937"},
-                          {42.75f, "42.75", "42,75"}, {20.0f, "20", "20"}, {-3.5f, "-3.5", "-3,5"}}) {
+    for (const Case& k : {Case{35.1f, "35.1", "35,1"},
+                          {11.1f, "11.1", "11,1"},
+                          {38.937f, "38.937", "38,937"},
+                          {42.75f, "42.75", "42,75"},
+                          {20.0f, "20", "20"},
+                          {-3.5f, "-3.5", "-3,5"}}) {
         QLocale::setDefault(QLocale::c());
         EXPECT_EQ(readOutNumber(k.value), QString::fromLatin1(k.c));
         QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
