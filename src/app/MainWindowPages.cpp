@@ -10,6 +10,7 @@
 #include "app/pages/TweakingPage.h"
 #include "app/pages/UpgradePage.h"
 #include "app/widgets/BitChartWidget.h"
+#include "app/widgets/ElidedLabel.h"
 #include "app/widgets/EventLogView.h"
 #include "app/widgets/FlowLayout.h"
 #include "app/widgets/LineChartWidget.h"
@@ -159,9 +160,9 @@ void MainWindow::buildTopStrip(QWidget* central)
     helpButton_->setObjectName(QStringLiteral("Helpbutton"));
     // Its hint says what it opens once the settings name the web site (or none).
     helpButton_->setToolTip(QStringLiteral("Help"));
-    startDateTime_ = new QLabel(QStringLiteral("Not recording"));
+    startDateTime_ = new ElidedLabel(QStringLiteral("Not recording"));
     startDateTime_->setObjectName(QStringLiteral("StartDateTime"));
-    failedLabel_ = new QLabel(QStringLiteral("Failed to login to router"));
+    failedLabel_ = new ElidedLabel(QStringLiteral("Failed to login to router"));
     failedLabel_->setObjectName(QStringLiteral("FailedLabel"));
     failedLabel_->setStyleSheet(QStringLiteral("color: red; font-weight: bold"));
     failedLabel_->hide();

@@ -104,6 +104,7 @@ void drawYAxis(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s
     }
     c.setFontSize(8);
     const bool withSnr = m.doSNRpertone();
+    const int stride = labelStride(s.pps, c.textHeight());
     while (y <= f.bottom) {
         const int yi = static_cast<int>(y);
         c.setPenStyle(PenStyle::Solid);
@@ -116,17 +117,19 @@ void drawYAxis(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s
                 break;
             }
         }
-        if (yi < f.bottom - 1) {
-            c.setPenStyle(PenStyle::Dotted);
-            c.moveTo(f.x0 + 4, yi);
-            c.lineTo(f.right, yi);
-        }
-        const QString bits = QString::number(b);
-        c.textOut(f.x0 - c.textWidth(bits) - 4, yi - 6, bits);
-        if (withSnr) {
-            c.setPenColour(m.snrColour());
-            c.textOut(f.right + 4, yi - 6, QString::number(snr));
-            c.setPenColour(m.pen().colour);
+        if ((b / s.yIncrement) % stride == 0) {
+            if (yi < f.bottom - 1) {
+                c.setPenStyle(PenStyle::Dotted);
+                c.moveTo(f.x0 + 4, yi);
+                c.lineTo(f.right, yi);
+            }
+            const QString bits = QString::number(b);
+            c.textOut(f.x0 - c.textWidth(bits) - 4, yi - 6, bits);
+            if (withSnr) {
+                c.setPenColour(m.snrColour());
+                c.textOut(f.right + 4, yi - 6, QString::number(snr));
+                c.setPenColour(m.pen().colour);
+            }
         }
         y += s.pps;
         b -= s.yIncrement;
@@ -143,7 +146,8 @@ void drawTexts(Canvas& c, const BitChartModel& m, const Frame& f)
         c.textOut(f.right - c.textWidth(start) - 10, 30, start);
     }
     c.setFont(9, 90);
-    const QString title = m.bitswap() ? QStringLiteral("Bits swapped") : QStringLiteral("Bits");
+    const QString title =
+        fittedText(c, m.bitswap() ? QStringLiteral("Bits swapped") : QStringLiteral("Bits"), f.bottom);
     c.textOut(6, f.bottom / 2 + c.textWidth(title) / 2, title);
     if (m.doSNRpertone()) {
         const QString snr = QStringLiteral("SNR (dB)");
@@ -301,10 +305,7 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
     } else {
         drawXAxisCompressed(c, m, f);
     }
-    c.setFontSize(9);
-    const QString caption = QStringLiteral("Tone number");
-    c.textOut((f.right - f.x0) / 2 + f.x0 - c.textWidth(caption) / 2, f.bottom + 20, caption);
-    c.textOut(f.w - c.textWidth(m.versionString()) - 10, f.bottom + 20, m.versionString());
+    drawToneAxisCaption(c, f, m.versionString());
 
     drawYAxis(c, m, f, s);
     drawTexts(c, m, f);

@@ -10,6 +10,21 @@
 
 namespace lumaret {
 
+QString fittedText(Canvas& c, const QString& text, int room)
+{
+    if (c.textWidth(text) <= room) {
+        return text;
+    }
+    const QString ellipsis(QChar(0x2026));
+    for (qsizetype n = text.size() - 1; n > 0; --n) {
+        const QString shorter = text.left(n).trimmed() + ellipsis;
+        if (c.textWidth(shorter) <= room) {
+            return shorter;
+        }
+    }
+    return {};
+}
+
 PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
 {
     // On a screen scaled to 125-200 % the painter maps each chart pixel to

@@ -50,6 +50,11 @@ public:
     virtual int textHeight() = 0;
 };
 
+// The text cut short with an ellipsis so that it is at most `room` pixels
+// wide in the canvas's current font; whole when it fits. A title on a chart
+// squeezed by a small window then ends visibly instead of mid-letter.
+QString fittedText(Canvas& c, const QString& text, int room);
+
 // Paints onto a QPainter-backed device.
 class PainterCanvas final : public Canvas {
 public:

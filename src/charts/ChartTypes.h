@@ -31,6 +31,28 @@ inline int clampPixel(long long v)
     return static_cast<int>(v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v));
 }
 
+// The smallest of 1, 2, 5, 10, 20, 50, ... that is at least `need`: the
+// steps between axis labels, which then read as round figures.
+inline long long niceStepAtLeast(long long need)
+{
+    for (long long power = 1;; power *= 10) {
+        for (const long long base : {1, 2, 5}) {
+            if (base * power >= need) {
+                return base * power;
+            }
+        }
+    }
+}
+
+// How many grid steps lie between two labelled lines (1, 2, 5, 10, ...), so
+// that the labels of a chart squeezed by a small window stand a text height
+// apart instead of overprinting each other.
+inline int labelStride(int pixelsPerStep, int textHeight)
+{
+    const int pps = pixelsPerStep < 1 ? 1 : pixelsPerStep;
+    return static_cast<int>(niceStepAtLeast((textHeight + pps - 1) / pps));
+}
+
 // Four upstream and four downstream bands as (first tone, last tone) pairs,
 // entries 2b and 2b + 1 of each table. Shared by both per-tone charts.
 struct ToneBands {

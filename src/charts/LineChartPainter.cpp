@@ -165,20 +165,25 @@ void drawTimeAxis(const LineChartModel& m, Canvas& c, Frame& f, int ts)
 
 void drawLinearAxis(Canvas& c, const Frame& f, int right)
 {
+    const int stride = labelStride(f.pps, c.textHeight());
     long long label = nearest(f.minY);
     int y = f.bottom - 1;
+    int n = 0;
     do {
         c.setPenStyle(PenStyle::Solid);
         c.moveTo(f.x0 - 2, y - f.pps / 2);
         c.lineTo(f.x0 + 2, y - f.pps / 2);
         c.moveTo(f.x0 - 4, y);
         c.lineTo(f.x0 + 4, y);
-        c.setPenStyle(PenStyle::Dotted);
-        c.lineTo(right, y);
-        const QString text = QString::number(label);
-        c.textOut(f.x0 - c.textWidth(text) - 5, y - 5, text);
+        if (n % stride == 0) {
+            c.setPenStyle(PenStyle::Dotted);
+            c.lineTo(right, y);
+            const QString text = QString::number(label);
+            c.textOut(f.x0 - c.textWidth(text) - 5, y - 5, text);
+        }
         label += f.step;
         y -= f.pps;
+        ++n;
     } while (y >= 0);
 }
 
@@ -520,7 +525,7 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     }
 
     c.setFont(9, 90);
-    const QString title = lineChartTitle(m.chartType());
+    const QString title = fittedText(c, lineChartTitle(m.chartType()), f.bottom);
     c.textOut(5, f.bottom / 2 + c.textWidth(title) / 2, title);
 
     f.clipping = m.useClipping() && !f.logScale;

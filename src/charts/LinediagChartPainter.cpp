@@ -42,16 +42,20 @@ void drawYAxis(Canvas& c, const Frame& f, int division, std::int64_t yMin, std::
     int y = f.bottom - 1;
     std::int64_t label = yMin;
     c.setFontSize(8);
+    const int stride = labelStride(division, c.textHeight());
+    int n = 0;
     do {
         c.setPenStyle(PenStyle::Solid);
         c.moveTo(f.x0 - 2, y - division / 2);
         c.lineTo(f.x0 + 2, y - division / 2);
         c.moveTo(f.x0 - 4, y);
         c.lineTo(f.x0 + 4, y);
-        c.setPenStyle(PenStyle::Dotted);
-        c.lineTo(f.right, y);
-        const QString text = QString::number(label);
-        c.textOut(f.x0 - c.textWidth(text) - 4, y - 6, text);
+        if (n++ % stride == 0) {
+            c.setPenStyle(PenStyle::Dotted);
+            c.lineTo(f.right, y);
+            const QString text = QString::number(label);
+            c.textOut(f.x0 - c.textWidth(text) - 4, y - 6, text);
+        }
         y -= division;
         label += yIncrement;
     } while (y >= 0);
@@ -124,10 +128,7 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
     const int maxTone = drawXAxis(c, m, f, tpd);
     m.setView(static_cast<int>(yIncrement), maxTone);
 
-    c.setFontSize(9);
-    const QString caption = QStringLiteral("Tone number");
-    c.textOut((f.right - f.x0) / 2 + f.x0 - c.textWidth(caption) / 2, f.bottom + 20, caption);
-    c.textOut(f.w - c.textWidth(m.versionString()) - 10, f.bottom + 20, m.versionString());
+    drawToneAxisCaption(c, f, m.versionString());
 
     drawYAxis(c, f, division, m.yMin(), yIncrement);
 
@@ -135,7 +136,7 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
     c.textOut(f.right - c.textWidth(time) - 10, 10, time);
 
     c.setFont(9, 90);
-    const QString title = graphTitle(m.graphType());
+    const QString title = fittedText(c, graphTitle(m.graphType()), f.bottom);
     c.textOut(6, f.bottom / 2 + c.textWidth(title) / 2, title);
     c.setFont(8, 0);
 

@@ -60,13 +60,21 @@ private:
 // 1, 2 or 5 times a power of ten that keeps labels at least minPixels apart.
 inline int niceToneStep(int tonesPerPixel, int minPixels)
 {
-    const long long need = static_cast<long long>(std::max(1, tonesPerPixel)) * std::max(1, minPixels);
-    for (long long power = 1;; power *= 10) {
-        for (int base : {1, 2, 5}) {
-            if (base * power >= need) {
-                return static_cast<int>(base * power);
-            }
-        }
+    return static_cast<int>(
+        niceStepAtLeast(static_cast<long long>(std::max(1, tonesPerPixel)) * std::max(1, minPixels)));
+}
+
+// The axis caption centred under the plot, and the program's name at the
+// right edge when the two do not meet: in a narrow chart the caption wins.
+inline void drawToneAxisCaption(Canvas& c, const ToneChartFrame& f, const QString& version)
+{
+    c.setFontSize(9);
+    const QString caption = QStringLiteral("Tone number");
+    const int captionX = (f.right - f.x0) / 2 + f.x0 - c.textWidth(caption) / 2;
+    c.textOut(captionX, f.bottom + 20, caption);
+    const int versionX = f.w - c.textWidth(version) - 10;
+    if (versionX > captionX + c.textWidth(caption) + 8) {
+        c.textOut(versionX, f.bottom + 20, version);
     }
 }
 

@@ -3,20 +3,24 @@
 // program allows: nothing is cut, wherever the user goes.
 
 #include "WindowFixture.h"
+#include "app/widgets/ElidedLabel.h"
 #include "parsing/SampleParser.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QClipboard>
-#include <QPlainTextEdit>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolTip>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -224,6 +228,34 @@ TEST(StatsPage, HeadsStandOverTheirValues)
 
     win.find<QPushButton>("ClipButton2")->click();
     EXPECT_EQ(QApplication::clipboard()->text(), text);
+}
+
+} // namespace
+
+namespace {
+
+// A status text longer than the room left for it ends in an ellipsis and
+// offers the whole text as its tooltip; a short one shows no tooltip.
+TEST(ElidedStatusText, EndsVisiblyAndTellsTheRestOnHover)
+{
+    const QString longText = QStringLiteral("Recording started 13 Dec 2026 15:32:54");
+    ElidedLabel label(longText);
+    label.show();
+    label.resize(label.fontMetrics().horizontalAdvance(longText) / 2, label.sizeHint().height());
+    EXPECT_LT(label.minimumSizeHint().width(), label.width());
+    EXPECT_EQ(label.text(), longText);
+
+    const auto hover = [&label] {
+        QHelpEvent help(QEvent::ToolTip, QPoint(2, 2), label.mapToGlobal(QPoint(2, 2)));
+        QApplication::sendEvent(&label, &help);
+    };
+    hover();
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), longText);
+    label.resize(label.sizeHint());
+    hover();
+    // The tip fades out rather than vanishing at once.
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
 }
 
 } // namespace

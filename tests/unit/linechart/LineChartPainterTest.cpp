@@ -242,13 +242,50 @@ TEST_F(LineChartPainterTest, YLabelsKeepClearOfTheTitle)
     }
 }
 
+// A chart squeezed by a small window labels every second or fifth line so
+// that no two labels overprint, and its title ends in an ellipsis rather
+// than running past the plot.
+TEST_F(LineChartPainterTest, ShortChartsThinTheirLabelsAndShortenTheTitle)
+{
+    struct Case {
+        int height;
+        std::vector<int> labels;
+        QString title;
+    };
+    const Case cases[] = {
+        {370, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, QStringLiteral("SNR Margin (dB)")},
+        {130, {0, 2, 4, 6, 8, 10}, QStringLiteral("SNR Margin…")},
+        {90, {0, 10}, QStringLiteral("SNR…")},
+    };
+    model.setChartType(ltMargin);
+    for (const Case& c : cases) {
+        paint({700, c.height});
+        std::vector<int> texts;
+        int lastY = c.height;
+        for (const Rec& r : yLabels(model.xOffset())) {
+            texts.push_back(r.text.toInt());
+            EXPECT_GE(lastY - r.y1, RecordingCanvas::kLineHeight)
+                << c.height << ": label " << r.text.toStdString();
+            lastY = r.y1;
+        }
+        EXPECT_EQ(texts, c.labels) << c.height;
+        QString title;
+        for (const Rec& r : canvas.texts()) {
+            title = r.orientation == 90 ? r.text : title;
+        }
+        EXPECT_EQ(title, c.title) << c.height;
+        EXPECT_LE(RecordingCanvas::kCharWidth * title.size(), c.height - 60) << c.height;
+    }
+}
+
 TEST_F(LineChartPainterTest, LogarithmicLabels)
 {
     model.setLogYScale(true);
     model.addPoint(false, at(10, 0, 0), 3500.0F, 1.0F);
     paint();
     const std::vector<Rec> labels = yLabels(marginFor(3500.0, 5));
-    const std::vector<QString> expected = {"1", "3", "10", "30", "100", "300", "1000", "3000", "10000", "30000"};
+    const std::vector<QString> expected = {"1",   "3",    "10",   "30",    "100",
+                                           "300", "1000", "3000", "10000", "30000"};
     ASSERT_EQ(labels.size(), expected.size());
     // Four decades in 305 pixels: 76 per decade, the "3" line 36 above.
     for (std::size_t i = 0; i < labels.size(); ++i) {
@@ -340,11 +377,19 @@ TEST_F(LineChartPainterTest, GapsAndMaxAttainableLines)
         std::vector<PenStyle> expected;
     };
     const Case cases[] = {
-        {"speed chart with max line", ltSpeed, true,
+        {"speed chart with max line",
+         ltSpeed,
+         true,
          {PenStyle::Solid, PenStyle::Dotted, PenStyle::Solid, PenStyle::Dotted, PenStyle::Invisible,
           PenStyle::Dotted}},
-        {"speed chart without max line", ltSpeed, false, {PenStyle::Solid, PenStyle::Dotted, PenStyle::Solid}},
-        {"max line only on speed charts", ltMargin, true, {PenStyle::Solid, PenStyle::Dotted, PenStyle::Solid}},
+        {"speed chart without max line",
+         ltSpeed,
+         false,
+         {PenStyle::Solid, PenStyle::Dotted, PenStyle::Solid}},
+        {"max line only on speed charts",
+         ltMargin,
+         true,
+         {PenStyle::Solid, PenStyle::Dotted, PenStyle::Solid}},
     };
     for (const Case& c : cases) {
         LineChartModel m(&clock);
@@ -555,8 +600,10 @@ TEST_F(LineChartPainterTest, LegendOnAndOff)
         paint();
         int inCorner = 0;
         for (const Rec& r : canvas.records()) {
-            const bool box = r.op == Op::Rectangle && r.x1 == 699 - 110 && r.y1 == 5 && r.x2 == 699 - 5 && r.y2 == 43;
-            const bool text = r.op == Op::Text && (r.text == QStringLiteral("Upstream") || r.text == QStringLiteral("Downstream"));
+            const bool box =
+                r.op == Op::Rectangle && r.x1 == 699 - 110 && r.y1 == 5 && r.x2 == 699 - 5 && r.y2 == 43;
+            const bool text = r.op == Op::Text && (r.text == QStringLiteral("Upstream") ||
+                                                   r.text == QStringLiteral("Downstream"));
             const bool stroke = r.op == Op::Line && r.x1 == 699 - 105 && r.x2 == 699 - 85;
             inCorner += box || text || stroke;
         }
@@ -600,7 +647,8 @@ TEST_F(LineChartPainterTest, LegendNamesTheMaxAttainableLines)
         const bool speed = c.type == ltSpeed;
         const Rec* up = canvas.findText(QStringLiteral("Max attainable up"));
         EXPECT_EQ(up != nullptr, speed && c.maxUp) << c.name;
-        EXPECT_EQ(canvas.findText(QStringLiteral("Max attainable down")) != nullptr, speed && c.maxDown) << c.name;
+        EXPECT_EQ(canvas.findText(QStringLiteral("Max attainable down")) != nullptr, speed && c.maxDown)
+            << c.name;
         int dotted = 0;
         for (const Rec& r : canvas.lines()) {
             dotted += (r.penColour == kUp || r.penColour == kDown) && r.penStyle == PenStyle::Dotted;

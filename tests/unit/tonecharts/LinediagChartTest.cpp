@@ -270,6 +270,36 @@ TEST_F(LinediagPaint, GraphTypeSetsRangeAndTitle)
     }
 }
 
+// A narrow chart keeps the axis caption whole and leaves out the program's
+// name rather than printing one over the other; a short one ends its title
+// in an ellipsis inside the plot's height.
+TEST_F(LinediagPaint, NarrowAndShortChartsKeepTheirCaptionsApart)
+{
+    m.setGraphType(GraphType::gtQLN);
+    m.setVersionString(QStringLiteral("lumaret v0.1"));
+    struct Case {
+        QSize size;
+        bool version;
+        QString title;
+    };
+    const Case cases[] = {
+        {{kW, kH}, true, QStringLiteral("QLN (dBm/Hz)")},
+        {{260, kH}, false, QStringLiteral("QLN (dBm/Hz)")},
+        {{kW, 90}, true, QStringLiteral("QLN (dB…")},
+    };
+    for (const Case& c : cases) {
+        paint(c.size);
+        const Record* caption = canvas.findText(QStringLiteral("Tone number"));
+        ASSERT_NE(caption, nullptr) << c.size.width();
+        const Record* version = canvas.findText(QStringLiteral("lumaret v0.1"));
+        EXPECT_EQ(version != nullptr, c.version) << c.size.width();
+        if (version != nullptr) {
+            EXPECT_GT(version->x1, caption->x1 + RecordingCanvas::kCharWidth * caption->text.size());
+        }
+        EXPECT_NE(canvas.findText(c.title), nullptr) << c.size.height();
+    }
+}
+
 // The rotated title fills its background over whatever it meets: a range
 // whose labels do not fit beside it moves the plot right.
 TEST_F(LinediagPaint, YLabelsKeepClearOfTheTitle)
