@@ -11,6 +11,11 @@ namespace lumaret {
 
 enum class LineChartInstance { Marginchart, Speedchart1, CRCchart, FECchart, Swapsperminchart };
 
+// The five time charts in the order the monitor and a recording keep them.
+inline constexpr LineChartInstance kLineChartInstances[] = {
+    LineChartInstance::Marginchart, LineChartInstance::Speedchart1, LineChartInstance::CRCchart,
+    LineChartInstance::FECchart, LineChartInstance::Swapsperminchart};
+
 // objectName of the instance's widget.
 QString lineChartInstanceName(LineChartInstance instance);
 LineChartType lineChartInstanceType(LineChartInstance instance);

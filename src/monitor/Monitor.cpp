@@ -20,14 +20,6 @@ namespace lumaret {
 
 namespace {
 
-constexpr LineChartInstance kInstances[] = {LineChartInstance::Marginchart, LineChartInstance::Speedchart1,
-                                            LineChartInstance::CRCchart, LineChartInstance::FECchart,
-                                            LineChartInstance::Swapsperminchart};
-
-} // namespace
-
-namespace {
-
 MonitorConfig withCaption(MonitorConfig config)
 {
     if (config.caption.isEmpty()) {
@@ -47,7 +39,7 @@ Monitor::Monitor(MonitorConfig config, const Clock& clock, QObject* parent)
         auto m = std::make_unique<LineChartModel>(&clock_);
         // A chart never laid out (a run without a window) draws at this size.
         m->setControlSize(kLineChartCreatedSize);
-        configureLineChart(*m, kInstances[i]);
+        configureLineChart(*m, kLineChartInstances[i]);
         m->setVersionString(config_.caption);
         timeModels_[i] = std::move(m);
     }

@@ -8,14 +8,6 @@
 
 namespace lumaret {
 
-namespace {
-
-constexpr LineChartInstance kInstances[] = {LineChartInstance::Marginchart, LineChartInstance::Speedchart1,
-                                            LineChartInstance::CRCchart, LineChartInstance::FECchart,
-                                            LineChartInstance::Swapsperminchart};
-
-} // namespace
-
 void addRowToCharts(const SampleRow& row, const std::array<LineChartModel*, kSeriesChartCount>& charts)
 {
     // The max record goes first: it pairs with the rate point that follows.
@@ -45,7 +37,7 @@ RecordedCharts::RecordedCharts(const Clock* clock)
     for (std::size_t i = 0; i < models_.size(); ++i) {
         auto m = std::make_unique<LineChartModel>(clock);
         m->setControlSize(kLineChartCreatedSize);
-        configureLineChart(*m, kInstances[i]);
+        configureLineChart(*m, kLineChartInstances[i]);
         models_[i] = std::move(m);
     }
 }
@@ -90,7 +82,7 @@ void RecordedCharts::begin(const RecordingInfo& info)
         LineChartModel& m = *models_[i];
         m.clearPoints();
         // The Y range grows from where a new recording's starts.
-        m.setMaxYValue(lineChartResetMaxYValue(kInstances[i]));
+        m.setMaxYValue(lineChartResetMaxYValue(kLineChartInstances[i]));
         m.setPageStart(info.header.start);
     }
 }

@@ -271,13 +271,10 @@ void SampleProcessor::resetBitswapGraph(DateTime now)
 
 void SampleProcessor::resetForNewRecording(DateTime now)
 {
-    static constexpr LineChartInstance kInstances[] = {
-        LineChartInstance::Marginchart, LineChartInstance::Speedchart1, LineChartInstance::CRCchart,
-        LineChartInstance::FECchart, LineChartInstance::Swapsperminchart};
     for (size_t i = 0; i < 5; ++i) {
         LineChartModel& m = m_.timeModel(kTimeCharts[i]);
         m.clearPoints();
-        m.setMaxYValue(lineChartResetMaxYValue(kInstances[i]));
+        m.setMaxYValue(lineChartResetMaxYValue(kLineChartInstances[i]));
     }
     resetBitswapGraph(now);
     noDataYet_ = true;
