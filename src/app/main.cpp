@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/CommandLine.h"
 #include "app/Demo.h"
-#include "app/FolderLock.h"
+#include "monitor/FolderLock.h"
 #include "app/MainWindow.h"
 #include "app/RecordingCommands.h"
-#include "app/StopSignals.h"
+#include "monitor/StopSignals.h"
 #include "monitor/HeadlessRun.h"
 #include "settings/PasswordStore.h"
 #include "settings/ProgramDir.h"

@@ -24,7 +24,7 @@ HeadlessRun::HeadlessRun(HeadlessConfig config, const Clock& clock, QObject* par
     Monitor& m = *monitor_;
     if (!config_.monitor.json) {
         connect(&m.eventLog(), &EventLog::lineAdded, this,
-                [](const QString& line) { printLine(stdout, line); });
+                [this](const QString& line) { print(config_.logStream, line); });
     }
     // Only a refused start asks anything of the user: the run cannot go on.
     connect(&m, &Monitor::messageRaised, this, &HeadlessRun::refuse);
@@ -34,7 +34,12 @@ HeadlessRun::HeadlessRun(HeadlessConfig config, const Clock& clock, QObject* par
 
 HeadlessRun::~HeadlessRun() = default;
 
-void HeadlessRun::start()
+void HeadlessRun::print(std::FILE* stream, const QString& text) const
+{
+    printLine(stream, config_.lineName.isEmpty() ? text : config_.lineName + QStringLiteral(": ") + text);
+}
+
+void HeadlessRun::applySettingsFile()
 {
     Monitor& m = *monitor_;
     // The file as the window's pages would hold it after reading it.
@@ -45,6 +50,20 @@ void HeadlessRun::start()
     m.setSettings(s);
     m.cycle().exchange().loginPort = s.login.port.isEmpty() ? QStringLiteral("23") : s.login.port;
     m.cycle().exchange().specialPort = s.special.port.isEmpty() ? QStringLiteral("23") : s.special.port;
+}
+
+void HeadlessRun::reloadSettings()
+{
+    if (!closed_) {
+        applySettingsFile();
+    }
+}
+
+void HeadlessRun::start()
+{
+    Monitor& m = *monitor_;
+    applySettingsFile();
+    const AppSettings& s = m.settings();
     m.errors().chooseDays(s.misc.averageDays);
     m.errors().readFile(config_.monitor.programDir);
     checkForUpdate();
@@ -62,14 +81,14 @@ void HeadlessRun::start()
 
 void HeadlessRun::refuse(const QString& text)
 {
-    printLine(stderr, text);
+    print(stderr, text);
     exitStatus_ = 1;
     QTimer::singleShot(0, this, &HeadlessRun::close);
 }
 
 void HeadlessRun::operationFinished(int result)
 {
-    if ((result == rcOk || result == rcNoData) && !config_.monitor.json) {
+    if ((result == rcOk || result == rcNoData) && !config_.monitor.json && config_.printStats) {
         printLine(stdout, monitor_->views().statsText);
     }
     if (monitor_->cycle().pausedAfterLoginError()) {
@@ -114,11 +133,11 @@ void HeadlessRun::close()
     }
     closed_ = true;
     m.closeDown(
-        [&m] {
+        [this, &m] {
             // A run without a window of its own keeps the stored window bounds.
             QString why;
             if (!m.writeSettings(m.settings(), Positions::KeepAsRead, &why)) {
-                printLine(stderr, why);
+                print(stderr, why);
             }
         },
         stopOnSignal_);

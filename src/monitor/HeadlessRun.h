@@ -10,6 +10,7 @@
 #include "update/UpdateClient.h"
 
 #include <QObject>
+#include <cstdio>
 #include <memory>
 
 namespace lumaret {
@@ -25,6 +26,12 @@ struct HeadlessConfig {
     // A close asked for by a signal waits this long for a running sample
     // before it goes ahead without it.
     int signalGraceMs = 1500;
+    // Where the event log's lines go, each after "<lineName>: " when a
+    // name is given (a service of many lines), and whether each sample's
+    // Stats text follows them.
+    std::FILE* logStream = stdout;
+    QString lineName;
+    bool printStats = true;
     // The version the update check compares with (empty: the program's own).
     QString versionText;
     UpdateTimings updateTimings;
@@ -44,6 +51,9 @@ public:
     // order. A second signal, or the grace passing, closes without waiting
     // for a running sample.
     void closeOnSignal(const QString& signalName);
+    // The settings file read again and put in force, the recording going on
+    // (a service's SIGHUP).
+    void reloadSettings();
     // The ordered close; waits for a running sample unless told otherwise.
     void close();
     bool closed() const { return closed_; }
@@ -56,6 +66,8 @@ private:
     void operationFinished(int result);
     void refuse(const QString& text);
     void checkForUpdate();
+    void applySettingsFile();
+    void print(std::FILE* stream, const QString& text) const;
 
     HeadlessConfig config_;
     const Clock& clock_;

@@ -310,6 +310,11 @@ void Monitor::setFailedLabel(const QString& text, bool visible)
 
 void Monitor::setActivity(const QString& text, bool visible)
 {
+    // The cycle shows "Sampling" as a sample begins: its duration counts
+    // from here.
+    if (visible && text == QStringLiteral("Sampling")) {
+        sampleClock_.start();
+    }
     Q_EMIT activityChanged(text, visible);
 }
 
@@ -447,7 +452,11 @@ void Monitor::sampleFinished(int result)
         figuresStale_ = true;
         Q_EMIT figuresChanged();
     }
+    metrics_.sampleEnded(result, sampleClock_.isValid() ? sampleClock_.nsecsElapsed() / 1e9 : 0.0,
+                         toQDateTime(clock_.now()).toSecsSinceEpoch());
+    metrics_.recording = cycle_->recording();
     for (const LineNews& news : lineWatch_.sampleEnded(result)) {
+        metrics_.resyncs += news.kind == LineChange::Resynced ? 1 : 0;
         Q_EMIT lineChanged(news.kind, news.text);
     }
     Q_EMIT operationFinished(result);

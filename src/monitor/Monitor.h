@@ -13,6 +13,7 @@
 #include "charts/LinediagChartModel.h"
 #include "core/DateTime.h"
 #include "monitor/ErrorBook.h"
+#include "monitor/LineMetrics.h"
 #include "monitor/LineWatch.h"
 #include "parsing/ParseTypes.h"
 #include "sampling/EventLog.h"
@@ -20,8 +21,10 @@
 #include "settings/AppSettings.h"
 #include "snapshots/Snapshotter.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <array>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +45,10 @@ struct MonitorConfig {
     // per-tone arrays when asked) and every event.
     bool json = false;
     bool jsonTones = false;
+    // Where the JSON lines go, and the line's name each then carries as its
+    // "line" field (a service of many lines); no field when empty.
+    std::FILE* jsonStream = stdout;
+    QString lineName;
     // The caption the charts print in their corner (the program's name and
     // version when empty).
     QString caption;
@@ -86,6 +93,9 @@ public:
     // No sample of this recording has succeeded yet.
     bool noDataYet() const;
     int samplesTaken() const { return samplesTaken_; }
+    // What the samples add up to for a metrics scraper; current after every
+    // sample, never waiting on one.
+    const LineMetrics& metrics() const { return metrics_; }
     QString trayHint() const { return trayHint_; }
 
     // lumaret.ini as stored, with the telnet password from the keyring when
@@ -218,6 +228,8 @@ private:
     DateTime figuresTime_ = 0;
     bool figuresStale_ = false;
     LineWatch lineWatch_;
+    LineMetrics metrics_;
+    QElapsedTimer sampleClock_;
     QString trayHint_ = QStringLiteral("Not recording");
     // The keyring entry this run has an answer about (only that one may be
     // changed), and the password as lumaret.ini held it.

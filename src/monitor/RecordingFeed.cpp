@@ -26,11 +26,21 @@ static_assert(static_cast<int>(TimeChart::Margin) == kSeriesMargin &&
 
 namespace {
 
-void printBytes(const QByteArray& line)
+void printBytes(const MonitorConfig& config, const QByteArray& json)
 {
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    QByteArray line = json;
+    if (!config.lineName.isEmpty() && line.startsWith('{')) {
+        // {"line":"<name>"} with its closing brace turned into the comma
+        // before the object's own first field.
+        QByteArray field = QJsonDocument(QJsonObject{{QStringLiteral("line"), config.lineName}})
+                               .toJson(QJsonDocument::Compact);
+        field.chop(1);
+        line = field + (line.size() > 2 ? "," : "") + line.mid(1);
+    }
+    std::FILE* out = config.jsonStream;
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), out);
+    std::fputc('\n', out);
+    std::fflush(out);
 }
 
 template <typename Read> std::vector<float> toneValues(int lastTone, Read read)
@@ -477,7 +487,7 @@ void RecordingFeed::printJson()
     if (m_.config().jsonTones) {
         s.tones = toneSnapshots();
     }
-    printBytes(sampleJsonLine(s));
+    printBytes(m_.config(), sampleJsonLine(s));
 }
 
 void RecordingFeed::printEvent(int code, DateTime time, const QString& text)
@@ -486,7 +496,7 @@ void RecordingFeed::printEvent(int code, DateTime time, const QString& text)
     if (code == 0 && text.trimmed().isEmpty()) {
         return;
     }
-    printBytes(eventJsonLine(time, code, text, QTimeZone::systemTimeZone()));
+    printBytes(m_.config(), eventJsonLine(time, code, text, QTimeZone::systemTimeZone()));
 }
 
 } // namespace lumaret

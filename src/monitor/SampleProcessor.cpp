@@ -88,6 +88,36 @@ int SampleProcessor::process(Exchange& ex, bool afterGap, DateTime sampleTime)
     return r.result;
 }
 
+void SampleProcessor::applyMetrics(const SampleParse& r)
+{
+    LineMetrics& lm = m_.metrics_;
+    if (r.result != 0) {
+        return;
+    }
+    const std::optional<qint64> uptime = r.uptime ? uptimeSeconds(*r.uptime) : std::nullopt;
+    // An uptime that fell means the line trained again, and the router's
+    // counters started from zero with it.
+    const bool retrained = uptime && lm.uptimeSeconds && *uptime < *lm.uptimeSeconds;
+    if (uptime) {
+        lm.uptimeSeconds = uptime;
+    }
+    lm.statsRead(state_.statsTable, state_.modeText, state_.vdsl2Profile, state_.vendorId);
+    if (r.errors) {
+        lm.countersRead(*r.errors, r.errorCountersReset || retrained);
+    }
+    const auto pair = [](const std::optional<ChartPoint>& p, DirectionPair& out) {
+        if (p) {
+            out = {p->down, p->up};
+        }
+    };
+    pair(r.crc, lm.crcPerMinute);
+    pair(r.fec, lm.fecPerMinute);
+    pair(r.swaps, lm.bitswapsPerMinute);
+    if (r.speedMax) {
+        lm.maxRate = {r.speedMax->maxDown * 1000.0, r.speedMax->maxUp * 1000.0};
+    }
+}
+
 void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
 {
     ReplyViews& views = m_.views_;
@@ -140,6 +170,7 @@ void SampleProcessor::apply(const SampleParse& r, Exchange& ex)
     if (r.errors) {
         m_.errors_.checkpointUpdate(*r.errors);
     }
+    applyMetrics(r);
     if (r.errorCountersReset) {
         m_.log_.logEvent(kEventErrorCountersReset, QStringLiteral("Error counters were reset by the router"));
     }

@@ -43,6 +43,7 @@ public:
 
 private:
     ParseOptions options(bool afterGap) const;
+    void applyMetrics(const SampleParse& r);
     void apply(const SampleParse& r, Exchange& ex);
     void applyBands(const std::vector<BandUpdate>& updates);
     void applyToneData(const SampleParse& r);

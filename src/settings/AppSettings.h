@@ -134,6 +134,9 @@ struct AppSettings {
         int averageDays = 1;
         // A desktop notice when the line resyncs or the router is lost.
         bool notifyLineChanges = true;
+        // The line's name in a service of many lines (its folder's name
+        // when empty).
+        QString lineName;
     } misc;
 
     // The window's bounds; a width or height of 100 or less means "as

@@ -187,6 +187,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
     misc.flag("Notify line changes", m.notifyLineChanges);
+    misc.text("Line name", m.lineName);
 
     const SectionReader positions(ini, kPositions);
     positions.integer("Left", s.position.left);
@@ -289,6 +290,10 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
     misc.flag("Pause on error", m.pauseOnError);
     misc.integer("Averagedays", m.averageDays);
     misc.flag("Notify line changes", m.notifyLineChanges);
+    // Only a service of many lines names them: other files stay as they were.
+    if (!m.lineName.isEmpty()) {
+        misc.text("Line name", m.lineName);
+    }
 }
 
 } // namespace lumaret

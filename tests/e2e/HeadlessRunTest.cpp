@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The lumaret program itself, run headless against routersim.
 
-#include "app/FolderLock.h"
+#include "monitor/FolderLock.h"
 #include "support/RouterSim.h"
 
 #include <QDir>

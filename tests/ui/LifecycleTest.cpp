@@ -3,7 +3,7 @@
 
 #include "app/CommandLine.h"
 #include "app/Demo.h"
-#include "app/FolderLock.h"
+#include "monitor/FolderLock.h"
 #include "app/MainWindow.h"
 #include "settings/IniFile.h"
 #include "update/Version.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/StopSignals.h"
+#include "monitor/StopSignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/FolderLock.h"
+#include "monitor/FolderLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>

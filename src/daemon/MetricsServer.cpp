@@ -1,0 +1,158 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "daemon/MetricsServer.h"
+
+#include "monitor/LineMetrics.h"
+
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponse>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace lumaret {
+
+std::optional<ListenAddress> parseListenAddress(const QString& text, QString* why)
+{
+    const qsizetype colon = text.lastIndexOf(QLatin1Char(':'));
+    QString host = text.left(colon);
+    if (host.startsWith(QLatin1Char('[')) && host.endsWith(QLatin1Char(']'))) {
+        host = host.mid(1, host.size() - 2);
+    }
+    bool portOk = false;
+    const uint port = text.mid(colon + 1).toUInt(&portOk);
+    ListenAddress at;
+    if (colon <= 0 || !portOk || port > 65535 || !at.address.setAddress(host)) {
+        *why = QStringLiteral("\"%1\" is not an address and port such as 127.0.0.1:9829").arg(text);
+        return std::nullopt;
+    }
+    at.port = static_cast<quint16>(port);
+    return at;
+}
+
+namespace {
+
+// Keeps each connection to the limits before the HTTP server reads it.
+class GuardedTcpServer : public QTcpServer {
+public:
+    GuardedTcpServer(MetricsLimits limits, QObject* parent) : QTcpServer(parent), limits_(limits) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (clients_ >= limits_.maxClients) {
+            socket->abort();
+            socket->deleteLater();
+            return;
+        }
+        ++clients_;
+        guard(socket);
+        addPendingConnection(socket);
+    }
+
+private:
+    void guard(QTcpSocket* socket)
+    {
+        auto* deadline = new QTimer(socket);
+        deadline->setSingleShot(true);
+        connect(deadline, &QTimer::timeout, socket, &QTcpSocket::abort);
+        deadline->start(limits_.idleMs);
+        auto pending = std::make_shared<qint64>(0);
+        // Connected before the HTTP server's own reader, so it sees each
+        // chunk before that reads it.
+        connect(socket, &QTcpSocket::readyRead, socket, [this, socket, deadline, pending] {
+            if (*pending == 0) {
+                deadline->start(limits_.requestMs);
+            }
+            *pending += socket->bytesAvailable();
+            if (*pending > limits_.maxRequestBytes) {
+                socket->abort();
+            }
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [this, deadline, pending](qint64) {
+            *pending = 0;
+            deadline->start(limits_.idleMs);
+        });
+        connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
+            --clients_;
+            socket->deleteLater();
+        });
+    }
+
+    MetricsLimits limits_;
+    int clients_ = 0;
+};
+
+QHttpServerResponse plain(const QByteArray& text, QHttpServerResponse::StatusCode status)
+{
+    return QHttpServerResponse(QByteArrayLiteral("text/plain; charset=utf-8"), text, status);
+}
+
+bool readOnly(const QHttpServerRequest& request)
+{
+    return request.method() == QHttpServerRequest::Method::Get ||
+           request.method() == QHttpServerRequest::Method::Head;
+}
+
+QHttpServerResponse notAllowed()
+{
+    QHttpServerResponse r =
+        plain("Only GET and HEAD are served.\n", QHttpServerResponse::StatusCode::MethodNotAllowed);
+    r.setHeader(QByteArrayLiteral("Allow"), QByteArrayLiteral("GET, HEAD"));
+    return r;
+}
+
+} // namespace
+
+MetricsServer::MetricsServer(Source source, MetricsLimits limits, QObject* parent)
+    : QObject(parent), source_(std::move(source)), limits_(limits), http_(std::make_unique<QHttpServer>())
+{
+    http_->route(QStringLiteral("/metrics"), [this](const QHttpServerRequest& request) {
+        if (!readOnly(request)) {
+            return notAllowed();
+        }
+        const bool openMetrics =
+            request.value(QByteArrayLiteral("Accept")).contains("application/openmetrics-text");
+        QByteArray body = source_(openMetrics);
+        if (request.method() == QHttpServerRequest::Method::Head) {
+            body.clear();
+        }
+        return QHttpServerResponse(QByteArray(openMetrics ? kOpenMetricsType : kPrometheusTextType),
+                                   std::move(body));
+    });
+    http_->route(QStringLiteral("/"), [](const QHttpServerRequest& request) {
+        if (!readOnly(request)) {
+            return notAllowed();
+        }
+        return plain("lumaretd: the lines' metrics are at /metrics\n", QHttpServerResponse::StatusCode::Ok);
+    });
+}
+
+MetricsServer::~MetricsServer() = default;
+
+bool MetricsServer::listen(const ListenAddress& at, QString* why)
+{
+    tcp_ = new GuardedTcpServer(limits_, this);
+    if (!tcp_->listen(at.address, at.port)) {
+        *why = QStringLiteral("The metrics endpoint cannot listen on %1:%2: %3")
+                   .arg(at.address.toString())
+                   .arg(at.port)
+                   .arg(tcp_->errorString());
+        return false;
+    }
+    http_->bind(tcp_);
+    return true;
+}
+
+quint16 MetricsServer::port() const
+{
+    return tcp_ != nullptr ? tcp_->serverPort() : 0;
+}
+
+} // namespace lumaret
