@@ -4,7 +4,7 @@
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev python3
       qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libtelnet-dev libsqlite3-dev zlib1g-dev fonts-dejavu-core xvfb xauth
-      desktop-file-utils appstream dpkg-dev lintian file)
+      desktop-file-utils appstream dpkg-dev lintian file qt6-httpserver-dev qt6-websockets-dev prometheus)
 if [ "${LUMARET_WANT_CLANG:-0}" = 1 ]; then
   pkgs+=(clang libclang-rt-14-dev)
 fi
