@@ -1,0 +1,278 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// lumaretd as a service runs it: two lines against two simulated routers,
+// scraped over HTTP, tried by clients that misbehave, and stopped by a
+// signal.
+
+#include "support/RouterSim.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace lumaret;
+using namespace lumaret::test;
+
+namespace {
+
+// Answers one request written raw, as a scraper or an attacker would;
+// whatever came back before the server closed or the wait ended.
+QByteArray exchange(quint16 port, const QByteArray& request, int waitMs = 3000)
+{
+    QTcpSocket s;
+    s.connectToHost(QStringLiteral("127.0.0.1"), port);
+    if (!s.waitForConnected(3000)) {
+        return {};
+    }
+    s.write(request);
+    s.waitForBytesWritten(3000);
+    QByteArray reply;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < waitMs && s.state() == QAbstractSocket::ConnectedState) {
+        if (s.waitForReadyRead(100)) {
+            reply += s.readAll();
+            if (reply.contains("\r\n\r\n") && !reply.startsWith("HTTP/1.1 200")) {
+                break;
+            }
+            const auto m = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"),
+                                              QRegularExpression::CaseInsensitiveOption)
+                               .match(QString::fromLatin1(reply));
+            const qsizetype head = reply.indexOf("\r\n\r\n");
+            if (m.hasMatch() && head >= 0 && reply.size() - head - 4 >= m.captured(1).toLongLong()) {
+                break;
+            }
+        }
+    }
+    return reply + s.readAll();
+}
+
+QByteArray metricsOf(quint16 port)
+{
+    return exchange(port, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+// The value of the first series that starts with this name and labels.
+double seriesValue(const QByteArray& metrics, const QByteArray& series)
+{
+    for (const QByteArray& line : metrics.split('\n')) {
+        if (line.startsWith(series + ' ')) {
+            return line.mid(series.size() + 1).toDouble();
+        }
+    }
+    return -1.0;
+}
+
+class Service {
+public:
+    // One settings folder per router, each a line named after its folder;
+    // a wrong password for the lines listed in wrongPassword.
+    Service(const std::vector<std::pair<QString, const RouterSim*>>& lines,
+            const QStringList& wrongPassword = {})
+    {
+        QStringList args{QStringLiteral("--metrics"),
+                         QStringLiteral("127.0.0.1:0"),
+                         QStringLiteral("--test-interval-seconds"),
+                         QStringLiteral("1"),
+                         QStringLiteral("--test-silence-ms"),
+                         QStringLiteral("150")};
+        for (const auto& [name, sim] : lines) {
+            const QString dir = home_.path() + QLatin1Char('/') + name;
+            QDir().mkpath(dir);
+            QFile ini(dir + QStringLiteral("/lumaret.ini"));
+            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
+            ini.write(
+                QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=%1\n"
+                               "TelnetPort=%2\n[stats]\nCommandindex=6\n")
+                    .arg(wrongPassword.contains(name) ? QStringLiteral("wrong") : QStringLiteral("admin"),
+                         sim->port())
+                    .toUtf8());
+            args << QStringLiteral("--config-dir") << dir;
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMARET_NO_KEYRING"), QStringLiteral("1"));
+        env.insert(QStringLiteral("HOME"), home_.path());
+        proc_.setProcessEnvironment(env);
+        proc_.setReadChannel(QProcess::StandardError);
+        proc_.start(QStringLiteral(LUMARET_DAEMON_PATH), args);
+        QElapsedTimer t;
+        t.start();
+        while (port_ == 0 && t.elapsed() < 10000 && proc_.waitForReadyRead(200)) {
+            err_ += proc_.readAllStandardError();
+            const auto m =
+                QRegularExpression(QStringLiteral("Metrics at http://127\\.0\\.0\\.1:(\\d+)/metrics"))
+                    .match(QString::fromUtf8(err_));
+            port_ = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
+        }
+    }
+    ~Service()
+    {
+        proc_.kill();
+        proc_.waitForFinished(5000);
+    }
+
+    quint16 port() const { return port_; }
+    QProcess& process() { return proc_; }
+    QByteArray log()
+    {
+        // What the pipe holds is read only while waiting on the process.
+        if (proc_.state() == QProcess::Running) {
+            proc_.waitForReadyRead(200);
+        }
+        err_ += proc_.readAllStandardError();
+        return err_;
+    }
+
+    // Waits until every line named has taken this many good samples; the
+    // last scrape.
+    QByteArray waitForSamples(const QStringList& lines, int samples, int timeoutMs = 20000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QByteArray m;
+        while (t.elapsed() < timeoutMs) {
+            m = metricsOf(port_);
+            bool all = true;
+            for (const QString& l : lines) {
+                all = all && seriesValue(m, "lumaret_samples_total{line=\"" + l.toUtf8() + "\"}") >= samples;
+            }
+            if (all) {
+                break;
+            }
+            QThread::msleep(200);
+        }
+        return m;
+    }
+
+private:
+    QTemporaryDir home_;
+    QProcess proc_;
+    QByteArray err_;
+    quint16 port_ = 0;
+};
+
+TEST(Daemon, TwoLinesServeTheirFiguresInAFormatPromtoolAccepts)
+{
+    RouterSim a({});
+    RouterSim b({QStringLiteral("--line"), QStringLiteral("adsl2plus")});
+    ASSERT_TRUE(a.ok() && b.ok());
+    Service svc({{QStringLiteral("home"), &a}, {QStringLiteral("cabin"), &b}});
+    ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
+    const QByteArray m = svc.waitForSamples({QStringLiteral("home"), QStringLiteral("cabin")}, 2);
+    for (const char* line : {"home", "cabin"}) {
+        const QByteArray l = QByteArray("line=\"") + line + '"';
+        EXPECT_EQ(seriesValue(m, "dsl_up{" + l + "}"), 1.0) << line;
+        EXPECT_GT(seriesValue(m, "dsl_signal_to_noise_margin_db{" + l + ",direction=\"down\"}"), 0.0) << line;
+        EXPECT_GT(seriesValue(m, "dsl_datarate{" + l + ",direction=\"down\"}"), 1000.0) << line;
+        EXPECT_GE(seriesValue(m, "dsl_errors_total{" + l + ",err=\"crc\",loc=\"near\"}"), 0.0) << line;
+    }
+    EXPECT_FALSE(m.contains("127.0.0.1")) << "no router address in any label";
+    EXPECT_FALSE(m.contains("admin")) << "no login in any label";
+
+    const QString promtool = QStandardPaths::findExecutable(QStringLiteral("promtool"));
+    if (promtool.isEmpty()) {
+        GTEST_SKIP() << "promtool is not installed";
+    }
+    QProcess check;
+    check.start(promtool, {QStringLiteral("check"), QStringLiteral("metrics")});
+    ASSERT_TRUE(check.waitForStarted(5000));
+    check.write(m.mid(m.indexOf("\r\n\r\n") + 4));
+    check.closeWriteChannel();
+    ASSERT_TRUE(check.waitForFinished(10000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAll().toStdString();
+}
+
+// Clients that post, climb out of the path, send a huge header or trickle
+// their request get no metrics, and the lines keep their interval meanwhile.
+TEST(Daemon, BadClientsAreRefusedWhileSamplesKeepTheirInterval)
+{
+    RouterSim a({});
+    ASSERT_TRUE(a.ok());
+    Service svc({{QStringLiteral("home"), &a}});
+    ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
+    const double before =
+        seriesValue(svc.waitForSamples({QStringLiteral("home")}, 1), "lumaret_samples_total{line=\"home\"}");
+    ASSERT_GE(before, 1.0);
+
+    EXPECT_TRUE(exchange(svc.port(), "POST /metrics HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nab")
+                    .startsWith("HTTP/1.1 405"));
+    EXPECT_TRUE(exchange(svc.port(), "GET /metrics/../../etc/passwd HTTP/1.1\r\nHost: x\r\n\r\n")
+                    .startsWith("HTTP/1.1 404"));
+    const QByteArray huge =
+        "GET /metrics HTTP/1.1\r\nHost: x\r\nX-Pad: " + QByteArray(1 << 20, 'a') + "\r\n\r\n";
+    EXPECT_FALSE(exchange(svc.port(), huge).startsWith("HTTP/1.1 200"));
+
+    // One byte every 300 ms: dropped once the request has taken too long.
+    QTcpSocket slow;
+    slow.connectToHost(QStringLiteral("127.0.0.1"), svc.port());
+    ASSERT_TRUE(slow.waitForConnected(3000));
+    const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < request.size() && slow.state() == QAbstractSocket::ConnectedState; ++i) {
+        slow.write(request.mid(i, 1));
+        slow.waitForBytesWritten(1000);
+        slow.waitForReadyRead(300);
+    }
+    EXPECT_EQ(slow.state(), QAbstractSocket::UnconnectedState) << "still open after " << t.elapsed() << " ms";
+    EXPECT_FALSE(slow.readAll().startsWith("HTTP/1.1 200"));
+
+    const QByteArray after = metricsOf(svc.port());
+    const double seconds = static_cast<double>(t.elapsed()) / 1000.0;
+    // A sample a second, give or take the slack of a busy machine.
+    EXPECT_GE(seriesValue(after, "lumaret_samples_total{line=\"home\"}") - before, seconds * 0.6)
+        << "over " << seconds << " s";
+}
+
+TEST(Daemon, ALineWhoseRouterRefusesItsLoginDoesNotHoldUpTheOther)
+{
+    RouterSim good({});
+    RouterSim refusing({});
+    ASSERT_TRUE(good.ok() && refusing.ok());
+    Service svc({{QStringLiteral("good"), &good}, {QStringLiteral("locked"), &refusing}},
+                {QStringLiteral("locked")});
+    ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
+    QElapsedTimer t;
+    t.start();
+    const QByteArray m = svc.waitForSamples({QStringLiteral("good")}, 5);
+    EXPECT_GE(seriesValue(m, "lumaret_samples_total{line=\"good\"}"), 5.0);
+    EXPECT_LT(t.elapsed(), 12000) << "five one-second samples took too long";
+    EXPECT_EQ(seriesValue(m, "lumaret_samples_total{line=\"locked\"}"), 0.0);
+    EXPECT_TRUE(m.contains("lumaret_sample_failures_total{line=\"locked\",code=")) << m.toStdString();
+    EXPECT_TRUE(svc.log().contains("locked: ")) << "its events carry its name";
+}
+
+TEST(Daemon, AStopSignalEndsEveryRecordingAndExitsZero)
+{
+    RouterSim a({});
+    RouterSim b({});
+    ASSERT_TRUE(a.ok() && b.ok());
+    Service svc({{QStringLiteral("one"), &a}, {QStringLiteral("two"), &b}});
+    ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
+    svc.waitForSamples({QStringLiteral("one"), QStringLiteral("two")}, 1);
+    QElapsedTimer t;
+    t.start();
+    ::kill(static_cast<pid_t>(svc.process().processId()), SIGTERM);
+    ASSERT_TRUE(svc.process().waitForFinished(5000));
+    EXPECT_LT(t.elapsed(), 2000);
+    EXPECT_EQ(svc.process().exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(svc.process().exitCode(), 0);
+    const QByteArray log = svc.log();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("one: .*Recording stopped"))
+                    .match(QString::fromUtf8(log))
+                    .hasMatch())
+        << log.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("two: .*Recording stopped"))
+                    .match(QString::fromUtf8(log))
+                    .hasMatch());
+}
+
+} // namespace
