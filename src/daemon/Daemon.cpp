@@ -51,6 +51,7 @@ bool Daemon::start()
         config.monitor.json = options_.json;
         config.monitor.jsonStream = stderr;
         config.monitor.lineName = line->name;
+        config.monitor.ownMetricsEndpoint = false;
         config.logStream = stderr;
         config.lineName = line->name;
         config.printStats = false;

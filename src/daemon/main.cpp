@@ -3,7 +3,7 @@
 // Prometheus. The same engine as a headless lumaret run, and no window.
 
 #include "daemon/Daemon.h"
-#include "daemon/MetricsServer.h"
+#include "monitor/MetricsServer.h"
 #include "monitor/StopSignals.h"
 #include "update/Version.h"
 

@@ -7,6 +7,7 @@
 #include "charts/LineChartPainter.h"
 #include "charts/LinediagChartPainter.h"
 #include "charts/ToneChartInstances.h"
+#include "monitor/MetricsServer.h"
 #include "monitor/RecordingFeed.h"
 #include "monitor/SampleProcessor.h"
 #include "settings/IniFile.h"
@@ -171,6 +172,38 @@ void Monitor::setSettings(const AppSettings& s)
 {
     settings_ = s;
     applyDisplay(settings_);
+    applyMetricsAddress();
+}
+
+void Monitor::applyMetricsAddress()
+{
+    const QString wanted = config_.ownMetricsEndpoint ? settings_.misc.metricsAddress.trimmed() : QString();
+    if (wanted == metricsServedAt_) {
+        return;
+    }
+    metricsServer_.reset();
+    metricsServedAt_ = wanted;
+    if (wanted.isEmpty()) {
+        return;
+    }
+    QString why;
+    const std::optional<ListenAddress> at = parseListenAddress(wanted, &why);
+    if (at) {
+        const QString name =
+            settings_.misc.lineName.isEmpty() ? QDir(config_.programDir).dirName() : settings_.misc.lineName;
+        metricsServer_ = std::make_unique<MetricsServer>(
+            [this, name](bool openMetrics) { return metricsExposition({{name, &metrics_}}, openMetrics); });
+        if (metricsServer_->listen(*at, &why)) {
+            return;
+        }
+        metricsServer_.reset();
+    }
+    log_.addPlainLine(formatDateTime(clock_.now()) + QLatin1Char('\t') + why);
+}
+
+quint16 Monitor::metricsPort() const
+{
+    return metricsServer_ ? metricsServer_->port() : 0;
 }
 
 void Monitor::applyDisplay(const AppSettings& s)

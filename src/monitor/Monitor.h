@@ -31,6 +31,7 @@
 
 namespace lumaret {
 
+class MetricsServer;
 class PasswordStore;
 class RecordingFeed;
 class SampleProcessor;
@@ -49,6 +50,9 @@ struct MonitorConfig {
     // "line" field (a service of many lines); no field when empty.
     std::FILE* jsonStream = stdout;
     QString lineName;
+    // Serves this line's metrics where the settings' "Metrics address"
+    // says; a service of many lines serves them all at one place instead.
+    bool ownMetricsEndpoint = true;
     // The caption the charts print in their corner (the program's name and
     // version when empty).
     QString caption;
@@ -96,6 +100,9 @@ public:
     // What the samples add up to for a metrics scraper; current after every
     // sample, never waiting on one.
     const LineMetrics& metrics() const { return metrics_; }
+    // Where this line's own endpoint listens (its port chosen when 0 was
+    // asked for); 0 when none does.
+    quint16 metricsPort() const;
     QString trayHint() const { return trayHint_; }
 
     // lumaret.ini as stored, with the telnet password from the keyring when
@@ -196,6 +203,7 @@ Q_SIGNALS:
 private:
     friend class SampleProcessor;
     void applyDisplay(const AppSettings& s);
+    void applyMetricsAddress();
     SnapshotSettings snapshotSettings() const;
     bool readKeyring(const QString& key, QString* password);
 
@@ -230,6 +238,8 @@ private:
     LineWatch lineWatch_;
     LineMetrics metrics_;
     QElapsedTimer sampleClock_;
+    std::unique_ptr<MetricsServer> metricsServer_;
+    QString metricsServedAt_;
     QString trayHint_ = QStringLiteral("Not recording");
     // The keyring entry this run has an answer about (only that one may be
     // changed), and the password as lumaret.ini held it.

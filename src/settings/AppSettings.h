@@ -137,6 +137,9 @@ struct AppSettings {
         // The line's name in a service of many lines (its folder's name
         // when empty).
         QString lineName;
+        // "127.0.0.1:9829": this line's metrics for Prometheus are served
+        // there; empty serves none.
+        QString metricsAddress;
     } misc;
 
     // The window's bounds; a width or height of 100 or less means "as

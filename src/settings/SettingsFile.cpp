@@ -188,6 +188,7 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.integer("Averagedays", m.averageDays);
     misc.flag("Notify line changes", m.notifyLineChanges);
     misc.text("Line name", m.lineName);
+    misc.text("Metrics address", m.metricsAddress);
 
     const SectionReader positions(ini, kPositions);
     positions.integer("Left", s.position.left);
@@ -293,6 +294,9 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
     // Only a service of many lines names them: other files stay as they were.
     if (!m.lineName.isEmpty()) {
         misc.text("Line name", m.lineName);
+    }
+    if (!m.metricsAddress.isEmpty()) {
+        misc.text("Metrics address", m.metricsAddress);
     }
 }
 

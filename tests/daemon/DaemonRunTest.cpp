@@ -3,6 +3,7 @@
 // scraped over HTTP, tried by clients that misbehave, and stopped by a
 // signal.
 
+#include "monitor/HeadlessRun.h"
 #include "support/RouterSim.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QStandardPaths>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -273,6 +275,65 @@ TEST(Daemon, AStopSignalEndsEveryRecordingAndExitsZero)
     EXPECT_TRUE(QRegularExpression(QStringLiteral("two: .*Recording stopped"))
                     .match(QString::fromUtf8(log))
                     .hasMatch());
+}
+
+} // namespace
+
+namespace {
+
+// One line's own run (the window's or a headless one) serves its metrics
+// where its settings say, named after its folder; an address it cannot use
+// is said in its event log and sampling goes on.
+TEST(SingleLineEndpoint, ServesTheLinesMetricsOrSaysWhyNot)
+{
+    RouterSim sim({});
+    ASSERT_TRUE(sim.ok());
+    struct Case {
+        const char* address;
+        bool served;
+    };
+    for (const Case c : {Case{"127.0.0.1:0", true}, Case{"localhost:99999", false}}) {
+        QTemporaryDir home;
+        const QString dir = home.path() + QStringLiteral("/attic/");
+        QDir().mkpath(dir);
+        QFile ini(dir + QStringLiteral("lumaret.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
+                                 "TelnetPort=%1\n[stats]\nCommandindex=6\n[misc]\nCheck updates=0\n"
+                                 "Metrics address=%2\n")
+                      .arg(sim.port(), QString::fromLatin1(c.address))
+                      .toUtf8());
+        ini.close();
+        SystemClock clock;
+        HeadlessConfig config;
+        config.monitor.programDir = dir;
+        config.monitor.timings.silenceMs = 150;
+        config.maxSamples = 1;
+        config.testIntervalSeconds = 1;
+        config.printStats = false;
+        HeadlessRun run(config, clock);
+        QStringList log;
+        QObject::connect(&run.monitor().eventLog(), &EventLog::lineAdded,
+                         [&log](const QString& l) { log << l; });
+        run.start();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.monitor().samplesTaken() >= 1; }, 10000)) << c.address;
+        const quint16 port = run.monitor().metricsPort();
+        EXPECT_EQ(port != 0, c.served) << c.address;
+        if (c.served) {
+            // The scrape is answered by this thread's event loop: ask from
+            // another one.
+            QByteArray m;
+            std::unique_ptr<QThread> scraper(QThread::create([&m, port] { m = metricsOf(port); }));
+            scraper->start();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return scraper->isFinished(); }, 10000));
+            EXPECT_EQ(seriesValue(m, "dsl_up{line=\"attic\"}"), 1.0) << m.toStdString();
+        } else {
+            EXPECT_TRUE(
+                log.join(QLatin1Char('\n')).contains(QStringLiteral("\"localhost:99999\" is not an address")))
+                << log.join(QLatin1Char('\n')).toStdString();
+        }
+        run.close();
+    }
 }
 
 } // namespace

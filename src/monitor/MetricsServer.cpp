@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "daemon/MetricsServer.h"
+#include "monitor/MetricsServer.h"
 
 #include "monitor/LineMetrics.h"
 
