@@ -6,8 +6,8 @@
 # Usage: check-dashboard.sh DASHBOARD.json
 set -euo pipefail
 dash=$1
-here=$(dirname "$0")
 command -v python3 >/dev/null || { echo "python3 not found: skipped"; exit 77; }
+here=$(dirname "$0")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
