@@ -225,10 +225,10 @@ const std::vector<Family>& families()
                  x.sample("dsl_uptime_seconds", line, static_cast<double>(*m.uptimeSeconds));
              }
          }},
-        {"dsl_info", Kind::Info, "The DSLAM's vendor as the router names it.",
+        {"dsl_info", Kind::Info, "The DSLAM type (its vendor) as the router names it.",
          [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
              if (m.showtime) {
-                 x.sample("dsl_info", line + label("vendor", m.vendor), 1);
+                 x.sample("dsl_info", line + label("dslam_type", m.vendor), 1);
              }
          }},
         {"dsl_line_info", Kind::Info, "The line's mode and profile.",

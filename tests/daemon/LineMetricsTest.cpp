@@ -88,7 +88,7 @@ TEST(MetricsExposition, PrometheusTextNamesEachLineAndEscapesWhatItIsGiven)
              "dsl_error_seconds_total{line=\"home \\\"A\\\"\",err=\"es\",loc=\"far\"} 1\n",
              "dsl_signal_to_noise_margin_db{line=\"home \\\"A\\\"\",direction=\"up\"} 6.2\n",
              "dsl_datarate{line=\"home \\\"A\\\"\",direction=\"down\"} 49163000\n",
-             "dsl_info{line=\"home \\\"A\\\"\",vendor=\"BD\\\"CM\\\\\\n\"} 1\n",
+             "dsl_info{line=\"home \\\"A\\\"\",dslam_type=\"BD\\\"CM\\\\\\n\"} 1\n",
              "lumaret_samples_total{line=\"cabin\"} 0\n",
              "lumaret_last_success_timestamp_seconds{line=\"home \\\"A\\\"\"} 1700000000\n",
          }) {
