@@ -123,6 +123,10 @@ public:
 
     quint16 port() const { return port_; }
     QProcess& process() { return proc_; }
+    QString iniPath(const QString& line) const
+    {
+        return home_.path() + QLatin1Char('/') + line + QStringLiteral("/lumaret.ini");
+    }
     QByteArray log()
     {
         // What the pipe holds is read only while waiting on the process.
@@ -250,6 +254,37 @@ TEST(Daemon, ALineWhoseRouterRefusesItsLoginDoesNotHoldUpTheOther)
     EXPECT_EQ(seriesValue(m, "lumaret_samples_total{line=\"locked\"}"), 0.0);
     EXPECT_TRUE(m.contains("lumaret_sample_failures_total{line=\"locked\",code=")) << m.toStdString();
     EXPECT_TRUE(svc.log().contains("locked: ")) << "its events carry its name";
+}
+
+// SIGHUP puts each line's settings file in force again, the recordings
+// going on: a line whose password was changed fails from then on, the other
+// keeps its samples.
+TEST(Daemon, HangupReadsEachLinesSettingsAgainWhileRecordingGoesOn)
+{
+    RouterSim a({});
+    RouterSim b({});
+    ASSERT_TRUE(a.ok() && b.ok());
+    Service svc({{QStringLiteral("steady"), &a}, {QStringLiteral("changed"), &b}});
+    ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
+    const QByteArray before = svc.waitForSamples({QStringLiteral("steady"), QStringLiteral("changed")}, 2);
+    QFile ini(svc.iniPath(QStringLiteral("changed")));
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    QByteArray text = ini.readAll();
+    ini.close();
+    text.replace("Telnetpassword=admin", "Telnetpassword=changed");
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(text);
+    ini.close();
+    ::kill(static_cast<pid_t>(svc.process().processId()), SIGHUP);
+
+    const QByteArray after = svc.waitForSamples(
+        {QStringLiteral("steady")},
+        static_cast<int>(seriesValue(before, "lumaret_samples_total{line=\"steady\"}")) + 4);
+    EXPECT_EQ(svc.process().state(), QProcess::Running);
+    EXPECT_TRUE(after.contains("lumaret_sample_failures_total{line=\"changed\",code="))
+        << after.toStdString();
+    EXPECT_EQ(seriesValue(after, "lumaret_recording{line=\"steady\"}"), 1.0);
+    EXPECT_FALSE(svc.log().contains("Recording stopped"));
 }
 
 TEST(Daemon, AStopSignalEndsEveryRecordingAndExitsZero)
