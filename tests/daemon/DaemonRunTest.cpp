@@ -372,3 +372,18 @@ TEST(SingleLineEndpoint, ServesTheLinesMetricsOrSaysWhyNot)
 }
 
 } // namespace
+
+namespace {
+
+// A service has no window: the widget library is not among what lumaretd
+// asks the loader for (its dynamic section names each library it needs).
+TEST(Daemon, NeedsNoWidgetLibrary)
+{
+    QFile program(QStringLiteral(LUMARET_DAEMON_PATH));
+    ASSERT_TRUE(program.open(QIODevice::ReadOnly));
+    const QByteArray bytes = program.readAll();
+    EXPECT_TRUE(bytes.contains("libQt6HttpServer.so")) << "the check would not see a library name";
+    EXPECT_FALSE(bytes.contains("libQt6Widgets.so"));
+}
+
+} // namespace
