@@ -172,7 +172,8 @@ QByteArray label(const char* key, const QString& v)
     return QByteArray(",") + key + "=\"" + escaped(v) + '"';
 }
 
-using Emit = std::function<void(Exposition&, const QByteArray& line, const LineMetrics&)>;
+// Writes one family's series of one line; `name` is the family's.
+using Emit = std::function<void(Exposition&, const char* name, const QByteArray& line, const LineMetrics&)>;
 
 struct Family {
     const char* name;
@@ -181,9 +182,32 @@ struct Family {
     Emit emit;
 };
 
-Emit pairGauge(const char* name, DirectionPair LineMetrics::*member)
+std::optional<double> asValue(std::uint64_t v)
 {
-    return [name, member](Exposition& x, const QByteArray& line, const LineMetrics& m) {
+    return static_cast<double>(v);
+}
+std::optional<double> asValue(bool v)
+{
+    return v ? 1.0 : 0.0;
+}
+template <typename T> std::optional<double> asValue(const std::optional<T>& v)
+{
+    return v ? std::optional<double>(static_cast<double>(*v)) : std::nullopt;
+}
+
+// One series per line, left out while the line has no value for it.
+template <typename T> Emit single(T LineMetrics::*member)
+{
+    return [member](Exposition& x, const char* name, const QByteArray& line, const LineMetrics& m) {
+        if (const std::optional<double> v = asValue(m.*member)) {
+            x.sample(name, line, *v);
+        }
+    };
+}
+
+Emit pair(DirectionPair LineMetrics::*member)
+{
+    return [member](Exposition& x, const char* name, const QByteArray& line, const LineMetrics& m) {
         const DirectionPair& p = m.*member;
         if (p.down) {
             x.sample(name, line + ",direction=\"down\"", *p.down);
@@ -194,18 +218,27 @@ Emit pairGauge(const char* name, DirectionPair LineMetrics::*member)
     };
 }
 
-Emit nearFar(const char* name,
-             const std::vector<std::pair<const char*, MonotonicCounter (LineMetrics::*)[2]>>& errs)
+Emit nearFar(const std::vector<std::pair<const char*, MonotonicCounter (LineMetrics::*)[2]>>& errs)
 {
-    return [name, errs](Exposition& x, const QByteArray& line, const LineMetrics& m) {
+    return [errs](Exposition& x, const char* name, const QByteArray& line, const LineMetrics& m) {
         for (const auto& [err, member] : errs) {
-            const MonotonicCounter* pair = m.*member;
+            const MonotonicCounter* counters = m.*member;
             for (int i = 0; i < 2; ++i) {
-                if (pair[i].known()) {
+                if (counters[i].known()) {
                     x.sample(name, line + ",err=\"" + err + "\",loc=\"" + (i == 0 ? "near" : "far") + '"',
-                             static_cast<double>(pair[i].total()));
+                             static_cast<double>(counters[i].total()));
                 }
             }
+        }
+    };
+}
+
+// Named facts about a line that has been sampled, as an always-1 series.
+Emit info(std::function<QByteArray(const LineMetrics&)> labels)
+{
+    return [labels](Exposition& x, const char* name, const QByteArray& line, const LineMetrics& m) {
+        if (m.showtime) {
+            x.sample(name, line + labels(m), 1);
         }
     };
 }
@@ -213,84 +246,45 @@ Emit nearFar(const char* name,
 const std::vector<Family>& families()
 {
     static const std::vector<Family> list = {
-        {"dsl_up", Kind::Gauge, "1 while the DSL line is in showtime.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.showtime) {
-                 x.sample("dsl_up", line, *m.showtime ? 1 : 0);
-             }
-         }},
+        {"dsl_up", Kind::Gauge, "1 while the DSL line is in showtime.", single(&LineMetrics::showtime)},
         {"dsl_uptime_seconds", Kind::Gauge, "Time since the line last trained.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.uptimeSeconds) {
-                 x.sample("dsl_uptime_seconds", line, static_cast<double>(*m.uptimeSeconds));
-             }
-         }},
+         single(&LineMetrics::uptimeSeconds)},
         {"dsl_info", Kind::Info, "The DSLAM type (its vendor) as the router names it.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.showtime) {
-                 x.sample("dsl_info", line + label("dslam_type", m.vendor), 1);
-             }
-         }},
+         info([](const LineMetrics& m) { return label("dslam_type", m.vendor); })},
         {"dsl_line_info", Kind::Info, "The line's mode and profile.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.showtime) {
-                 x.sample("dsl_line_info", line + label("mode", m.mode) + label("profile", m.profile), 1);
-             }
-         }},
-        {"dsl_signal_to_noise_margin_db", Kind::Gauge, "SNR margin.",
-         pairGauge("dsl_signal_to_noise_margin_db", &LineMetrics::margin)},
-        {"dsl_line_attenuation_db", Kind::Gauge, "Line attenuation.",
-         pairGauge("dsl_line_attenuation_db", &LineMetrics::attenuation)},
+         info([](const LineMetrics& m) { return label("mode", m.mode) + label("profile", m.profile); })},
+        {"dsl_signal_to_noise_margin_db", Kind::Gauge, "SNR margin.", pair(&LineMetrics::margin)},
+        {"dsl_line_attenuation_db", Kind::Gauge, "Line attenuation.", pair(&LineMetrics::attenuation)},
         {"dsl_aggregated_transmit_power_db", Kind::Gauge, "Aggregate transmit power (dBm).",
-         pairGauge("dsl_aggregated_transmit_power_db", &LineMetrics::power)},
-        {"dsl_datarate", Kind::Gauge, "Line rate in bits per second.",
-         pairGauge("dsl_datarate", &LineMetrics::rate)},
+         pair(&LineMetrics::power)},
+        {"dsl_datarate", Kind::Gauge, "Line rate in bits per second.", pair(&LineMetrics::rate)},
         {"dsl_max_datarate", Kind::Gauge, "Maximum attainable rate in bits per second.",
-         pairGauge("dsl_max_datarate", &LineMetrics::maxRate)},
+         pair(&LineMetrics::maxRate)},
         {"dsl_errors_total", Kind::Counter, "Errored blocks counted by the router.",
-         nearFar("dsl_errors_total",
-                 {{"crc", &LineMetrics::crc}, {"fec", &LineMetrics::fec}, {"hec", &LineMetrics::hec}})},
+         nearFar({{"crc", &LineMetrics::crc}, {"fec", &LineMetrics::fec}, {"hec", &LineMetrics::hec}})},
         {"dsl_error_seconds_total", Kind::Counter, "Seconds with errors counted by the router.",
-         nearFar("dsl_error_seconds_total", {{"es", &LineMetrics::erroredSeconds}})},
+         nearFar({{"es", &LineMetrics::erroredSeconds}})},
         {"lumaret_crc_per_minute", Kind::Gauge, "CRC errors per minute over the last sample interval.",
-         pairGauge("lumaret_crc_per_minute", &LineMetrics::crcPerMinute)},
+         pair(&LineMetrics::crcPerMinute)},
         {"lumaret_fec_per_minute", Kind::Gauge, "FEC corrections per minute over the last sample interval.",
-         pairGauge("lumaret_fec_per_minute", &LineMetrics::fecPerMinute)},
+         pair(&LineMetrics::fecPerMinute)},
         {"lumaret_bitswaps_per_minute", Kind::Gauge, "Bitswaps per minute over the last sample interval.",
-         pairGauge("lumaret_bitswaps_per_minute", &LineMetrics::bitswapsPerMinute)},
+         pair(&LineMetrics::bitswapsPerMinute)},
         {"lumaret_resyncs_total", Kind::Counter, "Times the line was seen to train again.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             x.sample("lumaret_resyncs_total", line, static_cast<double>(m.resyncs));
-         }},
-        {"lumaret_samples_total", Kind::Counter, "Samples read and applied.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             x.sample("lumaret_samples_total", line, static_cast<double>(m.samples));
-         }},
+         single(&LineMetrics::resyncs)},
+        {"lumaret_samples_total", Kind::Counter, "Samples read and applied.", single(&LineMetrics::samples)},
         {"lumaret_sample_failures_total", Kind::Counter, "Samples that failed, by result code.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
+         [](Exposition& x, const char* name, const QByteArray& line, const LineMetrics& m) {
              for (const auto& [code, count] : m.failures) {
-                 x.sample("lumaret_sample_failures_total", line + label("code", QString::number(code)),
-                          static_cast<double>(count));
+                 x.sample(name, line + label("code", QString::number(code)), static_cast<double>(count));
              }
          }},
         {"lumaret_sample_duration_seconds", Kind::Gauge, "How long the last sample took.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.sampleSeconds) {
-                 x.sample("lumaret_sample_duration_seconds", line, *m.sampleSeconds);
-             }
-         }},
+         single(&LineMetrics::sampleSeconds)},
         {"lumaret_last_success_timestamp_seconds", Kind::Gauge,
-         "When the last good sample ended (Unix time).",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             if (m.lastSuccessUnix) {
-                 x.sample("lumaret_last_success_timestamp_seconds", line,
-                          static_cast<double>(*m.lastSuccessUnix));
-             }
-         }},
+         "When the last good sample ended (Unix time).", single(&LineMetrics::lastSuccessUnix)},
         {"lumaret_recording", Kind::Gauge, "1 while the line is being recorded.",
-         [](Exposition& x, const QByteArray& line, const LineMetrics& m) {
-             x.sample("lumaret_recording", line, m.recording ? 1 : 0);
-         }},
+         single(&LineMetrics::recording)},
     };
     return list;
 }
@@ -303,7 +297,7 @@ QByteArray metricsExposition(const std::vector<NamedLineMetrics>& lines, bool op
     for (const Family& f : families()) {
         x.family(f.name, f.kind, f.help);
         for (const NamedLineMetrics& l : lines) {
-            f.emit(x, "line=\"" + escaped(l.line) + '"', *l.metrics);
+            f.emit(x, f.name, "line=\"" + escaped(l.line) + '"', *l.metrics);
         }
     }
     return x.finish();
