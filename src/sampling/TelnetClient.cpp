@@ -1,46 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sampling/TelnetClient.h"
 
+#include "sampling/TelnetChannel.h"
+
 #include <QElapsedTimer>
-#include <QTcpSocket>
 #include <QThread>
 
-#include <cstddef>
-#include <libtelnet.h>
-
 namespace lumaret {
-
-namespace {
-
-// Routers want echo and suppress-go-ahead from their side; nothing else is
-// agreed to, so no sub-negotiation can ever be asked of us.
-const telnet_telopt_t kOptions[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WONT, TELNET_DO},
-    {TELNET_TELOPT_SGA, TELNET_WONT, TELNET_DO},
-    {-1, 0, 0},
-};
-
-} // namespace
-
-void telnetEventHandler(telnet_t*, telnet_event_t* ev, void* user)
-{
-    auto* self = static_cast<TelnetClient*>(user);
-    switch (ev->type) {
-    case TELNET_EV_DATA:
-        self->pending_.append(ev->data.buffer, static_cast<qsizetype>(ev->data.size));
-        break;
-    case TELNET_EV_SEND:
-        if (self->socket_) {
-            self->socket_->write(ev->data.buffer, static_cast<qint64>(ev->data.size));
-        }
-        break;
-    case TELNET_EV_ERROR:
-        self->protocolError_ = true;
-        break;
-    default:
-        break;
-    }
-}
 
 QString decodeRouterText(const QByteArray& bytes)
 {
@@ -64,7 +30,7 @@ QString decodeRouterText(const QByteArray& bytes)
     return out;
 }
 
-TelnetClient::TelnetClient(TelnetTimings timings) : timings_(timings) {}
+TelnetClient::TelnetClient(TelnetTimings timings) : timings_(timings), channel_(std::make_unique<TelnetChannel>()) {}
 
 TelnetClient::~TelnetClient()
 {
@@ -80,53 +46,31 @@ void TelnetClient::sleepMs(int ms) const
 
 void TelnetClient::closeSocket()
 {
-    if (telnet_) {
-        telnet_free(telnet_);
-        telnet_ = nullptr;
-    }
-    if (socket_) {
-        socket_->abort();
-        socket_.reset();
-    }
-    pending_.clear();
-    protocolError_ = false;
+    channel_->close();
 }
 
 bool TelnetClient::sendLine(const QString& text)
 {
-    if (!socket_ || !telnet_ || socket_->state() != QAbstractSocket::ConnectedState) {
-        return false;
-    }
     QByteArray bytes = text.toLatin1();
     bytes.append(useCRLF ? "\r\n" : "\n");
-    telnet_send(telnet_, bytes.constData(), static_cast<size_t>(bytes.size()));
-    while (socket_->bytesToWrite() > 0) {
-        if (!socket_->waitForBytesWritten(timings_.silenceMs)) {
-            return false;
-        }
-    }
-    return true;
+    return channel_->send(bytes, timings_.silenceMs);
 }
 
 TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule)
 {
     using R = TelnetResult<QString>;
-    QByteArray collected = pending_;
-    pending_.clear();
+    QByteArray collected;
     QElapsedTimer total;
     total.start();
     const bool watch = fastReplies && rule.canEnd();
-    bool atPrompt = watch && endsAtPrompt(collected, rule);
+    bool atPrompt = false;
     for (;;) {
         const int wait = atPrompt ? timings_.promptGraceMs : timings_.silenceMs;
-        if (socket_->bytesAvailable() > 0 || socket_->waitForReadyRead(wait)) {
-            const QByteArray raw = socket_->readAll();
-            telnet_recv(telnet_, raw.constData(), static_cast<size_t>(raw.size()));
-            collected.append(pending_);
-            pending_.clear();
-            if (protocolError_) {
-                return R::fail(QStringLiteral("Telnet protocol error"));
-            }
+        const RouterChannel::Read got = channel_->read(collected, wait);
+        if (got == RouterChannel::Read::Failed) {
+            return R::fail(channel_->failure());
+        }
+        if (got == RouterChannel::Read::Data) {
             if (collected.size() > timings_.maxReplyBytes) {
                 return R::fail(QStringLiteral("Reply too long"));
             }
@@ -136,7 +80,7 @@ TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule)
             atPrompt = watch && endsAtPrompt(collected, rule);
             continue;
         }
-        if (socket_->state() != QAbstractSocket::ConnectedState) {
+        if (got == RouterChannel::Read::Closed) {
             // The router hung up instead of falling silent: what came is not a
             // whole reply, but it may say why (a rejected login).
             connected_ = false;
@@ -185,20 +129,11 @@ QString TelnetClient::connectAndLogin()
         return failPrefix + QStringLiteral("no router address");
     }
 
-    socket_ = std::make_unique<QTcpSocket>();
-    socket_->connectToHost(targetHost.trimmed(), static_cast<quint16>(portNumber));
-    if (!socket_->waitForConnected(timings_.connectTimeoutMs)) {
-        refused_ = socket_->error() == QAbstractSocket::ConnectionRefusedError;
-        const QString reason = socket_->error() == QAbstractSocket::SocketTimeoutError
-                                   ? QStringLiteral("connection timed out")
-                                   : socket_->errorString();
-        closeSocket();
-        return failPrefix + reason;
-    }
-    telnet_ = telnet_init(kOptions, telnetEventHandler, 0, this);
-    if (!telnet_) {
-        closeSocket();
-        return QStringLiteral("Unknown error while connecting");
+    const ChannelOpen opened = channel_->open(targetHost.trimmed(), static_cast<quint16>(portNumber),
+                                              timings_.connectTimeoutMs);
+    if (!opened.ok) {
+        refused_ = opened.refused;
+        return failPrefix + opened.reason;
     }
     connected_ = true;
 
@@ -251,7 +186,7 @@ QString TelnetClient::connectAndLogin()
         passwordRule.markers = {loginPrompt, passwordPrompt, promptAfterLogin};
         const auto afterPassword = receiveReply(passwordRule);
         if (!afterPassword.ok) {
-            if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+            if (!channel_->isOpen()) {
                 hungUpAfterPassword_ = true;
                 loginReply_ = afterPassword.value;
             }
@@ -289,7 +224,7 @@ TelnetResult<QString> TelnetClient::runLoginStep(const QString& line, const QStr
 
 TelnetResult<QString> TelnetClient::sendAndReceive(const QString& line, const PromptRule& rule)
 {
-    if (!connected_ || !socket_) {
+    if (!connected_) {
         return TelnetResult<QString>::fail(QStringLiteral("Can only run command when connected"));
     }
     if (!sendLine(line)) {

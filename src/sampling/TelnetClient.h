@@ -1,20 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The login-aware telnet client. libtelnet runs the protocol (option
-// negotiation, IAC escaping) over a blocking QTcpSocket, so negotiation never
-// shows up in reply text. All calls are made from the worker thread that
-// connected; the settings are written by the UI thread only while no worker
-// runs.
+// The login-aware router client: the login steps, the prompt learning and
+// where each reply ends, over a router channel (telnet, see TelnetChannel).
+// All calls are made from the worker thread that connected; the settings
+// are written by the UI thread only while no worker runs.
 
 #include "sampling/PromptMatch.h"
+#include "sampling/RouterChannel.h"
 
 #include <QByteArray>
 #include <QString>
 #include <memory>
-
-class QTcpSocket;
-struct telnet_t;
-union telnet_event_t;
 
 namespace lumaret {
 
@@ -110,7 +106,6 @@ public:
     void logout();
 
 private:
-    friend void telnetEventHandler(telnet_t*, telnet_event_t*, void*);
     // Collects a reply: up to a second of silence, or with fast replies up to
     // where `rule` sees the prompt. lastLine_ is the reply's last line then.
     TelnetResult<QString> receiveReply(const PromptRule& rule = {});
@@ -121,10 +116,7 @@ private:
     void sleepMs(int ms) const;
 
     TelnetTimings timings_;
-    std::unique_ptr<QTcpSocket> socket_;
-    telnet_t* telnet_ = nullptr;
-    QByteArray pending_; // decoded text not yet collected
-    bool protocolError_ = false;
+    std::unique_ptr<RouterChannel> channel_;
     bool connected_ = false;
     bool hungUpAfterPassword_ = false;
     bool refused_ = false;
