@@ -33,8 +33,6 @@ double firstNumberAfter(const QByteArray& text, const QString& pattern)
     return m.hasMatch() ? m.captured(1).toDouble() : -1.0;
 }
 
-using Steps = std::vector<std::pair<QByteArray, QByteArray>>;
-
 struct LoginCase {
     const char* name;
     QStringList args;
@@ -455,19 +453,9 @@ TEST_P(Delays, ComeBeforeTheAnswerInEveryStyle)
 {
     const DelayCase& c = GetParam();
     QTemporaryDir replay;
-    QFile stats(replay.filePath(QStringLiteral("stats.txt")));
-    ASSERT_TRUE(stats.open(QIODevice::WriteOnly));
-    stats.write(readFixture(QStringLiteral("router-replies/stats-vdsl2-hg612collectd-1.txt")).toUtf8());
-    stats.close();
-    QStringList args = c.args;
-    args.replaceInStrings(QStringLiteral("REPLAY"), replay.path());
-    SimProcess sim(args);
+    SimProcess sim(withReplayDir(c.args, replay));
     SimClient client;
-    ASSERT_TRUE(client.connectTo(sim.port()));
-    client.readUntil(c.welcomeEnd);
-    for (const auto& [line, answerEnd] : c.login) {
-        ASSERT_TRUE(client.command(line, answerEnd).endsWith(answerEnd)) << line.constData();
-    }
+    ASSERT_FALSE(client.logIn(sim.port(), c.welcomeEnd, c.login).isEmpty());
     QElapsedTimer t;
     t.start();
     const QByteArray reply = client.command(c.command, c.prompt);

@@ -2,17 +2,22 @@
 #pragma once
 // A bare-bones telnet client for driving routersim in tests: it never answers
 // option negotiation, strips IAC sequences from what it shows the test, and
-// waits for a prompt instead of the real client's second of silence.
+// waits for a prompt instead of the real client's second of silence. And the
+// same for routersim's one session on stdin and stdout.
 
 #include "support/TestSupport.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace lumaret::test {
 
@@ -69,6 +74,21 @@ private:
     QString firstLine_;
     quint16 port_ = 0;
 };
+
+// Login dialogues as tables: the line sent, and the text its answer ends with.
+using Steps = std::vector<std::pair<QByteArray, QByteArray>>;
+
+// The arguments with REPLAY standing for `dir`, which then holds a captured
+// VDSL2 stats reply for --replay.
+inline QStringList withReplayDir(QStringList args, const QTemporaryDir& dir)
+{
+    QFile stats(dir.filePath(QStringLiteral("stats.txt")));
+    if (stats.open(QIODevice::WriteOnly)) {
+        stats.write(readFixture(QStringLiteral("router-replies/stats-vdsl2-hg612collectd-1.txt")).toUtf8());
+    }
+    args.replaceInStrings(QStringLiteral("REPLAY"), dir.path());
+    return args;
+}
 
 inline QByteArray stripTelnet(const QByteArray& raw)
 {
@@ -153,6 +173,24 @@ public:
         return readUntil(prompt);
     }
 
+    // Connects and takes the steps after the welcome: the last answer, or
+    // empty when an answer did not end as the step says.
+    QByteArray logIn(quint16 port, const QByteArray& welcomeEnd, const Steps& steps)
+    {
+        if (!connectTo(port)) {
+            return {};
+        }
+        readUntil(welcomeEnd);
+        QByteArray answer;
+        for (const auto& [line, answerEnd] : steps) {
+            answer = command(line, answerEnd);
+            if (!answer.endsWith(answerEnd)) {
+                return {};
+            }
+        }
+        return answer;
+    }
+
     bool closedByPeer(int timeoutMs = 3000)
     {
         QElapsedTimer t;
@@ -179,6 +217,70 @@ private:
     std::unique_ptr<QTcpSocket> socket_;
     QByteArray raw_;
     QByteArray lastRaw_;
+};
+
+// routersim --stdio, spoken to through its stdin and stdout: one session
+// that starts logged in, with no telnet in between.
+class StdioSession {
+public:
+    explicit StdioSession(const QStringList& args)
+    {
+        process_.setProgram(routersimPath());
+        process_.setArguments(QStringList{QStringLiteral("--stdio")} + args);
+        process_.setProcessChannelMode(QProcess::SeparateChannels);
+        process_.start();
+        process_.waitForStarted(5000);
+    }
+    ~StdioSession()
+    {
+        if (process_.state() != QProcess::NotRunning) {
+            process_.kill();
+            process_.waitForFinished(2000);
+        }
+    }
+    StdioSession(const StdioSession&) = delete;
+    StdioSession& operator=(const StdioSession&) = delete;
+
+    void send(const QByteArray& line, const QByteArray& end = "\n")
+    {
+        process_.write(line + end);
+        process_.waitForBytesWritten(1000);
+    }
+    void closeInput() { process_.closeWriteChannel(); }
+
+    // Everything written since the last call, once it ends with `suffix`
+    // (or at the time-out, or when the process has ended).
+    QByteArray readUntil(const QByteArray& suffix, int timeoutMs = 4000)
+    {
+        QElapsedTimer t;
+        t.start();
+        QByteArray out = process_.readAllStandardOutput();
+        while (!out.endsWith(suffix) && t.elapsed() < timeoutMs && process_.state() == QProcess::Running) {
+            process_.waitForReadyRead(50);
+            out += process_.readAllStandardOutput();
+        }
+        return out;
+    }
+
+    QByteArray command(const QByteArray& line, const QByteArray& prompt)
+    {
+        send(line);
+        return readUntil(prompt);
+    }
+
+    // Waits for the process to end: its exit code, or -1 when it did not end
+    // (cleanly) in time. `rest` gets what it wrote meanwhile.
+    int finish(QByteArray* rest = nullptr, int timeoutMs = 5000)
+    {
+        const bool ended = process_.waitForFinished(timeoutMs);
+        if (rest) {
+            *rest = process_.readAllStandardOutput();
+        }
+        return ended && process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
+    }
+
+private:
+    QProcess process_;
 };
 
 } // namespace lumaret::test

@@ -2,8 +2,13 @@
 #include "RouterServer.h"
 
 #include "RouterSession.h"
+#include "StdioTransport.h"
+#include "TelnetTransport.h"
 
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <unistd.h>
 
 namespace lumaret::sim {
 
@@ -14,16 +19,25 @@ RouterServer::RouterServer(const SimOptions& options, QObject* parent)
     connect(&server_, &QTcpServer::newConnection, this, &RouterServer::acceptConnections);
 }
 
-bool RouterServer::start(QString* error)
+bool RouterServer::openLog(QString* error)
 {
     if (!options_.logFile.isEmpty()) {
         log_.setFileName(options_.logFile);
         if (!log_.open(QIODevice::WriteOnly | QIODevice::Append)) {
             if (error) {
-                *error = QStringLiteral("cannot open log file %1: %2").arg(options_.logFile, log_.errorString());
+                *error =
+                    QStringLiteral("cannot open log file %1: %2").arg(options_.logFile, log_.errorString());
             }
             return false;
         }
+    }
+    return true;
+}
+
+bool RouterServer::start(QString* error)
+{
+    if (!openLog(error)) {
+        return false;
     }
     if (!server_.listen(QHostAddress::LocalHost, options_.port)) {
         if (error) {
@@ -31,6 +45,22 @@ bool RouterServer::start(QString* error)
         }
         return false;
     }
+    return true;
+}
+
+bool RouterServer::startStdio(QString* error)
+{
+    if (!openLog(error)) {
+        return false;
+    }
+    if (options_.fault == Fault::Refuse) {
+        // The channel closes before a byte is sent, as a busy daemon's would.
+        QTimer::singleShot(0, this, &RouterServer::stdioFinished);
+        return true;
+    }
+    auto* session = new RouterSession(new StdioTransport(STDIN_FILENO, STDOUT_FILENO), *this,
+                                      RouterSession::Opening::LoggedIn);
+    connect(session, &QObject::destroyed, this, &RouterServer::stdioFinished);
     return true;
 }
 
@@ -75,7 +105,12 @@ void RouterServer::acceptConnections()
             socket->deleteLater();
             continue;
         }
-        new RouterSession(socket, *this);
+        auto* transport = new TelnetTransport(socket);
+        if (!transport->started()) {
+            delete transport;
+            continue;
+        }
+        new RouterSession(transport, *this, RouterSession::Opening::Login);
     }
 }
 

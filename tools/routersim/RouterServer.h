@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The listening side of the simulated router: accepts telnet connections on
-// 127.0.0.1, gives each one a RouterSession, and owns what the sessions share
-// (the line, the command log, the clock).
+// The simulated router: accepts telnet connections on 127.0.0.1 and gives
+// each one a RouterSession, or serves one session on stdin and stdout for an
+// SSH server; and owns what the sessions share (the line, the command log,
+// the clock).
 
 #include "LineModel.h"
 #include "SimOptions.h"
@@ -22,6 +23,9 @@ public:
     // Listens on the configured port; false with `error` set when it cannot.
     bool start(QString* error);
     quint16 port() const;
+    // Instead of listening: one session on stdin and stdout that starts where
+    // a login leads, with no telnet in between. stdioFinished() when it ends.
+    bool startStdio(QString* error);
 
     const SimOptions& options() const { return options_; }
     // The line as it stands now (advanced to the current time).
@@ -29,7 +33,11 @@ public:
     double now() const;
     void logCommand(const QString& command);
 
+Q_SIGNALS:
+    void stdioFinished();
+
 private:
+    bool openLog(QString* error);
     void acceptConnections();
 
     SimOptions options_;

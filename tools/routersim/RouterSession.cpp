@@ -4,12 +4,14 @@
 #include "Commands.h"
 #include "Replies.h"
 #include "RouterServer.h"
+#include "SessionTransport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QTcpSocket>
 
 #include <algorithm>
+
+#include <libtelnet.h>
 
 namespace lumaret::sim {
 
@@ -32,46 +34,29 @@ constexpr int kMaxLoginFailures = 3;
 // second of silence that ends a reply.
 constexpr int kLookAlikePauseMs = 50;
 
-const telnet_telopt_t kTelopts[] = {
-    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
-    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DO},
-    {TELNET_TELOPT_NAWS, TELNET_WONT, TELNET_DO},
-    {-1, 0, 0},
-};
-
 const QString kBusyBoxBanner =
     QStringLiteral("\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
                    "Enter 'help' for a list of built-in commands.\n\n");
 
 } // namespace
 
-RouterSession::RouterSession(QTcpSocket* socket, RouterServer& server)
-    : QObject(&server), socket_(socket), server_(server),
-      rng_(server.options().seed ^ static_cast<std::uint32_t>(reinterpret_cast<quintptr>(socket)))
+RouterSession::RouterSession(SessionTransport* transport, RouterServer& server, Opening opening)
+    : QObject(&server), transport_(transport), server_(server),
+      rng_(server.options().seed ^ static_cast<std::uint32_t>(reinterpret_cast<quintptr>(transport)))
 {
-    socket_->setParent(this);
-    socket_->setReadBufferSize(64 * 1024);
-    // Without this the tail of a long reply waits for the client's delayed
-    // ACK (Nagle), adding 40 ms to answers that should be instant.
-    socket_->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    telnet_ = telnet_init(kTelopts, &RouterSession::telnetEvent, 0, this);
-    connect(socket_, &QTcpSocket::readyRead, this, &RouterSession::readSocket);
-    connect(socket_, &QTcpSocket::disconnected, this, &QObject::deleteLater);
-    connect(socket_, &QTcpSocket::bytesWritten, this, &RouterSession::processLines);
+    transport_->setParent(this);
+    connect(transport_, &SessionTransport::readyRead, this, &RouterSession::readInput);
+    connect(transport_, &SessionTransport::bytesWritten, this, &RouterSession::processLines);
+    connect(transport_, &SessionTransport::inputEnded, this, &RouterSession::endOfInput);
+    connect(transport_, &SessionTransport::closed, this, &QObject::deleteLater);
     trickleTimer_.setInterval(kTrickleGapMs);
     connect(&trickleTimer_, &QTimer::timeout, this, &RouterSession::trickle);
     floodTimer_.setInterval(kFloodTickMs);
     connect(&floodTimer_, &QTimer::timeout, this, &RouterSession::startFlood);
-    if (!telnet_) {
-        socket_->abort();
-        deleteLater();
+    if (opening == Opening::LoggedIn) {
+        enterAfterLogin();
         return;
     }
-    // What real routers open with: they echo and want no go-aheads, and ask
-    // for the window size.
-    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
-    telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
-    telnet_negotiate(telnet_, TELNET_DO, TELNET_TELOPT_NAWS);
     switch (server_.options().style) {
     case LoginStyle::Broadcom:
         sendText(QStringLiteral("BCM963268 Broadband Router\n"));
@@ -88,58 +73,33 @@ RouterSession::RouterSession(QTcpSocket* socket, RouterServer& server)
     sendLoginPrompt();
 }
 
-RouterSession::~RouterSession()
-{
-    if (telnet_) {
-        telnet_free(telnet_);
-    }
-}
-
-void RouterSession::telnetEvent(telnet_t*, telnet_event_t* event, void* self)
-{
-    auto* s = static_cast<RouterSession*>(self);
-    switch (event->type) {
-    case TELNET_EV_DATA:
-        s->feedInput(event->data.buffer, event->data.size);
-        break;
-    case TELNET_EV_SEND:
-        s->socket_->write(event->data.buffer, static_cast<qint64>(event->data.size));
-        break;
-    case TELNET_EV_ERROR:
-        s->telnetBroken_ = true;
-        break;
-    default:
-        break;
-    }
-}
-
 QString RouterSession::lineEnd() const
 {
     const SimOptions& o = server_.options();
     return (o.crlf || o.style == LoginStyle::Thomson) ? QStringLiteral("\r\n") : QStringLiteral("\n");
 }
 
-void RouterSession::readSocket()
+void RouterSession::readInput()
 {
-    if (closing_ || telnetBroken_) {
-        socket_->readAll();
+    if (closing_) {
+        transport_->discardInput();
         return;
     }
-    while (lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
-        const QByteArray chunk = socket_->read(kReadChunk);
-        telnet_recv(telnet_, chunk.constData(), static_cast<std::size_t>(chunk.size()));
-        if (telnetBroken_) {
-            socket_->abort();
+    while (lines_.size() < kMaxQueuedLines && transport_->bytesAvailable() > 0) {
+        const QByteArray data = transport_->read(kReadChunk);
+        if (!transport_->usable()) {
             return;
         }
+        feedInput(data);
     }
     processLines();
 }
 
-void RouterSession::feedInput(const char* data, std::size_t size)
+void RouterSession::feedInput(const QByteArray& data)
 {
-    for (std::size_t i = 0; i < size; ++i) {
-        const char c = data[i];
+    // CR, LF, CR LF and CR NUL all end a line: telnet clients, pipes and
+    // terminals each send one of them.
+    for (const char c : data) {
         if (c == '\r' || (c == '\n' && !afterCr_)) {
             lines_.push_back(current_);
             current_.clear();
@@ -157,10 +117,35 @@ void RouterSession::feedInput(const char* data, std::size_t size)
     }
 }
 
+void RouterSession::endOfInput()
+{
+    inputEnded_ = true;
+    processLines();
+}
+
+void RouterSession::finishAtEndOfInput()
+{
+    // Input that ends is not a hang-up: what was typed before it is still
+    // answered, a last line without its line end included; then the session
+    // says no more.
+    if (!inputEnded_ || closing_ || transport_->bytesAvailable() > 0) {
+        return;
+    }
+    if (!current_.isEmpty()) {
+        lines_.push_back(current_);
+        current_.clear();
+        QTimer::singleShot(0, this, &RouterSession::processLines);
+        return;
+    }
+    if (flooding_ || (lines_.empty() && !thinking_ && trickleQueue_.isEmpty())) {
+        closeWhenSent();
+    }
+}
+
 void RouterSession::processLines()
 {
     while (!lines_.empty() && !closing_ && !flooding_ && !thinking_ && trickleQueue_.isEmpty() &&
-           socket_->bytesToWrite() < kMaxUnsentBytes) {
+           transport_->bytesToWrite() < kMaxUnsentBytes) {
         if (atCommandPrompt() && !thoughtAbout_) {
             // Line editors repaint the prompt line as soon as Enter arrives,
             // before the command has been read, let alone answered.
@@ -185,9 +170,11 @@ void RouterSession::processLines()
         lines_.pop_front();
         handleLine(line);
     }
-    if (!closing_ && lines_.size() < kMaxQueuedLines && socket_->bytesAvailable() > 0) {
-        QTimer::singleShot(0, this, &RouterSession::readSocket);
+    if (!closing_ && lines_.size() < kMaxQueuedLines && transport_->bytesAvailable() > 0) {
+        QTimer::singleShot(0, this, &RouterSession::readInput);
+        return;
     }
+    finishAtEndOfInput();
 }
 
 int RouterSession::delayFor(const QByteArray& line) const
@@ -284,15 +271,7 @@ void RouterSession::handleLogin(const QString& line)
         return;
     }
     if (ok) {
-        if (o.style == LoginStyle::Special || (o.style == LoginStyle::Broadcom && o.secondStage)) {
-            stage_ = Stage::Cli;
-        } else {
-            stage_ = Stage::Shell;
-            if (!thomson) {
-                sendText(kBusyBoxBanner);
-            }
-        }
-        sendPrompt();
+        enterAfterLogin();
         return;
     }
     if (stage_ == Stage::ShellPassword) {
@@ -316,6 +295,20 @@ void RouterSession::handleLogin(const QString& line)
     }
     stage_ = Stage::User;
     sendLoginPrompt();
+}
+
+void RouterSession::enterAfterLogin()
+{
+    const SimOptions& o = server_.options();
+    if (o.style == LoginStyle::Special || (o.style == LoginStyle::Broadcom && o.secondStage)) {
+        stage_ = Stage::Cli;
+    } else {
+        stage_ = Stage::Shell;
+        if (o.style != LoginStyle::Thomson) {
+            sendText(kBusyBoxBanner);
+        }
+    }
+    sendPrompt();
 }
 
 QString RouterSession::promptText() const
@@ -519,11 +512,11 @@ void RouterSession::sendText(const QString& text)
 
 void RouterSession::sendBytes(const QByteArray& bytes)
 {
-    if (bytes.isEmpty() || !telnet_) {
+    if (bytes.isEmpty()) {
         return;
     }
     if (server_.options().fault != Fault::Slow) {
-        telnet_send(telnet_, bytes.constData(), static_cast<std::size_t>(bytes.size()));
+        transport_->write(bytes);
         return;
     }
     trickleQueue_ += bytes;
@@ -541,13 +534,13 @@ void RouterSession::trickle()
     const qsizetype piece = std::max<qsizetype>(24, trickleQueue_.size() / 4 + 1);
     const QByteArray head = trickleQueue_.left(piece);
     trickleQueue_.remove(0, head.size());
-    telnet_send(telnet_, head.constData(), static_cast<std::size_t>(head.size()));
+    transport_->write(head);
     if (!trickleQueue_.isEmpty()) {
         return;
     }
     trickleTimer_.stop();
     if (closing_) {
-        socket_->disconnectFromHost();
+        transport_->closeWhenWritten();
         return;
     }
     QTimer::singleShot(0, this, &RouterSession::processLines);
@@ -557,8 +550,9 @@ void RouterSession::closeWhenSent()
 {
     closing_ = true;
     lines_.clear();
+    floodTimer_.stop();
     if (trickleQueue_.isEmpty()) {
-        socket_->disconnectFromHost();
+        transport_->closeWhenWritten();
     }
 }
 
@@ -566,11 +560,14 @@ void RouterSession::startFlood()
 {
     // The reply never ends: counter lines keep coming as fast as the client
     // reads them, but never more than a bounded amount is left unsent.
+    if (closing_) {
+        return;
+    }
     flooding_ = true;
     if (!floodTimer_.isActive()) {
         floodTimer_.start();
     }
-    if (socket_->bytesToWrite() >= kMaxUnsentBytes / 4) {
+    if (transport_->bytesToWrite() >= kMaxUnsentBytes / 4) {
         return;
     }
     QByteArray chunk;
@@ -579,7 +576,7 @@ void RouterSession::startFlood()
         chunk += "RSCorr:\t\t" + QByteArray::number(floodLines_ * 37) + "\t\t" +
                  QByteArray::number(floodLines_) + '\n';
     }
-    telnet_send(telnet_, chunk.constData(), static_cast<std::size_t>(chunk.size()));
+    transport_->write(chunk);
 }
 
 void RouterSession::sendGarbage()
@@ -605,7 +602,7 @@ void RouterSession::sendGarbage()
         }
     }
     // Raw on purpose: the point is bytes the telnet layer did not vet.
-    socket_->write(out);
+    transport_->writeRaw(out);
 }
 
 } // namespace lumaret::sim

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One telnet conversation with the simulated router: option negotiation and
-// IAC escaping through libtelnet, the login dialogue of the chosen style, then
-// the command prompt. Everything is event driven so that a slow, stalled or
-// flooding session never holds up the others.
+// One conversation with the simulated router: the login dialogue of the
+// chosen style, then the command prompt. The bytes come and go through a
+// transport (telnet on a socket, or stdin and stdout behind an SSH server,
+// which has logged the user in already). Everything is event driven so that a
+// slow, stalled or flooding session never holds up the others.
 
 #include "SimOptions.h"
 
@@ -12,23 +13,24 @@
 #include <QString>
 #include <QTimer>
 
-#include <cstddef>
 #include <deque>
 #include <random>
-
-#include <libtelnet.h>
-
-class QTcpSocket;
 
 namespace lumaret::sim {
 
 class RouterServer;
+class SessionTransport;
 
 class RouterSession : public QObject {
     Q_OBJECT
 public:
-    RouterSession(QTcpSocket* socket, RouterServer& server);
-    ~RouterSession() override;
+    enum class Opening {
+        Login,    // banner and login prompt, as a telnet daemon opens
+        LoggedIn, // where a successful login leads: SSH has authenticated the user
+    };
+
+    // Takes the transport over; the session deletes itself when it closes.
+    RouterSession(SessionTransport* transport, RouterServer& server, Opening opening);
 
     RouterSession(const RouterSession&) = delete;
     RouterSession& operator=(const RouterSession&) = delete;
@@ -45,14 +47,16 @@ private:
         Shell, // the prompt where DSL commands are typed
     };
 
-    static void telnetEvent(telnet_t* telnet, telnet_event_t* event, void* self);
-    void readSocket();
-    void feedInput(const char* data, std::size_t size);
+    void readInput();
+    void feedInput(const QByteArray& data);
+    void endOfInput();
+    void finishAtEndOfInput();
     void processLines();
     void handleLine(const QByteArray& raw);
     bool atCommandPrompt() const;
     int delayFor(const QByteArray& line) const;
     void handleLogin(const QString& line);
+    void enterAfterLogin();
     void handleCommand(const QString& line);
     void runDslCommand(const QString& line);
     bool replayCommand(const QString& fileName);
@@ -69,9 +73,8 @@ private:
     QString notFound(const QString& line) const;
     QString lineEnd() const;
 
-    QTcpSocket* socket_;
+    SessionTransport* transport_;
     RouterServer& server_;
-    telnet_t* telnet_ = nullptr;
     Stage stage_ = Stage::User;
     QString pendingUser_;
     int failures_ = 0;
@@ -85,7 +88,7 @@ private:
     QTimer floodTimer_;
     bool closing_ = false;
     bool flooding_ = false;
-    bool telnetBroken_ = false;
+    bool inputEnded_ = false;
     bool thinking_ = false;     // a reply delay is running
     bool thoughtAbout_ = false; // the front line has been redrawn and delayed
     quint64 floodLines_ = 0;

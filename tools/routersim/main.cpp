@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // routersim: a simulated DSL modem-router on 127.0.0.1 for lumaret's demo
-// mode, its tests and its benchmarks.
+// mode, its tests and its benchmarks; with --stdio, the command an SSH server
+// runs for the router's shell.
 
 #include "RouterServer.h"
 #include "SimOptions.h"
@@ -24,7 +25,7 @@ void onSignal(int)
     [[maybe_unused]] const auto n = ::write(signalPipe[1], &c, 1);
 }
 
-void installSignalHandlers(QCoreApplication& app)
+void installSignalHandlers(QCoreApplication& app, bool stdio)
 {
     if (::pipe(signalPipe) != 0) {
         return;
@@ -36,6 +37,11 @@ void installSignalHandlers(QCoreApplication& app)
     sigemptyset(&sa.sa_mask);
     ::sigaction(SIGTERM, &sa, nullptr);
     ::sigaction(SIGINT, &sa, nullptr);
+    if (stdio) {
+        // The terminal of an SSH session hangs up when the client goes; the
+        // session ends as it would at the end of its input.
+        ::sigaction(SIGHUP, &sa, nullptr);
+    }
     // A client hanging up mid-write must not kill the process.
     std::signal(SIGPIPE, SIG_IGN);
 }
@@ -53,6 +59,10 @@ int main(int argc, char** argv)
         QStringLiteral("Simulated DSL modem-router: a telnet server on 127.0.0.1 that logs in like a "
                        "Broadcom, Thomson or multi-step router and answers xdslctl-style commands."));
     parser.addHelpOption();
+    const QCommandLineOption stdioOpt(
+        QStringLiteral("stdio"),
+        QStringLiteral("Serve one session on stdin and stdout instead of listening, already logged in "
+                       "(for an SSH server's ForceCommand); it ends at the end of input or at exit."));
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
                                      QStringLiteral("port"), QStringLiteral("0"));
     const QCommandLineOption styleOpt(QStringLiteral("style"),
@@ -126,9 +136,9 @@ int main(int argc, char** argv)
     const QCommandLineOption seedOpt(QStringLiteral("seed"),
                                      QStringLiteral("Seed of the line model's randomness."),
                                      QStringLiteral("n"), QStringLiteral("1"));
-    parser.addOptions({portOpt,   styleOpt,     secondOpt, lineOpt,   userOpt,    passOpt,  prefixOpt,
-                       replayOpt, faultOpt,     logOpt,    crlfOpt,   retrainOpt, delayOpt, delayTableOpt,
-                       promptOpt, cliPromptOpt, ansiOpt,   noEchoOpt, stillOpt,   seedOpt});
+    parser.addOptions({stdioOpt,      portOpt,   styleOpt,     secondOpt, lineOpt,   userOpt,    passOpt,
+                       prefixOpt,     replayOpt, faultOpt,     logOpt,    crlfOpt,   retrainOpt, delayOpt,
+                       delayTableOpt, promptOpt, cliPromptOpt, ansiOpt,   noEchoOpt, stillOpt,   seedOpt});
     parser.process(app);
 
     const auto fail = [](const QString& message) {
@@ -196,10 +206,20 @@ int main(int argc, char** argv)
 
     RouterServer server(options);
     QString error;
+    if (parser.isSet(stdioOpt)) {
+        // stdout carries the session: nothing else may be printed there.
+        QObject::connect(&server, &RouterServer::stdioFinished, &app, &QCoreApplication::quit,
+                         Qt::QueuedConnection);
+        if (!server.startStdio(&error)) {
+            return fail(error);
+        }
+        installSignalHandlers(app, true);
+        return app.exec();
+    }
     if (!server.start(&error)) {
         return fail(error);
     }
-    installSignalHandlers(app);
+    installSignalHandlers(app, false);
     std::printf("routersim listening on 127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
     std::fflush(stdout);
     return app.exec();
