@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -219,27 +220,29 @@ private:
     QByteArray lastRaw_;
 };
 
-// routersim --stdio, spoken to through its stdin and stdout: one session
-// that starts logged in, with no telnet in between.
-class StdioSession {
+// A program spoken to through its stdin and stdout: routersim --stdio, or
+// an ssh client logged in to it.
+class PipeSession {
 public:
-    explicit StdioSession(const QStringList& args)
+    PipeSession(const QString& program, const QStringList& args,
+                const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
     {
-        process_.setProgram(routersimPath());
-        process_.setArguments(QStringList{QStringLiteral("--stdio")} + args);
+        process_.setProgram(program);
+        process_.setArguments(args);
+        process_.setProcessEnvironment(env);
         process_.setProcessChannelMode(QProcess::SeparateChannels);
         process_.start();
         process_.waitForStarted(5000);
     }
-    ~StdioSession()
+    ~PipeSession()
     {
         if (process_.state() != QProcess::NotRunning) {
             process_.kill();
             process_.waitForFinished(2000);
         }
     }
-    StdioSession(const StdioSession&) = delete;
-    StdioSession& operator=(const StdioSession&) = delete;
+    PipeSession(const PipeSession&) = delete;
+    PipeSession& operator=(const PipeSession&) = delete;
 
     void send(const QByteArray& line, const QByteArray& end = "\n")
     {
@@ -279,8 +282,20 @@ public:
         return ended && process_.exitStatus() == QProcess::NormalExit ? process_.exitCode() : -1;
     }
 
+    QByteArray errors() { return process_.readAllStandardError(); }
+
 private:
     QProcess process_;
+};
+
+// routersim --stdio: one session that starts logged in, with no telnet in
+// between.
+class StdioSession : public PipeSession {
+public:
+    explicit StdioSession(const QStringList& args)
+        : PipeSession(routersimPath(), QStringList{QStringLiteral("--stdio")} + args)
+    {
+    }
 };
 
 } // namespace lumaret::test
