@@ -101,6 +101,11 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
                                    QStringLiteral("With --export or --list-recordings: read this store file "
                                                   "(a set-aside one, say) in place of recordings.db."),
                                    QStringLiteral("FILE"));
+    const QCommandLineOption acceptHostKey(
+        QStringLiteral("accept-host-key"),
+        QStringLiteral("With --headless: accept this SSH host key (its SHA256 fingerprint, as the router shows it) "
+                       "for a router not known yet."),
+        QStringLiteral("SHA256:..."));
     QCommandLineOption silence(QStringLiteral("test-silence-ms"), QString(), QStringLiteral("MS"));
     silence.setFlags(QCommandLineOption::HiddenFromHelp);
     QCommandLineOption interval(QStringLiteral("test-interval-seconds"), QString(), QStringLiteral("S"));
@@ -110,7 +115,7 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
     QCommandLineOption quitWhenShown(QStringLiteral("test-quit-when-shown"));
     quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot, quitWhenShown});
-    parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings, store});
+    parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings, store, acceptHostKey});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -175,6 +180,10 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
     cl.exportPath = parser.value(exportCsv);
     cl.listRecordings = parser.isSet(listRecordings);
     cl.storePath = parser.value(store);
+    cl.acceptHostKey = parser.value(acceptHostKey).trimmed();
+    if (!cl.acceptHostKey.isEmpty() && !cl.acceptHostKey.startsWith(QStringLiteral("SHA256:"))) {
+        return usage(QStringLiteral("--accept-host-key takes a fingerprint such as SHA256:abc..."));
+    }
     if (!cl.storePath.isEmpty() && cl.exportPath.isEmpty() && !cl.listRecordings) {
         return usage(QStringLiteral("--store goes with --export or --list-recordings"));
     }

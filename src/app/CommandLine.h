@@ -21,6 +21,9 @@ struct CommandLine {
     qint64 recordingId = 0; // 0: the latest
     bool listRecordings = false;
     QString storePath; // with --export/--list-recordings: another store file
+    // A run without a window: the SSH host key fingerprint to accept for a
+    // router not known yet ("SHA256:...").
+    QString acceptHostKey;
     // Only tests use these; they are not in --help.
     int testSilenceMs = -1;
     int testIntervalSeconds = -1;

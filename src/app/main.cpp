@@ -68,6 +68,7 @@ int runHeadless(int argc, char** argv, const CommandLine& cl)
     config.monitor.json = cl.json;
     config.monitor.jsonTones = cl.jsonTones;
     config.testIntervalSeconds = cl.testIntervalSeconds;
+    config.acceptHostKey = cl.acceptHostKey;
     if (cl.testSilenceMs > 0) {
         config.monitor.timings.silenceMs = cl.testSilenceMs;
     }

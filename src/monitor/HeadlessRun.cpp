@@ -47,6 +47,9 @@ void HeadlessRun::applySettingsFile()
     if (config_.testIntervalSeconds > 0) {
         s.graphs.sampleInterval = config_.testIntervalSeconds * 1000;
     }
+    if (!config_.acceptHostKey.isEmpty()) {
+        s.login.sshHostKey = config_.acceptHostKey;
+    }
     m.setSettings(s);
     m.cycle().exchange().loginPort = s.login.port.isEmpty() ? QStringLiteral("23") : s.login.port;
     m.cycle().exchange().specialPort = s.special.port.isEmpty() ? QStringLiteral("23") : s.special.port;

@@ -32,6 +32,8 @@ struct HeadlessConfig {
     std::FILE* logStream = stdout;
     QString lineName;
     bool printStats = true;
+    // An SSH host key fingerprint to accept for a router not known yet.
+    QString acceptHostKey;
     // The version the update check compares with (empty: the program's own).
     QString versionText;
     UpdateTimings updateTimings;

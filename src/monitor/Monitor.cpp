@@ -292,6 +292,12 @@ LoginSettings Monitor::loginSettings()
     s.commandIndex = a.commandIndex;
     s.annexM = a.login.annexM;
     s.thomson = a.login.thomson;
+    s.ssh = a.login.ssh;
+    s.sshPort = a.login.sshPort;
+    s.sshKeyFile = a.login.sshKeyFile;
+    s.sshHostKey = a.login.sshHostKey;
+    s.sshOldAlgorithms = a.login.sshOldAlgorithms;
+    s.knownHostsPath = config_.programDir + QStringLiteral("known_hosts");
     s.specialIp = a.special.ipAddress;
     s.specialPort = a.special.port;
     s.specialCommandIndex = a.sCommandIndex;

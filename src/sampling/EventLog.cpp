@@ -60,6 +60,12 @@ QString EventLog::message(int code) const
     if (code == kEventConnectionRefused) {
         return QStringLiteral("Connection refused by the router");
     }
+    if (code == kEventHostKeyChanged) {
+        return QStringLiteral("The router's SSH host key has changed");
+    }
+    if (code == kEventHostKeyUnknown) {
+        return QStringLiteral("The router's SSH host key is not known");
+    }
     if (code < 1 || code > 38) {
         return QStringLiteral("Unknown Event");
     }

@@ -24,6 +24,9 @@ inline constexpr int kEventSettingsNotSaved = 140;
 inline constexpr int kEventConnectionRefused = 150;
 inline constexpr int kEventLoginRetryLater = 151;
 inline constexpr int kEventLoginChanged = 152;
+// SSH host keys (also their result codes): nothing is sent to such a router.
+inline constexpr int kEventHostKeyChanged = 155;
+inline constexpr int kEventHostKeyUnknown = 156;
 // What a user's own action did: a file saved (with its path) or a table
 // copied to the clipboard.
 inline constexpr int kEventFileSaved = 170;

@@ -34,6 +34,10 @@ enum ResultCode : int {
     rcSpecialLoginFailed = 36,
     // Beyond the fixed table: its event text is the program's own.
     rcConnectionRefused = 150,
+    // SSH: the router's host key differs from the one known, or is new and
+    // was not accepted; nothing was sent to it.
+    rcHostKeyChanged = 155,
+    rcHostKeyUnknown = 156,
 };
 
 struct Exchange {
@@ -66,6 +70,9 @@ struct Exchange {
 
     // Outputs.
     int resultCode = 0;
+    // SSH: the fingerprint of the router's host key ("SHA256:..."), known
+    // or not, from the last connect.
+    QString hostKeyFingerprint;
     QString connectResult, loginResponse, previousResponse, responseError;
     QString statsOutput, bitsOutput, snrOutput, qlnOutput, hlogOutput, pbParamsOutput, vendorOutput,
         uptimeOutput;

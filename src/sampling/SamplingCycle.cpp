@@ -69,6 +69,9 @@ void SamplingCycle::logResult(int result)
         const QString port = client_.targetPort.isEmpty() ? QStringLiteral("23") : client_.targetPort;
         log_.logEvent(result, log_.message(result) + QStringLiteral(" at ") + client_.targetHost.trimmed() +
                                   QLatin1Char(':') + port);
+    } else if (result == rcHostKeyChanged || result == rcHostKeyUnknown) {
+        // The fingerprint is what the user compares with the router's own.
+        log_.logEvent(result, log_.message(result) + QStringLiteral(": ") + exchange_.hostKeyFingerprint);
     } else if (result != 0) {
         log_.logEvent(result);
     }
@@ -107,6 +110,8 @@ bool isLoginError(int code)
     case rcWrongPassword:
     case rcLoginException:
     case rcSpecialLoginFailed:
+    case rcHostKeyChanged:
+    case rcHostKeyUnknown:
         return true;
     default:
         return false;
@@ -189,6 +194,12 @@ bool SamplingCycle::checkLoginDetails()
 
 void SamplingCycle::applyLogin(const LoginSettings& login)
 {
+    // A special login types its scripted rows into telnet.
+    client_.ssh = login.ssh && !login.specialLogin;
+    client_.sshSettings.keyFile = login.sshKeyFile;
+    client_.sshSettings.acceptedFingerprint = login.sshHostKey;
+    client_.sshSettings.oldAlgorithms = login.sshOldAlgorithms;
+    client_.sshSettings.knownHostsPath = login.knownHostsPath;
     exchange_.useSpecialLogin = login.specialLogin;
     exchange_.isThomson = login.thomson;
     if (login.specialLogin) {
@@ -210,7 +221,7 @@ void SamplingCycle::applyLogin(const LoginSettings& login)
         exchange_.useSecondStage = login.secondStage;
         exchange_.shellCommand = login.shellCommand;
         client_.alwaysSendLogin = false;
-        exchange_.loginPort = login.port;
+        exchange_.loginPort = login.ssh ? login.sshPort : login.port;
         if (!login.thomson) {
             // A Thomson or special-login run leaves its prompts on the client;
             // a plain login that kept them would never see its own prompts.
@@ -680,6 +691,14 @@ int SamplingCycle::reactToResult(int mode, bool afterGap, DateTime sampleTime, c
         return result;
     case rcWrongPassword:
         failed(QStringLiteral("Incorrect login name or password"));
+        pauseOnLoginError();
+        return result;
+    case rcHostKeyChanged:
+        failed(QStringLiteral("SSH host key changed"));
+        pauseOnLoginError();
+        return result;
+    case rcHostKeyUnknown:
+        failed(QStringLiteral("SSH host key not known"));
         pauseOnLoginError();
         return result;
     case rcNoStats: {

@@ -43,6 +43,15 @@ struct LoginSettings {
     int commandIndex = kNotConfigured;
     bool annexM = false;
     bool thomson = false;
+    // SSH instead of telnet (normal login only): its port, key file, the
+    // host key fingerprint the user accepted, legacy algorithms, and
+    // lumaret's own known_hosts file.
+    bool ssh = false;
+    QString sshPort = QStringLiteral("22");
+    QString sshKeyFile;
+    QString sshHostKey;
+    bool sshOldAlgorithms = false;
+    QString knownHostsPath;
     // Special login.
     QString specialIp;
     QString specialPort = QStringLiteral("23");

@@ -30,7 +30,10 @@ QString decodeRouterText(const QByteArray& bytes)
     return out;
 }
 
-TelnetClient::TelnetClient(TelnetTimings timings) : timings_(timings), channel_(std::make_unique<TelnetChannel>()) {}
+TelnetClient::TelnetClient(TelnetTimings timings)
+    : timings_(timings), channel_(std::make_unique<TelnetChannel>())
+{
+}
 
 TelnetClient::~TelnetClient()
 {
@@ -117,8 +120,9 @@ QString TelnetClient::connectAndLogin()
     if (port == QStringLiteral("0")) {
         return QStringLiteral("Port cannot be 0");
     }
-    const QString failPrefix = QStringLiteral("Error connecting to telnet server ") + targetHost +
-                               QLatin1Char(':') + port + QStringLiteral(" as user ") + userName +
+    const QString failPrefix = (ssh ? QStringLiteral("Error connecting to SSH server ")
+                                    : QStringLiteral("Error connecting to telnet server ")) +
+                               targetHost + QLatin1Char(':') + port + QStringLiteral(" as user ") + userName +
                                QStringLiteral(". Technical details: ");
     bool portOk = false;
     const uint portNumber = port.toUInt(&portOk);
@@ -129,11 +133,32 @@ QString TelnetClient::connectAndLogin()
         return failPrefix + QStringLiteral("no router address");
     }
 
-    const ChannelOpen opened = channel_->open(targetHost.trimmed(), static_cast<quint16>(portNumber),
-                                              timings_.connectTimeoutMs);
+    hostKeyState_ = HostKeyState::NotChecked;
+    fingerprint_.clear();
+    sshLoginRefused_ = false;
+    if (ssh) {
+        SshSettings s = sshSettings;
+        s.userName = userName;
+        s.password = password;
+        channel_ = std::make_unique<SshChannel>(s);
+    } else if (channelIsSsh_) {
+        channel_ = std::make_unique<TelnetChannel>();
+    }
+    channelIsSsh_ = ssh;
+    const ChannelOpen opened =
+        channel_->open(targetHost.trimmed(), static_cast<quint16>(portNumber), timings_.connectTimeoutMs);
+    if (ssh) {
+        const auto& sshChannel = static_cast<const SshChannel&>(*channel_);
+        hostKeyState_ = sshChannel.hostKeyState();
+        fingerprint_ = sshChannel.fingerprint();
+        sshLoginRefused_ = sshChannel.authenticationFailed();
+    }
     if (!opened.ok) {
         refused_ = opened.refused;
         return failPrefix + opened.reason;
+    }
+    if (ssh) {
+        return startShell();
     }
     connected_ = true;
 
@@ -195,6 +220,24 @@ QString TelnetClient::connectAndLogin()
         loginReply_ = afterPassword.value;
         noteSilence();
     }
+    prompt_ = lastLine_;
+    return QStringLiteral("Connected");
+}
+
+QString TelnetClient::startShell()
+{
+    // SSH has logged in: what the router shows first ends at its prompt.
+    connected_ = true;
+    PromptRule rule;
+    rule.anyShellPrompt = true;
+    const auto welcome = receiveReply(rule);
+    if (!welcome.ok) {
+        connected_ = false;
+        closeSocket();
+        return QStringLiteral("Error logging into the router over SSH");
+    }
+    loginEndedBySilence_ = fastReplies && !lastEndedAtPrompt_;
+    loginReply_ = welcome.value;
     prompt_ = lastLine_;
     return QStringLiteral("Connected");
 }

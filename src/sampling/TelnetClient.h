@@ -7,6 +7,7 @@
 
 #include "sampling/PromptMatch.h"
 #include "sampling/RouterChannel.h"
+#include "sampling/SshChannel.h"
 
 #include <QByteArray>
 #include <QString>
@@ -70,6 +71,10 @@ public:
     // Fast replies, special login: the prompt the router shows after the
     // password (the third prompt of the script).
     QString promptAfterLogin;
+    // Log in over SSH instead of telnet: SSH authenticates with userName and
+    // password (or the key file) and the conversation starts at the shell.
+    bool ssh = false;
+    SshSettings sshSettings;
 
     const TelnetTimings& timings() const { return timings_; }
     bool connected() const { return connected_; }
@@ -92,6 +97,11 @@ public:
     bool replyEndedBySilence() const { return replyEndedBySilence_; }
     // Fast replies: the last reply collected ended at a prompt, not by silence.
     bool lastReplyEndedAtPrompt() const { return fastReplies && lastEndedAtPrompt_; }
+    // SSH: what the last connect found of the router's host key and its
+    // fingerprint, and whether the router refused the login.
+    HostKeyState hostKeyState() const { return hostKeyState_; }
+    QString hostKeyFingerprint() const { return fingerprint_; }
+    bool sshLoginRefused() const { return sshLoginRefused_; }
 
     // "Connected", or a text saying why not. Never fails itself: every
     // connection problem is part of the returned text.
@@ -110,6 +120,7 @@ private:
     // where `rule` sees the prompt. lastLine_ is the reply's last line then.
     TelnetResult<QString> receiveReply(const PromptRule& rule = {});
     TelnetResult<QString> sendAndReceive(const QString& line, const PromptRule& rule);
+    QString startShell();
     void stepWait() const;
     bool sendLine(const QString& text);
     void closeSocket();
@@ -117,6 +128,10 @@ private:
 
     TelnetTimings timings_;
     std::unique_ptr<RouterChannel> channel_;
+    bool channelIsSsh_ = false;
+    HostKeyState hostKeyState_ = HostKeyState::NotChecked;
+    QString fingerprint_;
+    bool sshLoginRefused_ = false;
     bool connected_ = false;
     bool hungUpAfterPassword_ = false;
     bool refused_ = false;

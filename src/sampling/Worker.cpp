@@ -47,9 +47,21 @@ public:
         client_.promptAfterLogin = ex_.useSpecialLogin ? ex_.specialPrompts[0] : QString();
 
         ex_.connectResult = client_.connectAndLogin();
+        ex_.hostKeyFingerprint = client_.hostKeyFingerprint();
         if (ex_.connectResult != QStringLiteral("Connected")) {
             if (client_.hungUpAfterPassword() && saysLoginRejected(client_.loginReply())) {
                 return end(rcWrongPassword);
+            }
+            switch (client_.hostKeyState()) {
+            case HostKeyState::Changed:
+                return endWithoutLogout(rcHostKeyChanged);
+            case HostKeyState::Unknown:
+                return endWithoutLogout(rcHostKeyUnknown);
+            default:
+                break;
+            }
+            if (client_.sshLoginRefused()) {
+                return endWithoutLogout(rcWrongPassword);
             }
             return endWithoutLogout(client_.connectionRefused() ? rcConnectionRefused : rcNoResponse);
         }

@@ -24,6 +24,14 @@ struct AppSettings {
         QString port = QStringLiteral("23");
         bool annexM = false;
         bool thomson = false;
+        // SSH instead of telnet: its port, a private key file, the router's
+        // host key fingerprint the user accepted, and the old algorithms
+        // some routers still need.
+        bool ssh = false;
+        QString sshPort = QStringLiteral("22");
+        QString sshKeyFile;
+        QString sshHostKey;
+        bool sshOldAlgorithms = false;
     } login;
 
     struct SpecialLogin {

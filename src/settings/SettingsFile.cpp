@@ -126,6 +126,13 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     login.word("TelnetPort", s.login.port);
     login.flag("Annex M", s.login.annexM);
     login.flag("Thomson", s.login.thomson);
+    QString connection = s.login.ssh ? QStringLiteral("ssh") : QStringLiteral("telnet");
+    login.word("Connection", connection);
+    s.login.ssh = connection.compare(QStringLiteral("ssh"), Qt::CaseInsensitive) == 0;
+    login.word("SSH port", s.login.sshPort);
+    login.text("SSH key file", s.login.sshKeyFile);
+    login.word("SSH host key", s.login.sshHostKey);
+    login.flag("SSH old algorithms", s.login.sshOldAlgorithms);
 
     auto& sp = s.special;
     for (size_t n = 0; n < sp.prompts.size(); ++n) {
@@ -212,6 +219,16 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
     login.text("TelnetPort", s.login.port);
     login.flag("Annex M", s.login.annexM);
     login.flag("Thomson", s.login.thomson);
+    // A telnet line that never set up SSH keeps its file as it was.
+    const AppSettings::Login telnetOnly;
+    if (s.login.ssh || s.login.sshPort != telnetOnly.sshPort || !s.login.sshKeyFile.isEmpty() ||
+        !s.login.sshHostKey.isEmpty() || s.login.sshOldAlgorithms) {
+        login.text("Connection", s.login.ssh ? QStringLiteral("ssh") : QStringLiteral("telnet"));
+        login.text("SSH port", s.login.sshPort);
+        login.text("SSH key file", s.login.sshKeyFile);
+        login.text("SSH host key", s.login.sshHostKey);
+        login.flag("SSH old algorithms", s.login.sshOldAlgorithms);
+    }
 
     ini.eraseSection(kSpecial);
     const auto& sp = s.special;
