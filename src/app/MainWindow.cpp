@@ -242,6 +242,25 @@ bool MainWindow::offerResume()
         [this](const QString& text) { return askYesNo(QStringLiteral("Continue the recording?"), text); });
 }
 
+void MainWindow::askAboutHostKey(const QString& fingerprint)
+{
+    // Asked once per key in a run: a No stands until the key changes.
+    if (fingerprint.isEmpty() || fingerprint == hostKeyAsked_) {
+        return;
+    }
+    hostKeyAsked_ = fingerprint;
+    const QString address = pages_->ipEdit->text().trimmed();
+    if (askYesNo(QStringLiteral("New SSH host key"),
+                 QStringLiteral("The router at %1 identifies itself with the SSH host key\n\n%2\n\n"
+                                "which lumaret has not seen before. If the router's own pages show this "
+                                "fingerprint, accept it and the next sample logs in; lumaret then refuses "
+                                "any other key from this router.\n\nAccept this host key?")
+                     .arg(address, fingerprint))) {
+        pages_->sshHostKeyEdit->setText(fingerprint);
+        syncSettings();
+    }
+}
+
 bool MainWindow::askYesNo(const QString& title, const QString& text)
 {
     if (config_.questionHook) {
@@ -307,8 +326,11 @@ void MainWindow::showMessage(const QString& text)
     QMessageBox::information(this, windowTitle(), text);
 }
 
-void MainWindow::sampleFinished(int)
+void MainWindow::sampleFinished(int result)
 {
+    if (result == rcHostKeyUnknown) {
+        askAboutHostKey(cycle().exchange().hostKeyFingerprint);
+    }
     if (!config_.testSnapshot.isEmpty() && samplesTaken() == 1) {
         QTimer::singleShot(500, this, [this] {
             writeTestSnapshot();

@@ -177,6 +177,9 @@ private:
     void showMessage(const QString& text);
     void connectSnapshotButtons();
     void sampleFinished(int result);
+    // The router offered an SSH host key lumaret does not know: the user is
+    // shown its fingerprint and asked whether to accept it.
+    void askAboutHostKey(const QString& fingerprint);
     // The recording's window side (RecordingActions.cpp): "Export
     // recording...", "Recordings..." and the progress of a long read of the
     // store.
@@ -238,6 +241,7 @@ private:
     // Owned by the window as its child, like the dialog it holds.
     ChartBrowsing* inspection_ = nullptr;
     ConfigPages* pages_ = nullptr;
+    QString hostKeyAsked_;
     TweakingPage* tweaking_ = nullptr;
     UpgradePage* upgrade_ = nullptr;
 

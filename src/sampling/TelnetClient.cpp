@@ -140,6 +140,8 @@ QString TelnetClient::connectAndLogin()
         SshSettings s = sshSettings;
         s.userName = userName;
         s.password = password;
+        // A key file's passphrase is kept where the password is (the keyring).
+        s.keyPassphrase = password;
         channel_ = std::make_unique<SshChannel>(s);
     } else if (channelIsSsh_) {
         channel_ = std::make_unique<TelnetChannel>();

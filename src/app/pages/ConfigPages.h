@@ -17,6 +17,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
@@ -51,6 +52,15 @@ public:
     QLineEdit* nameEdit = nullptr;
     QLineEdit* passwordEdit = nullptr;
     QLineEdit* portEdit = nullptr;
+    // SSH instead of telnet: the choice, its port, key file, the host key
+    // accepted (shown, not typed) and the old algorithms.
+    QComboBox* connectionBox = nullptr;
+    QLineEdit* sshPortEdit = nullptr;
+    QLineEdit* sshKeyFileEdit = nullptr;
+    QLineEdit* sshHostKeyEdit = nullptr;
+    QCheckBox* sshOldAlgorithmsBox = nullptr;
+    QFormLayout* loginForm = nullptr;
+    void showConnectionRows();
     QCheckBox* secondStage = nullptr;
     QLabel* shellLabel = nullptr;
     QLineEdit* shellCommand = nullptr;

@@ -24,6 +24,11 @@ void ConfigPages::apply(const AppSettings& s)
     secondStage->setChecked(s.login.secondStage);
     shellCommand->setText(s.login.shellCommand);
     portEdit->setText(s.login.port);
+    connectionBox->setCurrentIndex(s.login.ssh ? 1 : 0);
+    sshPortEdit->setText(s.login.sshPort);
+    sshKeyFileEdit->setText(s.login.sshKeyFile);
+    sshHostKeyEdit->setText(s.login.sshHostKey);
+    sshOldAlgorithmsBox->setChecked(s.login.sshOldAlgorithms);
     annexM->setChecked(s.login.annexM);
     thomBox->setChecked(s.login.thomson);
 
@@ -178,6 +183,11 @@ AppSettings ConfigPages::settings() const
     s.login.secondStage = secondStage->isChecked();
     s.login.shellCommand = shellCommand->text();
     s.login.port = portEdit->text();
+    s.login.ssh = connectionBox->currentIndex() == 1;
+    s.login.sshPort = sshPortEdit->text().isEmpty() ? QStringLiteral("22") : sshPortEdit->text();
+    s.login.sshKeyFile = sshKeyFileEdit->text();
+    s.login.sshHostKey = sshHostKeyEdit->text();
+    s.login.sshOldAlgorithms = sshOldAlgorithmsBox->isChecked();
     s.login.annexM = annexM->isChecked();
     s.login.thomson = thomBox->isChecked();
 

@@ -41,6 +41,23 @@ QWidget* ConfigPages::buildLoginPage()
     portEdit->setToolTip(QStringLiteral("Leave this set to port 23, \nunless the router has been\n"
                                         "configured to use a different\nnon-standard port."));
     filterPort(portEdit);
+    connectionBox = named(new QComboBox, "ConnectionBox");
+    connectionBox->addItems({QStringLiteral("Telnet"), QStringLiteral("SSH")});
+    connectionBox->setToolTip(QStringLiteral("SSH keeps the router's password off the network;\n"
+                                             "telnet is what most older routers offer."));
+    sshPortEdit = lineEdit("SshPortedit", QStringLiteral("22"));
+    filterPort(sshPortEdit);
+    sshKeyFileEdit = lineEdit("SshKeyFileedit");
+    sshKeyFileEdit->setToolTip(QStringLiteral("A private key file to log in with instead of the password\n"
+                                              "(its passphrase, if any, is the password above)"));
+    sshHostKeyEdit = lineEdit("SshHostKeyedit");
+    sshHostKeyEdit->setReadOnly(true);
+    sshHostKeyEdit->setPlaceholderText(QStringLiteral("Asked at the first connection"));
+    sshHostKeyEdit->setToolTip(QStringLiteral("The fingerprint of the router's SSH host key as accepted;\n"
+                                              "compare it with the one the router itself shows"));
+    sshOldAlgorithmsBox = checkBox("SshOldAlgorithms", QStringLiteral("Allow old SSH algorithms"));
+    sshOldAlgorithmsBox->setToolTip(QStringLiteral("Only for old routers that offer nothing newer:\n"
+                                                   "SHA-1 key exchange, ssh-rsa, CBC ciphers, HMAC-SHA1"));
     secondStage = checkBox("Secondstage", QStringLiteral("Requires command to enter shell"));
     secondStage->setToolTip(QStringLiteral("Uncheck this option for most\nrouters, but it's required by\n"
                                            "a few, such as the HG612."));
@@ -57,7 +74,13 @@ QWidget* ConfigPages::buildLoginPage()
     form->addRow(QStringLiteral("IP address:"), ipEdit);
     form->addRow(QStringLiteral("Telnet login name:"), nameEdit);
     form->addRow(QStringLiteral("Telnet password:"), passwordEdit);
+    form->addRow(QStringLiteral("Connection:"), connectionBox);
     form->addRow(QStringLiteral("Telnet port:"), portEdit);
+    form->addRow(QStringLiteral("SSH port:"), sshPortEdit);
+    form->addRow(QStringLiteral("SSH key file:"), sshKeyFileEdit);
+    form->addRow(QStringLiteral("SSH host key:"), sshHostKeyEdit);
+    form->addRow(QString(), sshOldAlgorithmsBox);
+    loginForm = form;
     form->addRow(QString(), secondStage);
     form->addRow(shellLabel, shellCommand);
     form->addRow(QStringLiteral("CLI command prefix:"), commandBox);
@@ -66,10 +89,21 @@ QWidget* ConfigPages::buildLoginPage()
     v->addStretch();
 
     connect(secondStage, &QCheckBox::toggled, shellCommand, &QWidget::setEnabled);
+    connect(connectionBox, &QComboBox::currentIndexChanged, this, &ConfigPages::showConnectionRows);
+    showConnectionRows();
     connect(commandBox, &QComboBox::activated, this, [this](int i) { commandIndex = i; });
     connect(portEdit, &QLineEdit::textChanged, this,
             [this](const QString& t) { Q_EMIT loginPortChanged(t.isEmpty() ? QStringLiteral("23") : t); });
     return scrollPage("LoginTab", content);
+}
+
+void ConfigPages::showConnectionRows()
+{
+    const bool ssh = connectionBox->currentIndex() == 1;
+    loginForm->setRowVisible(portEdit, !ssh);
+    for (QWidget* w : std::initializer_list<QWidget*>{sshPortEdit, sshKeyFileEdit, sshHostKeyEdit, sshOldAlgorithmsBox}) {
+        loginForm->setRowVisible(w, ssh);
+    }
 }
 
 } // namespace lumaret
