@@ -65,11 +65,21 @@ double scrapeMs(quint16 port)
     if (!s.waitForConnected(2000)) {
         return -1;
     }
-    s.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+    s.write("GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    // Done when the body the header announced has come: the server keeps
+    // the connection for the next scrape, as Prometheus uses it.
+    QByteArray reply;
+    static const QRegularExpression kLength(QStringLiteral("Content-Length: (\\d+)"),
+                                            QRegularExpression::CaseInsensitiveOption);
     while (s.waitForReadyRead(2000)) {
-        s.readAll();
+        reply += s.readAll();
+        const qsizetype head = reply.indexOf("\r\n\r\n");
+        const auto m = kLength.match(QString::fromLatin1(reply.left(head)));
+        if (head >= 0 && m.hasMatch() && reply.size() - head - 4 >= m.captured(1).toLongLong()) {
+            return t.nsecsElapsed() / 1e6;
+        }
     }
-    return t.nsecsElapsed() / 1e6;
+    return -1;
 }
 
 struct Figures {
