@@ -52,17 +52,6 @@ std::vector<double> samples(TelnetClient& client)
     return times;
 }
 
-QString fingerprintOf(const SshServer& server)
-{
-    QProcess p;
-    p.start(QStringLiteral("ssh-keygen"),
-            {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"), QStringLiteral("-f"),
-             server.hostKeyPath() + QStringLiteral(".pub")});
-    p.waitForFinished(5000);
-    return QRegularExpression(QStringLiteral("(SHA256:\\S+)"))
-        .match(QString::fromLatin1(p.readAll()))
-        .captured(1);
-}
 
 } // namespace
 
@@ -95,7 +84,7 @@ int main(int argc, char** argv)
     ssh.ssh = true;
     ssh.sshSettings.keyFile = server.clientKeyPath();
     ssh.sshSettings.knownHostsPath = home.filePath(QStringLiteral("known_hosts"));
-    ssh.sshSettings.acceptedFingerprint = fingerprintOf(server);
+    ssh.sshSettings.acceptedFingerprint = server.fingerprint();
 
     {
         // Where an SSH sample's time goes: the login alone (most of it is the

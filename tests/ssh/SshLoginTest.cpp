@@ -22,19 +22,6 @@ using namespace lumaret::test;
 
 namespace {
 
-// "SHA256:..." of the server's host key, as ssh-keygen shows it.
-QString fingerprintOf(const SshServer& server)
-{
-    QProcess p;
-    p.start(QStringLiteral("ssh-keygen"),
-            {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"), QStringLiteral("-f"),
-             server.hostKeyPath() + QStringLiteral(".pub")});
-    p.waitForFinished(5000);
-    const auto m =
-        QRegularExpression(QStringLiteral("(SHA256:\\S+)")).match(QString::fromLatin1(p.readAll()));
-    return m.captured(1);
-}
-
 struct Outcome {
     int result = -1;
     QString stats;
@@ -84,7 +71,7 @@ QString sshLogin(const SshServer& server, const QString& extra)
 QString keyLogin(const SshServer& server)
 {
     return QStringLiteral("SSH key file=%1\nSSH host key=%2\n")
-        .arg(server.clientKeyPath(), fingerprintOf(server));
+        .arg(server.clientKeyPath(), server.fingerprint());
 }
 
 class SshLogin : public ::testing::Test {
@@ -143,7 +130,7 @@ TEST_F(SshLogin, AnUnknownOrChangedHostKeyIsRefusedAndNothingIsSent)
     const Outcome unknown = sampleOnce(folder_, sshLogin(server, key));
     EXPECT_EQ(unknown.result, rcHostKeyUnknown);
     EXPECT_TRUE(unknown.log.contains(QStringLiteral("The router's SSH host key is not known: ") +
-                                     fingerprintOf(server)))
+                                     server.fingerprint()))
         << unknown.log.toStdString();
     EXPECT_FALSE(server.waitForLog(QStringLiteral("Accepted publickey"), 500)) << "it logged in regardless";
 
@@ -163,7 +150,7 @@ TEST_F(SshLogin, PasswordsRightAndWrong)
     if (!server.ok()) {
         GTEST_SKIP() << server.error().toStdString();
     }
-    const QString host = QStringLiteral("SSH host key=%1\n").arg(fingerprintOf(server));
+    const QString host = QStringLiteral("SSH host key=%1\n").arg(server.fingerprint());
     EXPECT_EQ(
         sampleOnce(folder_,
                    sshLogin(server, host + QStringLiteral("Telnetpassword=%1\n").arg(server.password())))

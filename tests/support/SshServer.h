@@ -47,6 +47,7 @@
 #include <QFileInfo>
 #include <QHostAddress>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QString>
@@ -132,6 +133,15 @@ public:
     QString hostKeyPath() const { return path("host_key"); }
     // The host key's public line: "ssh-ed25519 AAAA… comment".
     QString hostPublicKey() const { return readText(hostKeyPath() + QStringLiteral(".pub")).trimmed(); }
+    // The host key's "SHA256:..." fingerprint, as ssh-keygen shows it.
+    QString fingerprint() const
+    {
+        QProcess p;
+        p.start(QStringLiteral("ssh-keygen"), {QStringLiteral("-l"), QStringLiteral("-E"), QStringLiteral("sha256"),
+                                                QStringLiteral("-f"), hostKeyPath() + QStringLiteral(".pub")});
+        p.waitForFinished(5000);
+        return QRegularExpression(QStringLiteral("(SHA256:\\S+)")).match(QString::fromLatin1(p.readAll())).captured(1);
+    }
     // The line a known_hosts file holds for this server.
     QString knownHostsLine() const
     {
