@@ -59,7 +59,7 @@ bool TelnetClient::sendLine(const QString& text)
     return channel_->send(bytes, timings_.silenceMs);
 }
 
-TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule)
+TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule, int firstWaitMs)
 {
     using R = TelnetResult<QString>;
     QByteArray collected;
@@ -67,8 +67,10 @@ TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule)
     total.start();
     const bool watch = fastReplies && rule.canEnd();
     bool atPrompt = false;
-    for (;;) {
-        const int wait = atPrompt ? timings_.promptGraceMs : timings_.silenceMs;
+    for (bool first = true;; first = false) {
+        const int wait = first && firstWaitMs > 0 ? firstWaitMs
+                         : atPrompt              ? timings_.promptGraceMs
+                                                 : timings_.silenceMs;
         const RouterChannel::Read got = channel_->read(collected, wait);
         if (got == RouterChannel::Read::Failed) {
             return R::fail(channel_->failure());
@@ -229,10 +231,12 @@ QString TelnetClient::connectAndLogin()
 QString TelnetClient::startShell()
 {
     // SSH has logged in: what the router shows first ends at its prompt.
+    // Starting the session's shell can take longer than a reply's silence,
+    // so the first bytes get the connect's own bound.
     connected_ = true;
     PromptRule rule;
     rule.anyShellPrompt = true;
-    const auto welcome = receiveReply(rule);
+    const auto welcome = receiveReply(rule, timings_.connectTimeoutMs);
     if (!welcome.ok) {
         connected_ = false;
         closeSocket();

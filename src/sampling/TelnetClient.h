@@ -118,7 +118,9 @@ public:
 private:
     // Collects a reply: up to a second of silence, or with fast replies up to
     // where `rule` sees the prompt. lastLine_ is the reply's last line then.
-    TelnetResult<QString> receiveReply(const PromptRule& rule = {});
+    // firstWaitMs, when given, is how long the first bytes may take instead
+    // of the silence (a shell still starting).
+    TelnetResult<QString> receiveReply(const PromptRule& rule = {}, int firstWaitMs = -1);
     TelnetResult<QString> sendAndReceive(const QString& line, const PromptRule& rule);
     QString startShell();
     void stepWait() const;

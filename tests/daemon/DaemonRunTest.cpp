@@ -107,7 +107,9 @@ public:
         proc_.start(QStringLiteral(LUMARET_DAEMON_PATH), args);
         QElapsedTimer t;
         t.start();
-        while (port_ == 0 && t.elapsed() < 10000 && proc_.waitForReadyRead(200)) {
+        // A loaded machine may take a while to say anything: keep asking.
+        while (port_ == 0 && t.elapsed() < 10000 && proc_.state() != QProcess::NotRunning) {
+            proc_.waitForReadyRead(200);
             err_ += proc_.readAllStandardError();
             const auto m =
                 QRegularExpression(QStringLiteral("Metrics at http://127\\.0\\.0\\.1:(\\d+)/metrics"))

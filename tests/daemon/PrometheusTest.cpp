@@ -71,7 +71,9 @@ public:
         const QRegularExpression re(portPattern);
         QElapsedTimer t;
         t.start();
-        while (port_ == 0 && t.elapsed() < 10000 && proc_.waitForReadyRead(200)) {
+        // A loaded machine may take a while to say anything: keep asking.
+        while (port_ == 0 && t.elapsed() < 10000 && proc_.state() != QProcess::NotRunning) {
+            proc_.waitForReadyRead(200);
             seen_ += proc_.readAll();
             const auto m = re.match(QString::fromUtf8(seen_));
             port_ = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
