@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "sampling/SshChannel.h"
 
-#include <QFileInfo>
 
 #include <libssh/libssh.h>
 

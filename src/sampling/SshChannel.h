@@ -70,7 +70,7 @@ private:
 };
 
 // The algorithm lists offered with "old algorithms" on: libssh's defaults
-// with the legacy ones after them. Exposed for the tests.
+// with the legacy ones after them.
 struct SshAlgorithms {
     QByteArray kex, hostKeys, ciphers, macs;
 };
