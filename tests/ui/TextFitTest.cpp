@@ -3,12 +3,14 @@
 // program allows: nothing is cut, wherever the user goes.
 
 #include "WindowFixture.h"
+#include "app/pages/ConfigPages.h"
 #include "app/widgets/ElidedLabel.h"
 #include "parsing/SampleParser.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QClipboard>
 #include <QGroupBox>
 #include <QHelpEvent>
@@ -160,6 +162,24 @@ TEST_P(CaptionsFit, OnEveryPage)
     win.w->resize(GetParam().size);
     QApplication::processEvents();
     ASSERT_EQ(win.w->size(), win.w->size().expandedTo(win.w->minimumSize()));
+    QStringList cut;
+    for (auto* tabs : win.w->findChildren<QTabWidget*>()) {
+        if (!enclosingTabs(tabs)) {
+            walkPages(win.w.get(), tabs, cut);
+        }
+    }
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+// The Login page's SSH rows, shown once SSH is chosen, fit the smallest
+// window too.
+TEST(CaptionsFitWithSsh, AtTheSmallestWindow)
+{
+    SettingsWindow win;
+    win.w->show();
+    win.w->resize(500, 400);
+    win.w->config().connectionBox->setCurrentIndex(1);
+    QApplication::processEvents();
     QStringList cut;
     for (auto* tabs : win.w->findChildren<QTabWidget*>()) {
         if (!enclosingTabs(tabs)) {
