@@ -5,9 +5,8 @@
 #include "settings/AppSettings.h"
 #include "settings/IniFile.h"
 #include "settings/ProgramDir.h"
+#include "settings/SettingsRules.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <csignal>
 
 namespace lumaret {
@@ -16,8 +15,7 @@ QString lineNameOf(const QString& programDir)
 {
     IniFile ini;
     ini.load(programDir + QStringLiteral("lumaret.ini"));
-    const QString named = readSettingsFile(ini, programDir).misc.lineName.trimmed();
-    return named.isEmpty() ? QDir(programDir).dirName() : named;
+    return lineName(readSettingsFile(ini, programDir), programDir);
 }
 
 Daemon::Daemon(DaemonOptions options, const Clock& clock, QObject* parent)

@@ -37,6 +37,9 @@ public:
     void statsRead(std::optional<qint64> uptime, bool countersReset, DateTime time);
     // The sample ended with this result: what changed since the last one.
     std::vector<LineNews> sampleEnded(int result);
+    // The statistics read since the last sample ended showed the line
+    // trained again (its uptime or its counters started again).
+    bool resyncSeen() const { return resyncSeen_; }
     // A new recording watches afresh: what happened while none ran is not news.
     void reset() { *this = LineWatch(); }
 

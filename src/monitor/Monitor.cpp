@@ -189,8 +189,7 @@ void Monitor::applyMetricsAddress()
     QString why;
     const std::optional<ListenAddress> at = parseListenAddress(wanted, &why);
     if (at) {
-        const QString name =
-            settings_.misc.lineName.isEmpty() ? QDir(config_.programDir).dirName() : settings_.misc.lineName;
+        const QString name = lineName(settings_, config_.programDir);
         metricsServer_ = std::make_unique<MetricsServer>(
             [this, name](bool openMetrics) { return metricsExposition({{name, &metrics_}}, openMetrics); });
         if (metricsServer_->listen(*at, &why)) {

@@ -94,16 +94,14 @@ void SampleProcessor::applyMetrics(const SampleParse& r)
     if (r.result != 0) {
         return;
     }
-    const std::optional<qint64> uptime = r.uptime ? uptimeSeconds(*r.uptime) : std::nullopt;
-    // An uptime that fell means the line trained again, and the router's
-    // counters started from zero with it.
-    const bool retrained = uptime && lm.uptimeSeconds && *uptime < *lm.uptimeSeconds;
-    if (uptime) {
+    if (const std::optional<qint64> uptime = r.uptime ? uptimeSeconds(*r.uptime) : std::nullopt) {
         lm.uptimeSeconds = uptime;
     }
     lm.statsRead(state_.statsTable, state_.modeText, state_.vdsl2Profile, state_.vendorId);
     if (r.errors) {
-        lm.countersRead(*r.errors, r.errorCountersReset || retrained);
+        // A line that trained again started the router's counters from zero
+        // with it; the line watch has just read the same statistics.
+        lm.countersRead(*r.errors, r.errorCountersReset || m_.lineWatch_.resyncSeen());
     }
     const auto pair = [](const std::optional<ChartPoint>& p, DirectionPair& out) {
         if (p) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "settings/SettingsRules.h"
 
+#include <QDir>
+
 namespace lumaret {
 
 namespace {
@@ -52,6 +54,12 @@ AppSettings fittedSettings(AppSettings s)
         g.maxAttainableDown = false;
     }
     return s;
+}
+
+QString lineName(const AppSettings& s, const QString& programDir)
+{
+    const QString named = s.misc.lineName.trimmed();
+    return named.isEmpty() ? QDir(programDir).dirName() : named;
 }
 
 } // namespace lumaret

@@ -33,5 +33,8 @@ int fittedPrefixIndex(int stored);
 // within their ranges, every item a ticked snapshot needs ticked, and what a
 // Thomson router cannot deliver switched off.
 AppSettings fittedSettings(AppSettings s);
+// The line's name in metrics and a service's log: "Line name" of [misc],
+// else the settings folder's name.
+QString lineName(const AppSettings& s, const QString& programDir);
 
 } // namespace lumaret
