@@ -3,8 +3,16 @@
 // 15-second interval, with one day and with thirty days of history behind
 // it. The cost must follow the page, not the history: the ratio of the two
 // medians is printed against 1.2, the paint time against an 8 ms frame.
+//
+// Then each of the five time charts with a day of samples on a chart of
+// 1040x660 device pixels at 100 % and 200 %, painted as the widget paints it
+// (into the picture it keeps), two ways: after a new sample (the page follows
+// it) and after a changed option (background colour: the whole picture). Each
+// median is printed as a ratio to its target: 2 ms at 100 %, 4 ms at 200 %.
 
 #include "charts/Canvas.h"
+#include "charts/ChartImage.h"
+#include "charts/LineChartInstances.h"
 #include "charts/LineChartModel.h"
 #include "charts/LineChartPainter.h"
 
@@ -15,6 +23,7 @@
 #include <benchmark/benchmark.h>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -109,6 +118,78 @@ double medianMs(LineChartModel& m, QImage& image, int runs)
     return times[static_cast<std::size_t>(runs / 2)];
 }
 
+constexpr QSize kDeviceSize{1040, 660};
+constexpr int kRuns = 31;
+
+float sampleValue(LineChartInstance instance, int i, bool up)
+{
+    const float wobble = static_cast<float>(std::sin(i * 0.01) * 3.0 + (i * 7919 % 200) / 100.0);
+    switch (instance) {
+    case LineChartInstance::Marginchart: return (up ? 6.0F : 9.0F) + wobble;
+    case LineChartInstance::Speedchart1: return up ? 1000.0F + wobble * 20.0F : 50000.0F + wobble * 100.0F;
+    case LineChartInstance::CRCchart: return i % 40 == 0 ? wobble * 4.0F : 0.0F;
+    case LineChartInstance::FECchart: return std::abs(wobble) * (up ? 3.0F : 30.0F);
+    case LineChartInstance::Swapsperminchart: return std::abs(wobble) * (up ? 1.0F : 2.0F);
+    }
+    return 0.0F;
+}
+
+void addSample(LineChartModel& m, LineChartInstance instance, int i)
+{
+    const DateTime t = kStart + i * (15.0 / kSecondsPerDay);
+    const bool gap = i % 997 == 0;
+    if (instance == LineChartInstance::Speedchart1) {
+        m.addMaxPoint(gap, t, sampleValue(instance, i, true) * 1.5F, sampleValue(instance, i, false) * 1.2F);
+    }
+    m.addPoint(gap, t, sampleValue(instance, i, true), sampleValue(instance, i, false));
+}
+
+void reportSizedCharts()
+{
+    std::printf("\ntime charts on %dx%d device pixels, 24-hour page, 1 day of 15 s samples, median thread CPU "
+                "time of %d paints\n",
+                kDeviceSize.width(), kDeviceSize.height(), kRuns);
+    std::printf("%-18s %5s %9s %9s %8s %9s %9s\n", "chart", "ratio", "sample ms", "x target", "target", "option ms",
+                "x target");
+    for (qreal ratio : {1.0, 2.0}) {
+        const QSize logical = (QSizeF(kDeviceSize) / ratio).toSize();
+        const double target = ratio > 1.0 ? 4.0 : 2.0;
+        for (LineChartInstance instance : kLineChartInstances) {
+            ManualClock clock{kStart};
+            LineChartModel m(&clock);
+            configureLineChart(m, instance);
+            m.setHoursPerPage(24);
+            m.setVersionString(QStringLiteral("lumaret v0.1.0"));
+            m.setControlSize(logical);
+            int next = 0;
+            for (; next < kSamplesPerDay; ++next) {
+                addSample(m, instance, next);
+            }
+            const ChartPainter paint = [&m](Canvas& c, QSize s) { paintLineChart(m, c, s); };
+            ChartPicture picture;
+            picture.render(logical, ratio, paint);
+            const auto run = [&](const std::function<void(int)>& change) {
+                std::vector<double> times;
+                for (int i = 1; i <= kRuns; ++i) {
+                    change(i);
+                    const double t0 = threadCpuMs();
+                    const QImage& image = picture.render(logical, ratio, paint);
+                    benchmark::DoNotOptimize(image.constBits());
+                    times.push_back(threadCpuMs() - t0);
+                }
+                std::nth_element(times.begin(), times.begin() + kRuns / 2, times.end());
+                return times[kRuns / 2];
+            };
+            const double sample = run([&](int) { addSample(m, instance, next++); });
+            const double option =
+                run([&](int i) { m.setLineChartColour(i % 2 ? Colour{0xF0F0F0} : systemWindowColour()); });
+            std::printf("%-18s %4.0f%% %9.3f %9.2f %6.1fms %9.3f %9.2f %s\n",
+                        qPrintable(lineChartInstanceName(instance)), ratio * 100.0, sample, sample / target, target,
+                        option, option / target, sample <= target && option <= target ? "OK" : "ABOVE TARGET");
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -148,6 +229,7 @@ int main(int argc, char** argv)
     std::printf("ratio 30-day / 1-day: %.3f (target <= 1.2) %s\n", ratio, ratio <= 1.2 ? "OK" : "ABOVE TARGET");
     std::printf("memory of a 30-day speed chart (%d samples + max records): %.2f MiB\n",
                 f.thirtyDays->pointCount(), static_cast<double>(f.thirtyDays->memoryBytes()) / (1024.0 * 1024.0));
+    reportSizedCharts();
     benchmark::Shutdown();
     return 0;
 }

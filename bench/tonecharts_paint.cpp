@@ -5,15 +5,26 @@
 // keeps across paints, at the screen's pixel ratio: 100 % and 200 %, the
 // latter four times the pixels), and reported against the 8 ms a 120 Hz
 // frame allows.
+//
+// Then every per-tone chart (bit chart with and without the SNR curve, SNR,
+// QLN, Hlog) on a chart of 1040x660 device pixels, at 100 % and 200 %, two
+// ways: a new sample (new values and time, same axes: what the window repaints
+// every sampling interval) and a changed option (new background colour: the
+// whole picture). Each median is printed as a ratio to its target in the same
+// run: 2 ms at 100 %, 4 ms at 200 %.
 
 #include "charts/BitChartPainter.h"
 #include "charts/ChartImage.h"
 #include "charts/LinediagChartPainter.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -55,13 +66,22 @@ void measure(benchmark::State& state, const ChartPainter& paint)
     state.counters["cpu_x_budget"] = cpu / n / kFrameBudgetSeconds;
 }
 
-void bitChartWithSnr(benchmark::State& state)
+// A VDSL2 sample; seed varies the values from one sample to the next.
+void fillBits(BitChartModel& m, int seed)
 {
-    BitChartModel m(45000.5);
-    m.setSize(kFullHd);
+    for (int k = 6; k <= 4095; ++k) {
+        m.setBits(k, 2 + (k * 7 + seed) % 13);
+        m.setSnr(k, 20.0f + static_cast<float>((k + seed) % 50) / 2.0f);
+    }
+    m.showData(4095, 45000.6 + seed / 5760.0);
+}
+
+void setUpBitChart(BitChartModel& m, QSize size, bool expanded, bool withSnr)
+{
+    m.setSize(size);
     m.setDoBitloading(true);
-    m.setDoSNRpertone(true);
-    m.setExpanded(state.range(0) != 0);
+    m.setDoSNRpertone(withSnr);
+    m.setExpanded(expanded);
     m.setBrushColour(kChartBackgroundDefault);
     m.setOtherColour(kOtherColourDefault);
     m.setSnrColour(kSnrColourDefault);
@@ -69,31 +89,138 @@ void bitChartWithSnr(benchmark::State& state)
         m.setUpBand(i, kUp[i]);
         m.setDownBand(i, kDown[i]);
     }
-    for (int k = 6; k <= 4095; ++k) {
-        m.setBits(k, 2 + (k * 7) % 13);
-        m.setSnr(k, 20.0f + static_cast<float>(k % 50) / 2.0f);
+    fillBits(m, 0);
+}
+
+void fillCurve(LinediagChartModel& m, GraphType type, int seed)
+{
+    for (int k = 0; k <= 4095; ++k) {
+        const float wobble = static_cast<float>((k + seed) % 100) / 5.0f;
+        switch (type) {
+        case GraphType::gtQLN: m.setValue(k, -140.0f + wobble); break;
+        case GraphType::gtHLog: m.setValue(k, -20.0f - static_cast<float>(k) / 64.0f + wobble / 4.0f); break;
+        default: m.setValue(k, 15.0f + static_cast<float>(k % 40) / 2.0f + wobble / 4.0f); break;
+        }
     }
-    m.showData(4095, 45000.6);
+    m.showData(4095);
+}
+
+void setUpCurveChart(LinediagChartModel& m, QSize size, GraphType type, bool expanded)
+{
+    m.setSize(size);
+    m.setGraphType(type == GraphType::gtHLog ? GraphType::gtQLN : GraphType::gtHLog);
+    m.setGraphType(type);
+    m.setExpanded(expanded);
+    m.setBrushColour(kChartBackgroundDefault);
+    for (int i = 0; i < 8; ++i) {
+        m.setUpBand(i, kUp[i]);
+        m.setDownBand(i, kDown[i]);
+    }
+    fillCurve(m, type, 0);
+}
+
+void bitChartWithSnr(benchmark::State& state)
+{
+    BitChartModel m(45000.5);
+    setUpBitChart(m, kFullHd, state.range(0) != 0, true);
     measure(state, [&m](Canvas& c, QSize s) { paintBitChart(c, s, m); });
 }
 
 void qlnChart(benchmark::State& state)
 {
     LinediagChartModel m;
-    m.setSize(kFullHd);
-    m.setGraphType(GraphType::gtHLog);
-    m.setGraphType(GraphType::gtQLN);
-    m.setExpanded(state.range(0) != 0);
-    m.setBrushColour(kChartBackgroundDefault);
-    for (int i = 0; i < 8; ++i) {
-        m.setUpBand(i, kUp[i]);
-        m.setDownBand(i, kDown[i]);
-    }
-    for (int k = 0; k <= 4095; ++k) {
-        m.setValue(k, -140.0f + static_cast<float>(k % 100) / 5.0f);
-    }
-    m.showData(4095);
+    setUpCurveChart(m, kFullHd, GraphType::gtQLN, state.range(0) != 0);
     measure(state, [&m](Canvas& c, QSize s) { paintLinediagChart(c, s, m, 45000.6); });
+}
+
+// --- The 1040x660 device-pixel chart, every per-tone chart, with targets ---
+
+constexpr QSize kDeviceSize{1040, 660};
+constexpr int kRuns = 31;
+
+double medianOf(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + static_cast<std::ptrdiff_t>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// One chart as the widget keeps it: its picture, and what a new sample or a
+// changed option does to the model before the next paint.
+struct Subject {
+    const char* name;
+    std::function<void(int seed)> newSample;
+    std::function<void(int seed)> newOption;
+    ChartPainter paint;
+};
+
+// Median thread CPU milliseconds of a paint after `change`.
+double medianPaintMs(const Subject& s, qreal ratio, const std::function<void(int)>& change)
+{
+    const QSize logical = (QSizeF(kDeviceSize) / ratio).toSize();
+    ChartPicture picture;
+    picture.render(logical, ratio, s.paint);
+    std::vector<double> times;
+    for (int i = 1; i <= kRuns; ++i) {
+        change(i);
+        const double t0 = threadCpuSeconds();
+        const QImage& image = picture.render(logical, ratio, s.paint);
+        benchmark::DoNotOptimize(image.constBits());
+        times.push_back((threadCpuSeconds() - t0) * 1000.0);
+    }
+    return medianOf(times);
+}
+
+void reportSizedCharts()
+{
+    BitChartModel bitsSnr(45000.5);
+    BitChartModel bitsOnly(45000.5);
+    LinediagChartModel snr;
+    LinediagChartModel qln;
+    LinediagChartModel hlog;
+    // The widget hands the curve charts "now"; a new sample comes later.
+    DateTime now = 45000.6;
+    const auto colourFlip = [](int seed) { return seed % 2 ? kChartBackgroundDefault : Colour{0xE0F0F0}; };
+    const auto bitSubject = [&](const char* name, BitChartModel& m) {
+        return Subject{name, [&m](int seed) { fillBits(m, seed); },
+                       [&m, colourFlip](int seed) { m.setBrushColour(colourFlip(seed)); },
+                       [&m](Canvas& c, QSize s) { paintBitChart(c, s, m); }};
+    };
+    const auto curveSubject = [&](const char* name, LinediagChartModel& m, GraphType type) {
+        return Subject{name,
+                       [&m, &now, type](int seed) {
+                           fillCurve(m, type, seed);
+                           now += 15.0 / 86400.0;
+                       },
+                       [&m, colourFlip](int seed) { m.setBrushColour(colourFlip(seed)); },
+                       [&m, &now](Canvas& c, QSize s) { paintLinediagChart(c, s, m, now); }};
+    };
+    const std::vector<Subject> subjects = {
+        bitSubject("bit chart + SNR, compressed", bitsSnr),
+        bitSubject("bit chart, compressed", bitsOnly),
+        curveSubject("SNR per tone", snr, GraphType::gtSNR),
+        curveSubject("QLN", qln, GraphType::gtQLN),
+        curveSubject("Hlog", hlog, GraphType::gtHLog),
+    };
+    std::printf("\nper-tone charts on %dx%d device pixels, median thread CPU time of %d paints\n",
+                kDeviceSize.width(), kDeviceSize.height(), kRuns);
+    std::printf("%-30s %5s %9s %9s %8s %9s %9s\n", "chart", "ratio", "sample ms", "x target", "target", "option ms",
+                "x target");
+    for (qreal ratio : {1.0, 2.0}) {
+        const QSize logical = (QSizeF(kDeviceSize) / ratio).toSize();
+        setUpBitChart(bitsSnr, logical, false, true);
+        setUpBitChart(bitsOnly, logical, false, false);
+        setUpCurveChart(snr, logical, GraphType::gtSNR, false);
+        setUpCurveChart(qln, logical, GraphType::gtQLN, false);
+        setUpCurveChart(hlog, logical, GraphType::gtHLog, false);
+        const double target = ratio > 1.0 ? 4.0 : 2.0;
+        for (const Subject& s : subjects) {
+            const double sample = medianPaintMs(s, ratio, s.newSample);
+            const double option = medianPaintMs(s, ratio, s.newOption);
+            std::printf("%-30s %4.0f%% %9.3f %9.2f %6.1fms %9.3f %9.2f %s\n", s.name, ratio * 100.0, sample,
+                        sample / target, target, option, option / target,
+                        sample <= target && option <= target ? "OK" : "ABOVE TARGET");
+        }
+    }
 }
 
 } // namespace
@@ -121,6 +248,7 @@ int main(int argc, char** argv)
         return 1;
     }
     benchmark::RunSpecifiedBenchmarks();
+    reportSizedCharts();
     benchmark::Shutdown();
     return 0;
 }
