@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace lumaret {
 
@@ -137,14 +138,9 @@ void drawYAxis(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s
     }
 }
 
-void drawTexts(Canvas& c, const BitChartModel& m, const Frame& f)
+// The rotated titles beside the axes: part of the frame.
+void drawTitles(Canvas& c, const BitChartModel& m, const Frame& f)
 {
-    const QString data = formatDateTime(m.dataTime());
-    c.textOut(f.right - c.textWidth(data) - 10, 10, data);
-    if (m.bitswap() && m.startTime() != 0.0) {
-        const QString start = QStringLiteral("Start time: ") + formatDateTime(m.startTime());
-        c.textOut(f.right - c.textWidth(start) - 10, 30, start);
-    }
     c.setFont(9, 90);
     const QString title =
         fittedText(c, m.bitswap() ? QStringLiteral("Bits swapped") : QStringLiteral("Bits"), f.bottom);
@@ -158,56 +154,58 @@ void drawTexts(Canvas& c, const BitChartModel& m, const Frame& f)
     c.setFont(8, 0);
 }
 
-// Bars change colour only at band edges; setting the pen once per change
-// rather than once per tone keeps a 4096-tone picture cheap.
-class BarPen {
-public:
-    explicit BarPen(Canvas& c) : c_(c) {}
-    void use(Colour colour)
-    {
-        if (!set_ || colour != current_) {
-            c_.setPenColour(colour);
-            current_ = colour;
-            set_ = true;
-        }
+// The time of the data (and the bitswap count's start) at the top right of
+// the plot: new with every sample, so drawn with the data. The titles stand
+// in the margins and never meet these texts, so drawing them first changes
+// no pixel.
+void drawTimes(Canvas& c, const BitChartModel& m, const Frame& f)
+{
+    const QString data = formatDateTime(m.dataTime());
+    c.textOut(f.right - c.textWidth(data) - 10, 10, data);
+    if (m.bitswap() && m.startTime() != 0.0) {
+        const QString start = QStringLiteral("Start time: ") + formatDateTime(m.startTime());
+        c.textOut(f.right - c.textWidth(start) - 10, 30, start);
     }
+}
 
-private:
-    Canvas& c_;
-    Colour current_ = 0;
-    bool set_ = false;
-};
-
+// The SNR curve's segments reach at most half a pixel into the column right
+// of the tone they end at, and a bar never reaches sideways, so drawing every
+// bar first and the curve over them leaves the same pixels as drawing them
+// tone by tone. The bars then go to the canvas as one list, which fills runs
+// of equal neighbours as one rectangle, and the curve's segments follow each
+// other under one pen.
 void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const Scale& s)
 {
     const int last = m.lastTone();
     const double barScale = static_cast<double>(s.pps) / s.yIncrement;
-    BarPen pen(c);
-    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
-    auto bar = [&](int x, int k) {
-        const int height = nearest(m.getBits(k) * barScale);
-        pen.use(m.bandColour(k));
-        c.moveTo(x, f.bottom - 2);
-        c.lineTo(x, clampPixel(static_cast<long long>(f.bottom) - height - 2));
-    };
+    // Kept across paints: a picture of up to 4096 bars needs no allocation.
+    thread_local std::vector<BarLine> bars;
+    bars.clear();
+    const int base = f.bottom - 2;
+    auto top = [&](int k) { return clampPixel(static_cast<long long>(base) - nearest(m.getBits(k) * barScale)); };
     auto snrY = [&](int k) {
         return clampPixel(static_cast<long long>(f.bottom) - nearest(s.snr * m.getSnr(k)) - 1);
     };
     const bool withSnr = m.doSNRpertone();
+    c.setPen(m.pen().colour, m.pen().width, PenStyle::Solid);
 
     if (m.expanded() || m.bitswap()) {
-        const bool bars = m.doBitloading() || m.bitswap();
+        const bool drawBars = m.doBitloading() || m.bitswap();
         const int step = m.bitswap() ? 1 : 3;
-        int x = f.x0;
-        int prevY = 0;
-        for (int k = m.firstTone(); x < f.right && k <= last; ++k, x += step) {
-            if (bars) {
-                bar(x, k);
+        if (drawBars) {
+            int x = f.x0;
+            for (int k = m.firstTone(); x < f.right && k <= last; ++k, x += step) {
+                bars.push_back({x, base, top(k), m.bandColour(k)});
             }
-            if (withSnr) {
+            c.barLines(bars);
+        }
+        if (withSnr) {
+            c.setPenColour(m.snrColour());
+            int x = f.x0;
+            int prevY = 0;
+            for (int k = m.firstTone(); x < f.right && k <= last; ++k, x += step) {
                 const int y = snrY(k);
                 if (k > m.firstTone()) {
-                    pen.use(m.snrColour());
                     c.moveTo(x - step, prevY);
                     c.lineTo(x, y);
                 }
@@ -220,24 +218,23 @@ void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const S
     // Several tones share a pixel column, each bar drawn over the ones before
     // it. Only the part of a bar that no later bar of its column covers can
     // still show, so only that part is drawn: the picture is the same, the
-    // pixels filled are about a third at full-HD width.
+    // pixels filled are about a third at full-HD width, and the parts of a
+    // column never overlap.
     const int tonesperpixel = std::max(1, m.tonesperpixel());
-    const int base = f.bottom - 2;
-    std::array<int, kChartToneCount> tops{};
-    std::array<int, kChartToneCount> coverLo{};
-    std::array<int, kChartToneCount> coverHi{};
-    std::array<bool, kChartToneCount> coverBase{};
-    int x = f.x0;
-    int prevY = f.bottom - 1;
-    for (int first = 0; first <= last; first += tonesperpixel, ++x) {
-        const int end = std::min(last, first + tonesperpixel - 1);
-        if (m.doBitloading()) {
+    if (m.doBitloading()) {
+        std::array<int, kChartToneCount> tops{};
+        std::array<int, kChartToneCount> coverLo{};
+        std::array<int, kChartToneCount> coverHi{};
+        std::array<bool, kChartToneCount> coverBase{};
+        int x = f.x0;
+        for (int first = 0; first <= last; first += tonesperpixel, ++x) {
+            const int end = std::min(last, first + tonesperpixel - 1);
             int lo = base;
             int hi = base;
             bool baseTaken = false;
             for (int k = end; k >= first; --k) {
                 const auto i = static_cast<std::size_t>(k);
-                tops[i] = clampPixel(static_cast<long long>(base) - nearest(m.getBits(k) * barScale));
+                tops[i] = top(k);
                 coverLo[i] = lo;
                 coverHi[i] = hi;
                 coverBase[i] = baseTaken;
@@ -245,25 +242,27 @@ void drawBarsAndCurve(Canvas& c, const BitChartModel& m, const Frame& f, const S
                 hi = std::max(hi, tops[i]);
                 baseTaken = baseTaken || tops[i] >= base;
             }
-        }
-        for (int k = first; k <= end; ++k) {
-            if (m.doBitloading()) {
+            for (int k = first; k <= end; ++k) {
                 const auto i = static_cast<std::size_t>(k);
-                const int top = tops[i];
-                if (top < coverLo[i] || top > coverHi[i]) {
-                    pen.use(m.bandColour(k));
-                    c.moveTo(x, top < coverLo[i] ? coverLo[i] : coverHi[i]);
-                    c.lineTo(x, top);
-                } else if (top == base && !coverBase[i]) {
+                const int t = tops[i];
+                if (t < coverLo[i] || t > coverHi[i]) {
+                    bars.push_back({x, t < coverLo[i] ? coverLo[i] : coverHi[i], t, m.bandColour(k)});
+                } else if (t == base && !coverBase[i]) {
                     // A zero bar still marks the base pixel.
-                    pen.use(m.bandColour(k));
-                    c.moveTo(x, base);
-                    c.lineTo(x, base);
+                    bars.push_back({x, base, base, m.bandColour(k)});
                 }
             }
-            if (withSnr && k > 0) {
+        }
+        c.barLines(bars);
+    }
+    if (withSnr) {
+        c.setPenColour(m.snrColour());
+        int x = f.x0;
+        int prevY = f.bottom - 1;
+        for (int first = 0; first <= last; first += tonesperpixel, ++x) {
+            const int end = std::min(last, first + tonesperpixel - 1);
+            for (int k = std::max(first, 1); k <= end; ++k) {
                 const int y = snrY(k);
-                pen.use(m.snrColour());
                 c.moveTo(x - 1, prevY);
                 c.lineTo(x, y);
                 prevY = y;
@@ -308,7 +307,9 @@ void paintBitChart(Canvas& c, QSize size, BitChartModel& m)
     drawToneAxisCaption(c, f, m.versionString());
 
     drawYAxis(c, m, f, s);
-    drawTexts(c, m, f);
+    drawTitles(c, m, f);
+    c.beginDataLayer();
+    drawTimes(c, m, f);
     if (m.lastTone() > 0) {
         drawBarsAndCurve(c, m, f, s);
     }

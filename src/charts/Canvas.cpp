@@ -25,7 +25,22 @@ QString fittedText(Canvas& c, const QString& text, int room)
     return {};
 }
 
-PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
+void Canvas::barLines(const std::vector<BarLine>& lines)
+{
+    bool set = false;
+    Colour current = 0;
+    for (const BarLine& l : lines) {
+        if (!set || l.colour != current) {
+            setPenColour(l.colour);
+            current = l.colour;
+            set = true;
+        }
+        moveTo(l.x, l.from);
+        lineTo(l.x, l.to);
+    }
+}
+
+PainterCanvas::PainterCanvas(QPainter& painter, Drawing drawing) : p_(painter), drawing_(drawing)
 {
     // On a screen scaled to 125-200 % the painter maps each chart pixel to
     // several device pixels, and a one-pixel pen is stroked centred on its
@@ -37,8 +52,44 @@ PainterCanvas::PainterCanvas(QPainter& painter) : p_(painter)
     applyFont();
 }
 
+PainterCanvas::~PainterCanvas()
+{
+    flush();
+}
+
+void PainterCanvas::flush()
+{
+    if (!pending_.empty()) {
+        p_.drawLines(pending_.data(), static_cast<int>(pending_.size()));
+        pending_.clear();
+    }
+}
+
+void PainterCanvas::touch(QRect r)
+{
+    touched_ |= r;
+}
+
+void PainterCanvas::touchLine(QPoint a, QPoint b)
+{
+    // Room for the widest pen, its caps and the half pixel a scaled pen
+    // reaches past its coordinate.
+    const int m = std::max(1, penWidth_) + 2;
+    touch(QRect(QPoint(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
+                QPoint(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m)));
+}
+
+QRect PainterCanvas::takeTouched()
+{
+    flush();
+    const QRect r = touched_;
+    touched_ = QRect();
+    return r;
+}
+
 void PainterCanvas::applyPen()
 {
+    flush();
     if (penStyle_ == PenStyle::Invisible) {
         p_.setPen(Qt::NoPen);
         return;
@@ -52,6 +103,7 @@ void PainterCanvas::applyPen()
 
 void PainterCanvas::applyFont()
 {
+    flush();
     QFont f = p_.font();
     f.setPointSize(std::max(1, fontSize_));
     p_.setFont(f);
@@ -105,6 +157,8 @@ void PainterCanvas::fillRect(int left, int top, int right, int bottom)
     if (right < left || bottom < top) {
         return;
     }
+    flush();
+    touch(QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)));
     p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(brush_));
 }
 
@@ -113,6 +167,8 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom)
     if (right <= left || bottom <= top) {
         return;
     }
+    flush();
+    touch(QRect(QPoint(left - 2, top - 2), QPoint(right + 2, bottom + 2)));
     // Like the classic toolkit rectangle, the right and bottom corner are
     // exclusive for fill and frame alike, so no stripe of fill colour shows
     // outside the border.
@@ -131,6 +187,9 @@ void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
 void PainterCanvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
+    if (penStyle_ != PenStyle::Invisible) {
+        touchLine(pos_, to);
+    }
     const bool vertical = pos_.x() == x;
     const bool axisAligned = vertical != (pos_.y() == y);
     if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && axisAligned && grid_ != Grid::Other) {
@@ -149,7 +208,17 @@ void PainterCanvas::lineTo(int x, int y)
             p_.fillRect(QRectF(left, top, w, h).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5),
                         toQColor(penColour_));
         }
+    } else if (penStyle_ == PenStyle::Solid && drawing_ == Drawing::Batched && (grid_ != Grid::Exact || penWidth_ > 1)) {
+        // A pen wider than a device pixel is stroked as an outline, and the
+        // outlines of many segments filled at once cover exactly the pixels
+        // they cover one by one, at a fraction of the cost per segment. The
+        // one-pixel pen of an unscaled picture is not: its line walker
+        // leaves out the odd end pixel when called per segment, so those go
+        // one by one below. A dotted pattern restarts with every call and
+        // stays a call of its own.
+        pending_.emplace_back(pos_, to);
     } else if (penStyle_ != PenStyle::Invisible) {
+        flush();
         p_.drawLine(pos_, to);
     }
     pos_ = to;
@@ -157,9 +226,12 @@ void PainterCanvas::lineTo(int x, int y)
 
 void PainterCanvas::textOut(int x, int y, const QString& text)
 {
+    flush();
     const QFontMetrics fm(p_.font());
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
+    // Antialiased glyphs may reach a pixel past their box.
+    touch(orientation_ == 90 ? QRect(x - 2, y - w - 2, h + 4, w + 4) : QRect(x - 2, y - 2, w + 4, h + 4));
     p_.save();
     p_.translate(x, y);
     if (orientation_ == 90) {
@@ -179,6 +251,73 @@ int PainterCanvas::textWidth(const QString& text)
 int PainterCanvas::textHeight()
 {
     return QFontMetrics(p_.font()).height();
+}
+
+void PainterCanvas::barLines(const std::vector<BarLine>& lines)
+{
+    if (drawing_ == Drawing::OneByOne || penStyle_ != PenStyle::Solid || penWidth_ > 1 || grid_ == Grid::Other) {
+        Canvas::barLines(lines);
+        return;
+    }
+    flush();
+    // Runs of neighbouring columns whose lines have the same ends and colour
+    // become one rectangle; the pixels are those lineTo fills for each line
+    // (the lower end up to, not including, the higher one). A line of no
+    // length leaves its one pixel on an unscaled picture and nothing on a
+    // scaled one, as a stroked point does.
+    struct Run {
+        int firstX, lastX, top, height;
+        Colour colour;
+    };
+    const auto fill = [this](const Run& r) {
+        const int w = r.lastX - r.firstX + 1;
+        if (grid_ == Grid::Exact) {
+            p_.fillRect(QRect(r.firstX, r.top, w, r.height), toQColor(r.colour));
+        } else {
+            p_.fillRect(QRectF(r.firstX - 0.5, r.top, w, r.height), toQColor(r.colour));
+        }
+        touch(QRect(r.firstX - 1, r.top - 1, w + 2, r.height + 2));
+    };
+    // The runs that may still grow: those that reached the previous column
+    // or the current one. A column holds a handful of lines at most.
+    thread_local std::vector<Run> open;
+    open.clear();
+    for (const BarLine& l : lines) {
+        int top = std::min(l.from, l.to);
+        int height = std::abs(l.to - l.from);
+        if (height == 0) {
+            if (grid_ != Grid::Exact) {
+                continue;
+            }
+            height = 1;
+        }
+        bool extended = false;
+        for (std::size_t i = 0; i < open.size();) {
+            Run& r = open[i];
+            if (r.lastX < l.x - 1 || r.lastX > l.x) {
+                fill(r);
+                r = open.back();
+                open.pop_back();
+                continue;
+            }
+            if (!extended && r.lastX == l.x - 1 && r.top == top && r.height == height && r.colour == l.colour) {
+                r.lastX = l.x;
+                extended = true;
+            }
+            ++i;
+        }
+        if (!extended) {
+            open.push_back(Run{l.x, l.x, top, height, l.colour});
+        }
+    }
+    for (const Run& r : open) {
+        fill(r);
+    }
+    if (!lines.empty()) {
+        penColour_ = lines.back().colour;
+        applyPen();
+        pos_ = QPoint(lines.back().x, lines.back().to);
+    }
 }
 
 } // namespace lumaret

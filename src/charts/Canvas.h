@@ -7,15 +7,26 @@
 
 #include "core/Colour.h"
 
+#include <QLine>
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <vector>
 
 class QPainter;
 
 namespace lumaret {
 
 enum class PenStyle { Solid, Dotted, Invisible };
+
+// One vertical line of a bar chart, drawn as moveTo(x, from) and lineTo(x, to)
+// in the pen's width and style with the pen colour set to colour.
+struct BarLine {
+    int x;
+    int from;
+    int to;
+    Colour colour;
+};
 
 class Canvas {
 public:
@@ -48,6 +59,18 @@ public:
     // Height of a line of text in the current font: the breadth of a rotated
     // title, with the background textOut fills behind it.
     virtual int textHeight() = 0;
+
+    // A bar chart's lines in one call: each as moveTo and lineTo with the pen
+    // colour switched to its own, the pen keeping the last colour afterwards.
+    // Lines in the same column must not overlap (a bar hidden behind a later
+    // one is left out or cut to what still shows), so a device that draws
+    // runs of equal columns as one rectangle paints the same pixels.
+    virtual void barLines(const std::vector<BarLine>& lines);
+    // Everything drawn from here on follows the data: what came before is
+    // the chart's frame (background, axes, labels, titles). A picture kept
+    // across paints reuses its frame while that is drawn the same, and then
+    // only draws the rest.
+    virtual void beginDataLayer() {}
 };
 
 // The text cut short with an ellipsis so that it is at most `room` pixels
@@ -58,7 +81,15 @@ QString fittedText(Canvas& c, const QString& text, int room);
 // Paints onto a QPainter-backed device.
 class PainterCanvas final : public Canvas {
 public:
-    explicit PainterCanvas(QPainter& painter);
+    // How calls reach the painter. Batched gathers a curve's one-pixel
+    // segments into one call where the result is the same pixels, and fills
+    // runs of equal bar lines as one rectangle; OneByOne hands every call to
+    // the painter as it comes (the reference the batched picture is held to).
+    enum class Drawing { Batched, OneByOne };
+    explicit PainterCanvas(QPainter& painter, Drawing drawing = Drawing::Batched);
+    ~PainterCanvas() override;
+    PainterCanvas(const PainterCanvas&) = delete;
+    PainterCanvas& operator=(const PainterCanvas&) = delete;
     void setPen(Colour colour, int width, PenStyle style) override;
     void setPenStyle(PenStyle style) override;
     void setPenColour(Colour colour) override;
@@ -74,11 +105,24 @@ public:
     void textOut(int x, int y, const QString& text) override;
     int textWidth(const QString& text) override;
     int textHeight() override;
+    void barLines(const std::vector<BarLine>& lines) override;
+
+    // Where the drawing may have changed pixels since the last call, in the
+    // chart's pixels with room for the pen; empty when nothing was drawn.
+    QRect takeTouched();
+    // Hands the segments gathered for one call to the painter.
+    void flush();
 
 private:
     void applyPen();
     void applyFont();
+    void touch(QRect r);
+    void touchLine(QPoint a, QPoint b);
     QPainter& p_;
+    Drawing drawing_;
+    QRect touched_;
+    // Diagonal segments of the current pen waiting for one drawLines call.
+    std::vector<QLine> pending_;
     Colour penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;

@@ -4,6 +4,9 @@
 
 #include <QPainter>
 #include <QSaveFile>
+#include <cstring>
+#include <optional>
+#include <vector>
 
 namespace lumaret {
 
@@ -32,13 +35,257 @@ void paintInto(QImage& image, QSize size, const ChartPainter& paint)
 
 } // namespace
 
+// One canvas call of a chart's frame, with what it was called with.
+struct FrameCall {
+    enum class Kind { Pen, PenStyle, PenColour, PenWidth, Brush, Font, FontSize, FontOrientation,
+                      FillRect, Rectangle, MoveTo, LineTo, Text };
+    Kind kind;
+    int a = 0, b = 0, c = 0, d = 0;
+    QString text;
+    bool operator==(const FrameCall&) const = default;
+};
+
+struct ChartPicture::Recording {
+    std::vector<FrameCall> calls;
+};
+
+namespace {
+
+void replay(const FrameCall& call, Canvas& c)
+{
+    using K = FrameCall::Kind;
+    switch (call.kind) {
+    case K::Pen: c.setPen(static_cast<Colour>(call.a), call.b, static_cast<PenStyle>(call.c)); break;
+    case K::PenStyle: c.setPenStyle(static_cast<PenStyle>(call.a)); break;
+    case K::PenColour: c.setPenColour(static_cast<Colour>(call.a)); break;
+    case K::PenWidth: c.setPenWidth(call.a); break;
+    case K::Brush: c.setBrush(static_cast<Colour>(call.a)); break;
+    case K::Font: c.setFont(call.a, call.b); break;
+    case K::FontSize: c.setFontSize(call.a); break;
+    case K::FontOrientation: c.setFontOrientation(call.a); break;
+    case K::FillRect: c.fillRect(call.a, call.b, call.c, call.d); break;
+    case K::Rectangle: c.rectangle(call.a, call.b, call.c, call.d); break;
+    case K::MoveTo: c.moveTo(call.a, call.b); break;
+    case K::LineTo: c.lineTo(call.a, call.b); break;
+    case K::Text: c.textOut(call.a, call.b, call.text); break;
+    }
+}
+
+// The canvas a kept picture hands the paint routine. Until the data layer
+// begins it records the calls (measuring text with the real fonts, so the
+// routine lays out as it would on screen); from then on it paints straight
+// into the picture, starting from the pen, brush, font and position the
+// frame left.
+class LayeredCanvas final : public Canvas {
+public:
+    using Live = std::function<PainterCanvas&()>;
+    LayeredCanvas(PainterCanvas& measure, std::vector<FrameCall>& calls, Live goLive)
+        : measure_(measure), calls_(calls), goLive_(std::move(goLive))
+    {
+    }
+
+    void setPen(Colour colour, int width, PenStyle style) override
+    {
+        penColour_ = colour;
+        penWidth_ = width;
+        penStyle_ = style;
+        live_ ? live_->setPen(colour, width, style)
+              : record(FrameCall::Kind::Pen, static_cast<int>(colour), width, static_cast<int>(style));
+    }
+    void setPenStyle(PenStyle style) override
+    {
+        penStyle_ = style;
+        live_ ? live_->setPenStyle(style) : record(FrameCall::Kind::PenStyle, static_cast<int>(style));
+    }
+    void setPenColour(Colour colour) override
+    {
+        penColour_ = colour;
+        live_ ? live_->setPenColour(colour) : record(FrameCall::Kind::PenColour, static_cast<int>(colour));
+    }
+    void setPenWidth(int width) override
+    {
+        penWidth_ = width;
+        live_ ? live_->setPenWidth(width) : record(FrameCall::Kind::PenWidth, width);
+    }
+    void setBrush(Colour colour) override
+    {
+        brush_ = colour;
+        live_ ? live_->setBrush(colour) : record(FrameCall::Kind::Brush, static_cast<int>(colour));
+    }
+    void setFont(int size, int orientation) override
+    {
+        fontSize_ = size;
+        orientation_ = orientation;
+        if (live_) {
+            live_->setFont(size, orientation);
+        } else {
+            measure_.setFont(size, orientation);
+            record(FrameCall::Kind::Font, size, orientation);
+        }
+    }
+    void setFontSize(int size) override
+    {
+        fontSize_ = size;
+        if (live_) {
+            live_->setFontSize(size);
+        } else {
+            measure_.setFontSize(size);
+            record(FrameCall::Kind::FontSize, size);
+        }
+    }
+    void setFontOrientation(int orientation) override
+    {
+        orientation_ = orientation;
+        live_ ? live_->setFontOrientation(orientation)
+              : record(FrameCall::Kind::FontOrientation, orientation);
+    }
+    void fillRect(int left, int top, int right, int bottom) override
+    {
+        live_ ? live_->fillRect(left, top, right, bottom)
+              : record(FrameCall::Kind::FillRect, left, top, right, bottom);
+    }
+    void rectangle(int left, int top, int right, int bottom) override
+    {
+        live_ ? live_->rectangle(left, top, right, bottom)
+              : record(FrameCall::Kind::Rectangle, left, top, right, bottom);
+    }
+    void moveTo(int x, int y) override
+    {
+        pos_ = QPoint(x, y);
+        live_ ? live_->moveTo(x, y) : record(FrameCall::Kind::MoveTo, x, y);
+    }
+    void lineTo(int x, int y) override
+    {
+        pos_ = QPoint(x, y);
+        live_ ? live_->lineTo(x, y) : record(FrameCall::Kind::LineTo, x, y);
+    }
+    void textOut(int x, int y, const QString& text) override
+    {
+        live_ ? live_->textOut(x, y, text) : record(FrameCall::Kind::Text, x, y, 0, 0, text);
+    }
+    int textWidth(const QString& text) override { return live_ ? live_->textWidth(text) : measure_.textWidth(text); }
+    int textHeight() override { return live_ ? live_->textHeight() : measure_.textHeight(); }
+    void barLines(const std::vector<BarLine>& lines) override
+    {
+        if (live_) {
+            live_->barLines(lines);
+            if (!lines.empty()) {
+                penColour_ = lines.back().colour;
+                pos_ = QPoint(lines.back().x, lines.back().to);
+            }
+        } else {
+            Canvas::barLines(lines);
+        }
+    }
+    void beginDataLayer() override { goLive(); }
+
+    // Ends the frame if the routine never began a data layer.
+    PainterCanvas& goLive()
+    {
+        if (!live_) {
+            live_ = &goLive_();
+            live_->setPen(penColour_, penWidth_, penStyle_);
+            live_->setBrush(brush_);
+            live_->setFont(fontSize_, orientation_);
+            live_->moveTo(pos_.x(), pos_.y());
+        }
+        return *live_;
+    }
+
+private:
+    void record(FrameCall::Kind kind, int a = 0, int b = 0, int c = 0, int d = 0, const QString& text = {})
+    {
+        calls_.push_back(FrameCall{kind, a, b, c, d, text});
+    }
+
+    PainterCanvas& measure_;
+    std::vector<FrameCall>& calls_;
+    Live goLive_;
+    PainterCanvas* live_ = nullptr;
+    // The state the frame leaves, PainterCanvas's defaults to begin with.
+    Colour penColour_ = kBlack;
+    int penWidth_ = 1;
+    PenStyle penStyle_ = PenStyle::Solid;
+    Colour brush_ = kWhite;
+    int fontSize_ = 8;
+    int orientation_ = 0;
+    QPoint pos_;
+};
+
+// Copies the device pixels under a rectangle of chart pixels.
+void copyPixels(const QImage& from, QImage& to, QRect chartPixels, qreal ratio)
+{
+    const QRect r = QRectF(chartPixels.x() * ratio, chartPixels.y() * ratio, chartPixels.width() * ratio,
+                           chartPixels.height() * ratio)
+                        .toAlignedRect()
+                        .intersected(to.rect());
+    if (r.isEmpty()) {
+        return;
+    }
+    const auto bytes = static_cast<std::size_t>(r.width()) * 4;
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        std::memcpy(to.scanLine(y) + static_cast<std::ptrdiff_t>(r.left()) * 4,
+                    from.constScanLine(y) + static_cast<std::ptrdiff_t>(r.left()) * 4, bytes);
+    }
+}
+
+} // namespace
+
+ChartPicture::ChartPicture() = default;
+ChartPicture::~ChartPicture() = default;
+
+void ChartPicture::release()
+{
+    image_ = QImage();
+    frame_ = QImage();
+    frameCalls_.reset();
+    dataTouched_ = QRect();
+}
+
 const QImage& ChartPicture::render(QSize size, qreal ratio, const ChartPainter& paint)
 {
     const QSize deviceSize = (QSizeF(size.expandedTo(QSize(1, 1))) * ratio).toSize().expandedTo(QSize(1, 1));
-    if (image_.size() != deviceSize || image_.devicePixelRatio() != ratio) {
+    if (image_.size() != deviceSize || image_.devicePixelRatio() != ratio || frame_.size() != deviceSize) {
         image_ = newImage(deviceSize, ratio);
+        frame_ = newImage(deviceSize, ratio);
+        frameCalls_.reset();
+        dataTouched_ = QRect();
     }
-    paintInto(image_, size, paint);
+    auto calls = std::make_unique<Recording>();
+    QPainter framePainter(&frame_);
+    const QFont font = framePainter.font();
+    std::optional<PainterCanvas> measure;
+    measure.emplace(framePainter);
+    std::optional<QPainter> imagePainter;
+    std::optional<PainterCanvas> live;
+    reusedFrame_ = false;
+
+    LayeredCanvas canvas(*measure, calls->calls, [&]() -> PainterCanvas& {
+        reusedFrame_ = frameCalls_ && font == frameFont_ && calls->calls == frameCalls_->calls;
+        if (reusedFrame_) {
+            // Only what the last data layer drew differs from the frame.
+            copyPixels(frame_, image_, dataTouched_, ratio);
+        } else {
+            measure.reset();
+            {
+                PainterCanvas frameCanvas(framePainter);
+                for (const FrameCall& call : calls->calls) {
+                    replay(call, frameCanvas);
+                }
+            }
+            framePainter.end();
+            // Into the kept buffer: a picture is only reallocated for a new
+            // size or ratio.
+            std::memcpy(image_.bits(), frame_.constBits(), static_cast<std::size_t>(frame_.sizeInBytes()));
+            frameCalls_ = std::move(calls);
+            frameFont_ = font;
+        }
+        imagePainter.emplace(&image_);
+        live.emplace(*imagePainter);
+        return *live;
+    });
+    paint(canvas, size);
+    dataTouched_ = canvas.goLive().takeTouched();
     return image_;
 }
 

@@ -535,6 +535,8 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     const bool maxLines = m.chartType() == ltSpeed;
     bool upClipped = false;
     bool downClipped = false;
+    // The lines and the legend, which names what they clip, follow the data.
+    c.beginDataLayer();
     if (count > 1 && count - first >= 2) {
         clearUnderGaps(m, c, f, first);
         upClipped = drawDataLine(m, c, f, first, true, m.upColour());

@@ -132,13 +132,17 @@ void paintLinediagChart(Canvas& c, QSize size, LinediagChartModel& m, DateTime n
 
     drawYAxis(c, f, division, m.yMin(), yIncrement);
 
-    const QString time = formatDateTime(now);
-    c.textOut(f.right - c.textWidth(time) - 10, 10, time);
-
     c.setFont(9, 90);
     const QString title = fittedText(c, graphTitle(m.graphType()), f.bottom);
     c.textOut(6, f.bottom / 2 + c.textWidth(title) / 2, title);
     c.setFont(8, 0);
+
+    // The time is new with every paint and goes with the curve; the title in
+    // the left margin never meets it, so drawing the title first changes no
+    // pixel.
+    c.beginDataLayer();
+    const QString time = formatDateTime(now);
+    c.textOut(f.right - c.textWidth(time) - 10, 10, time);
 
     if (m.hasData()) {
         drawCurve(c, m, f, tpd, span);
