@@ -5,11 +5,12 @@
 // 1. routersim thinks before each answer as a real router does (80 ms, and
 //    250 ms before each per-tone dump). The fast sample is printed as a
 //    ratio to the sum of those delays, the least any reader can take
-//    (target: at most 1.2 times it plus 0.2 s for connection and login), and
-//    as a speed-up over the silence (target: at least 8 times).
+//    (target: at most 1.02), and as a speed-up over the silence (target: at
+//    least 8 times).
 // 2. routersim answers at once: the whole fast sample, connect to logout
-//    (target: a median of at most 60 ms), and the median of one command's
-//    reply inside a logged-in session.
+//    (target: a median of at most 15 ms), the login alone, and the median of
+//    one command's reply inside a logged-in session (target: 1.5 ms), each
+//    command's own median beside it.
 
 #include "sampling/SamplingCycle.h"
 #include "sampling/Worker.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -76,6 +78,15 @@ struct Sample {
     }
 };
 
+// CPU time of this thread: what reading a reply costs lumaret, apart from
+// the router's (routersim's) own work and the wait for it.
+double threadCpuMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) * 1e-6;
+}
+
 double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -95,13 +106,12 @@ void BM_FastSampleWithRouterDelays(benchmark::State& state)
         times.push_back(t);
     }
     g_fastSeconds = median(times);
-    const double allowed = 1.2 * kDelaySum + 0.2;
+    const double ratio = g_fastSeconds / kDelaySum;
     state.counters["seconds"] = g_fastSeconds;
-    state.counters["ratio"] = g_fastSeconds / kDelaySum;
+    state.counters["ratio"] = ratio;
     std::printf("fast replies, router delays %.3f s: sample %.3f s, ratio %.3f to the delays "
-                "(target <= 1.2 + 0.2 s, i.e. <= %.3f s: %s)\n",
-                kDelaySum, g_fastSeconds, g_fastSeconds / kDelaySum, allowed,
-                g_fastSeconds <= allowed ? "met" : "MISSED");
+                "(target <= 1.02: %s)\n",
+                kDelaySum, g_fastSeconds, ratio, ratio <= 1.02 ? "met" : "MISSED");
 }
 BENCHMARK(BM_FastSampleWithRouterDelays)->Iterations(5)->Unit(benchmark::kSecond);
 
@@ -139,13 +149,32 @@ void BM_FastSampleInstantRouter(benchmark::State& state)
     }
     const double ms = median(times) * 1000;
     state.counters["median_ms"] = ms;
-    state.counters["ratio"] = ms / 60.0;
+    state.counters["ratio"] = ms / 15.0;
     std::printf(
         "fast replies, instant router: whole sample (connect, login, 8 commands, logout) median %.1f ms, "
-        "ratio %.2f to the 60 ms target (%s)\n",
-        ms, ms / 60.0, ms <= 60 ? "met" : "MISSED");
+        "ratio %.2f to the 15 ms target (%s)\n",
+        ms, ms / 15.0, ms <= 15 ? "met" : "MISSED");
 }
 BENCHMARK(BM_FastSampleInstantRouter)->Iterations(31)->Unit(benchmark::kMillisecond);
+
+void BM_FastLoginInstantRouter(benchmark::State& state)
+{
+    Sample s(g_quickPort, true);
+    std::vector<double> times;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (s.client.connectAndLogin() != QStringLiteral("Connected")) {
+            state.SkipWithError("login failed");
+            return;
+        }
+        times.push_back(timer.nsecsElapsed() / 1e6);
+        s.client.logout();
+    }
+    state.counters["median_ms"] = median(times);
+    std::printf("fast replies, instant router: connect and login median %.2f ms\n", median(times));
+}
+BENCHMARK(BM_FastLoginInstantRouter)->Iterations(31)->Unit(benchmark::kMillisecond);
 
 void BM_FastCommandInSession(benchmark::State& state)
 {
@@ -158,24 +187,40 @@ void BM_FastCommandInSession(benchmark::State& state)
                                 s.ex.qlnCommand,    s.ex.hlogCommand,  s.ex.pbParamsCommand,
                                 s.ex.vendorCommand, s.ex.uptimeCommand};
     std::vector<double> times;
+    std::vector<std::vector<double>> perCommand(std::size(commands));
+    std::vector<std::vector<double>> ownCpu(std::size(commands));
     for (auto _ : state) {
-        for (const QString& c : commands) {
+        for (std::size_t i = 0; i < std::size(commands); ++i) {
             QElapsedTimer timer;
             timer.start();
-            if (!s.client.runCommand(c).ok) {
+            const double cpuStart = threadCpuMs();
+            if (!s.client.runCommand(commands[i]).ok) {
                 state.SkipWithError("command failed");
                 return;
             }
-            times.push_back(timer.nsecsElapsed() / 1e6);
+            const double ms = timer.nsecsElapsed() / 1e6;
+            times.push_back(ms);
+            perCommand[i].push_back(ms);
+            ownCpu[i].push_back(threadCpuMs() - cpuStart);
         }
     }
     s.client.logout();
     const double ms = median(times);
     const double slowest = *std::max_element(times.begin(), times.end());
     state.counters["median_ms"] = ms;
-    std::printf("fast replies, instant router: one reply inside a session median %.1f ms, slowest %.1f ms "
-                "(bar: 15-20 ms)\n",
-                ms, slowest);
+    state.counters["ratio"] = ms / 1.5;
+    std::printf("fast replies, instant router: one reply inside a session median %.2f ms, slowest %.1f ms, "
+                "ratio %.2f to the 1.5 ms target (%s)\n",
+                ms, slowest, ms / 1.5, ms <= 1.5 ? "met" : "MISSED");
+    for (std::size_t i = 0; i < std::size(commands); ++i) {
+        std::printf("    %-24s median %.2f ms, of which lumaret's own work %.2f ms\n",
+                    qPrintable(commands[i]), median(perCommand[i]), median(ownCpu[i]));
+    }
+    // Typing the next command before the prompt could save no more than a
+    // round trip per command, and the shortest reply is at most one.
+    const double roundTrip = median(perCommand[std::size(commands) - 1]);
+    std::printf("    sending commands back to back could save at most %zu x %.2f ms = %.2f ms a sample\n",
+                std::size(commands) - 1, roundTrip, roundTrip * static_cast<double>(std::size(commands) - 1));
 }
 BENCHMARK(BM_FastCommandInSession)->Iterations(10)->Unit(benchmark::kMillisecond);
 

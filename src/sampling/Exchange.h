@@ -83,6 +83,10 @@ struct Exchange {
     // too short or lacked its status: a line of the reply may have been taken
     // for the prompt, so the cycle takes the sample again by the silence.
     bool statsEndedEarly = false;
+    // A reply went on after what ended it, so the worker took the sample
+    // again; every prompt now waits learnedGraceMs of quiet on this router.
+    bool retakenAfterCut = false;
+    int learnedGraceMs = 0;
 
     std::atomic<bool> done{true};
 };

@@ -50,7 +50,9 @@ qsizetype lastLineStart(const QByteArray& b, bool* ownLine)
     return stop == 0 ? 0 : -1;
 }
 
-QString shownLine(const char* p, qsizetype len)
+// `whole` is false when the text ends inside an escape sequence, whose
+// rest is still on its way.
+QString shownLine(const char* p, qsizetype len, bool* whole = nullptr)
 {
     // What follows the last bare CR overwrites the line from its start.
     qsizetype from = 0;
@@ -60,13 +62,15 @@ QString shownLine(const char* p, qsizetype len)
             break;
         }
     }
+    bool complete = true;
     QString out;
     out.reserve(len - from);
     for (qsizetype i = from; i < len; ++i) {
         const auto c = static_cast<unsigned char>(p[i]);
         if (c == static_cast<unsigned char>(kEsc)) {
             if (i + 1 >= len) {
-                break; // the rest of the sequence is still on its way
+                complete = false;
+                break;
             }
             const char kind = p[i + 1];
             if (kind == '[') {
@@ -75,12 +79,14 @@ QString shownLine(const char* p, qsizetype len)
                 while (i < len && !(p[i] >= 0x40 && p[i] <= 0x7e)) {
                     ++i;
                 }
+                complete = i < len;
             } else if (kind == ']') {
                 // OSC (window title): up to BEL or ESC backslash.
                 i += 2;
                 while (i < len && p[i] != '\a' && !(p[i] == kEsc && i + 1 < len && p[i + 1] == '\\')) {
                     ++i;
                 }
+                complete = i < len;
                 if (i < len && p[i] == kEsc) {
                     ++i;
                 }
@@ -90,6 +96,7 @@ QString shownLine(const char* p, qsizetype len)
                 while (i < len && p[i] >= 0x20 && p[i] <= 0x2f) {
                     ++i;
                 }
+                complete = i < len;
             }
             continue;
         }
@@ -100,6 +107,9 @@ QString shownLine(const char* p, qsizetype len)
             continue;
         }
         out.append(QChar(c));
+    }
+    if (whole) {
+        *whole = complete;
     }
     return out;
 }
@@ -168,28 +178,64 @@ QString lastLineShown(const QByteArray& received)
     return shownLine(received.constData() + start, received.size() - start);
 }
 
-bool endsAtPrompt(const QByteArray& received, const PromptRule& rule)
+PromptEnd promptEnd(const QByteArray& received, const PromptRule& rule)
 {
     bool ownLine = false;
     const qsizetype start = lastLineStart(received, &ownLine);
     if (start < 0) {
-        return false;
+        return PromptEnd::None;
     }
-    const QString last = shownLine(received.constData() + start, received.size() - start);
+    bool whole = true;
+    const QString last = shownLine(received.constData() + start, received.size() - start, &whole);
+    // The echo is asked of every typed command, however sure the prompt
+    // looks: the prompt redrawn before the echo is not the reply's end.
+    if (whole && !rule.exactLast.isEmpty() && last == rule.exactLast && (ownLine || rule.echo.isEmpty()) &&
+        echoedBefore(received, start, rule.echo)) {
+        return PromptEnd::Sure;
+    }
     for (const QString& marker : rule.markers) {
         const QString m = marker.trimmed();
         if (!m.isEmpty() && last.contains(m, Qt::CaseInsensitive)) {
-            return true;
+            return PromptEnd::Maybe;
         }
     }
     const QString trimmed = rightTrimmed(last);
     if (!ownLine || trimmed.isEmpty()) {
-        return false;
+        return PromptEnd::None;
     }
     const QString prompt = rightTrimmed(rule.prompt);
     const bool atPrompt =
         (!prompt.isEmpty() && trimmed == prompt) || (rule.anyShellPrompt && looksLikeShellPrompt(trimmed));
-    return atPrompt && echoedBefore(received, start, rule.echo);
+    return atPrompt && echoedBefore(received, start, rule.echo) ? PromptEnd::Maybe : PromptEnd::None;
+}
+
+bool strayBeforeEcho(const QByteArray& received, const QString& echo, const QString& prompt)
+{
+    const QString wanted = rightTrimmed(echo);
+    const QString promptShown = rightTrimmed(prompt);
+    const char* p = received.constData();
+    // The tail may be long (half a per-tone dump), so the echo is looked for
+    // as far as it takes; it is normally on the first line.
+    qsizetype lineStart = 0;
+    bool stray = false;
+    for (qsizetype i = 0; i < received.size(); ++i) {
+        if (!isLineEndAt(p, i)) {
+            continue;
+        }
+        qsizetype end = i;
+        if (end > lineStart && p[end - 1] == '\r') {
+            --end;
+        }
+        const QString line = rightTrimmed(shownLine(p + lineStart, end - lineStart));
+        if (!wanted.isEmpty() && line.endsWith(wanted)) {
+            return stray;
+        }
+        stray = stray || (!line.isEmpty() && line != promptShown);
+        lineStart = i + 1;
+    }
+    // No echo at all: a router that does not echo, whose replies are read
+    // to their silence anyway.
+    return false;
 }
 
 } // namespace lumaret

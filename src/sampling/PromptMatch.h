@@ -30,12 +30,33 @@ struct PromptRule {
     // Texts the last line contains, letter case aside: the login prompts,
     // which routers print on the line of a banner or of a failure message.
     QStringList markers;
+    // The last line exactly as this router showed it at this point before
+    // (the prompt of a command, the login prompt of a login step), blanks
+    // and all. Seeing it again, whole, ends the reply at once; any other
+    // match may still be output and waits for the grace.
+    QString exactLast;
 
     bool canEnd() const;
 };
 
+enum class PromptEnd {
+    None,  // not at a prompt: more is on its way
+    Maybe, // a prompt the rule accepts, which output could still imitate
+    Sure,  // the router's own last line of before, whole: nothing follows
+};
+
+PromptEnd promptEnd(const QByteArray& received, const PromptRule& rule);
+
 // True when what has arrived ends at a prompt the rule accepts.
-bool endsAtPrompt(const QByteArray& received, const PromptRule& rule);
+inline bool endsAtPrompt(const QByteArray& received, const PromptRule& rule)
+{
+    return promptEnd(received, rule) != PromptEnd::None;
+}
+
+// A reply to `echo` that holds, before the echo's line, a line that is
+// neither blank nor the prompt: the tail of the previous reply, which was
+// taken to have ended. False when the echo is not there at all.
+bool strayBeforeEcho(const QByteArray& received, const QString& echo, const QString& prompt);
 
 // The last line as a terminal leaves it: the text after its last bare CR (a
 // router that redraws its prompt sends CR and the prompt again), without

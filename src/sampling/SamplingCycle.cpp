@@ -609,6 +609,12 @@ int SamplingCycle::processOperation(int mode)
 
     launcher_.start(exchange_, client_);
     waitForWorker();
+    if (exchange_.retakenAfterCut && exchange_.learnedGraceMs > graceLogged_) {
+        graceLogged_ = exchange_.learnedGraceMs;
+        log_.addPlainLine(QStringLiteral("A reply from the router went on after a line like its prompt: the "
+                                         "sample was taken again, and replies now end %1 ms after the prompt")
+                              .arg(graceLogged_));
+    }
     // A Stop, Pause or close asked during the sample is not kept waiting.
     const bool retake = mode == 0 && client_.fastReplies && exchange_.statsEndedEarly && !retakeUseless_ &&
                         !stopWhenIdle_ && !pauseWhenIdle_ && !closeWhenIdle_;

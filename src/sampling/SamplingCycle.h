@@ -232,6 +232,8 @@ private:
     Exchange exchange_;
     WorkerLauncher launcher_;
     QTimer timer_;
+    // The longest wait after a prompt the log has told of.
+    int graceLogged_ = 0;
     int pollMs_ = 50;
 
     bool newRecording_ = true;

@@ -5,29 +5,43 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 
 namespace lumaret {
 
+namespace {
+
+// Well above a 4096-tone dump (about 100 KiB).
+constexpr qsizetype kKeptBufferBytes = 512 * 1024;
+
+} // namespace
+
 QString decodeRouterText(const QByteArray& bytes)
 {
-    QString out;
-    out.reserve(bytes.size());
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        if (c == '\r') {
+    // Most replies hold no NUL and only CR LF line ends: those are taken
+    // out in bytes, and the text made in one conversion.
+    QByteArray plain;
+    plain.reserve(bytes.size());
+    const char* p = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype from = 0;
+    for (;;) {
+        qsizetype at = from;
+        while (at < n && p[at] != '\r' && p[at] != '\0') {
+            ++at;
+        }
+        plain.append(p + from, at - from);
+        if (at >= n) {
+            break;
+        }
+        if (p[at] == '\r' && at + 1 < n && (p[at + 1] == '\n' || p[at + 1] == '\0')) {
             // CR LF and CR NUL both mean a line end; a lone CR is dropped.
-            if (i + 1 < bytes.size() && (bytes[i + 1] == '\n' || bytes[i + 1] == '\0')) {
-                out.append(QLatin1Char('\n'));
-                ++i;
-            }
-            continue;
+            plain.append('\n');
+            ++at;
         }
-        if (c == '\0') {
-            continue;
-        }
-        out.append(QLatin1Char(c));
+        from = at + 1;
     }
-    return out;
+    return QString::fromLatin1(plain);
 }
 
 TelnetClient::TelnetClient(TelnetTimings timings)
@@ -62,15 +76,29 @@ bool TelnetClient::sendLine(const QString& text)
 TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule, int firstWaitMs)
 {
     using R = TelnetResult<QString>;
-    QByteArray collected;
+    // One buffer for every reply: growing a fresh one to a per-tone dump's
+    // size costs more than reading the dump.
+    QByteArray& collected = readBuffer_;
+    if (collected.capacity() > kKeptBufferBytes) {
+        collected = QByteArray(); // an outsized reply does not keep its memory
+    }
+    collected.truncate(0);
     QElapsedTimer total;
     total.start();
     const bool watch = fastReplies && rule.canEnd();
-    bool atPrompt = false;
+    PromptEnd end = PromptEnd::None;
     for (bool first = true;; first = false) {
-        const int wait = first && firstWaitMs > 0 ? firstWaitMs
-                         : atPrompt              ? timings_.promptGraceMs
-                                                 : timings_.silenceMs;
+        int wait = timings_.silenceMs;
+        if (first && firstWaitMs > 0) {
+            wait = firstWaitMs;
+        } else if (end == PromptEnd::Sure) {
+            wait = learnedGraceMs_;
+        } else if (end == PromptEnd::Maybe) {
+            wait = std::max(timings_.promptGraceMs, learnedGraceMs_);
+        }
+        if (end == PromptEnd::Sure && wait <= 0) {
+            break;
+        }
         const RouterChannel::Read got = channel_->read(collected, wait);
         if (got == RouterChannel::Read::Failed) {
             return R::fail(channel_->failure());
@@ -82,7 +110,7 @@ TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule, int fir
             if (total.elapsed() > timings_.maxReplyMs) {
                 return R::fail(QStringLiteral("Reply did not end"));
             }
-            atPrompt = watch && endsAtPrompt(collected, rule);
+            end = watch ? promptEnd(collected, rule) : PromptEnd::None;
             continue;
         }
         if (got == RouterChannel::Read::Closed) {
@@ -95,9 +123,31 @@ TelnetResult<QString> TelnetClient::receiveReply(const PromptRule& rule, int fir
         }
         break; // a full silence, or the prompt and nothing after it
     }
-    lastEndedAtPrompt_ = atPrompt;
+    lastEndedAtPrompt_ = end != PromptEnd::None;
     lastLine_ = fastReplies ? lastLineShown(collected) : QString();
     return R{true, decodeRouterText(collected), {}};
+}
+
+TelnetResult<QString> TelnetClient::receiveLoginStep(PromptRule rule, const QString& step, int firstWaitMs)
+{
+    rule.exactLast = learnedLines_.value(step);
+    auto r = receiveReply(rule, firstWaitMs);
+    if (r.ok && fastReplies && !lastLine_.isEmpty()) {
+        // Where the router stopped and waited, a silence included: it shows
+        // the same at this step next time.
+        learnedLines_.insert(step, lastLine_);
+    }
+    return r;
+}
+
+void TelnetClient::noteCut()
+{
+    // The tail came after the prompt faster than any wait would notice on
+    // loopback but not on every line: a grace from now on, longer each time
+    // it proves too short, never near the silence.
+    replyCut_ = true;
+    learnedGraceMs_ =
+        std::min(std::max(timings_.promptGraceMs, 2 * learnedGraceMs_), std::max(1, timings_.silenceMs / 4));
 }
 
 void TelnetClient::stepWait() const
@@ -116,9 +166,19 @@ QString TelnetClient::connectAndLogin()
     refused_ = false;
     loginEndedBySilence_ = false;
     replyEndedBySilence_ = false;
+    replyCut_ = false;
+    lastEndedAtPrompt_ = false;
+    loginSteps_ = 0;
     loginReply_.clear();
     prompt_.clear();
     const QString port = targetPort.isEmpty() ? QStringLiteral("23") : targetPort;
+    const QString identity = (ssh ? QStringLiteral("ssh ") : QStringLiteral("telnet ")) +
+                             targetHost.trimmed() + QLatin1Char(':') + port + QLatin1Char(' ') + userName;
+    if (identity != learnedFor_) {
+        learnedFor_ = identity;
+        learnedLines_.clear();
+        learnedGraceMs_ = 0;
+    }
     if (port == QStringLiteral("0")) {
         return QStringLiteral("Port cannot be 0");
     }
@@ -178,7 +238,7 @@ QString TelnetClient::connectAndLogin()
     auto noteSilence = [this] {
         loginEndedBySilence_ = loginEndedBySilence_ || (fastReplies && !lastEndedAtPrompt_);
     };
-    const auto welcome = receiveReply(welcomeRule);
+    const auto welcome = receiveLoginStep(welcomeRule, QStringLiteral("welcome"));
     if (!welcome.ok) {
         return loginFailed();
     }
@@ -195,7 +255,7 @@ QString TelnetClient::connectAndLogin()
     stepWait();
     PromptRule nameRule;
     nameRule.markers = {passwordPrompt};
-    const auto afterName = receiveReply(nameRule);
+    const auto afterName = receiveLoginStep(nameRule, QStringLiteral("name"));
     if (!afterName.ok) {
         return loginFailed();
     }
@@ -213,7 +273,7 @@ QString TelnetClient::connectAndLogin()
         PromptRule passwordRule;
         passwordRule.anyShellPrompt = true;
         passwordRule.markers = {loginPrompt, passwordPrompt, promptAfterLogin};
-        const auto afterPassword = receiveReply(passwordRule);
+        const auto afterPassword = receiveLoginStep(passwordRule, QStringLiteral("password"));
         if (!afterPassword.ok) {
             if (!channel_->isOpen()) {
                 hungUpAfterPassword_ = true;
@@ -236,7 +296,7 @@ QString TelnetClient::startShell()
     connected_ = true;
     PromptRule rule;
     rule.anyShellPrompt = true;
-    const auto welcome = receiveReply(rule, timings_.connectTimeoutMs);
+    const auto welcome = receiveLoginStep(rule, QStringLiteral("shell"), timings_.connectTimeoutMs);
     if (!welcome.ok) {
         connected_ = false;
         closeSocket();
@@ -253,7 +313,15 @@ TelnetResult<QString> TelnetClient::runCommand(const QString& command)
     PromptRule rule;
     rule.echo = command;
     rule.prompt = prompt_;
-    return sendAndReceive(command, rule);
+    rule.exactLast = prompt_;
+    // Any reply that ended at a prompt, at once or after a grace, may have
+    // had more to come.
+    const bool tailPossible = lastEndedAtPrompt_;
+    auto r = sendAndReceive(command, rule);
+    if (r.ok && fastReplies && tailPossible && strayBeforeEcho(readBuffer_, command, prompt_)) {
+        noteCut();
+    }
+    return r;
 }
 
 TelnetResult<QString> TelnetClient::runLoginStep(const QString& line, const QString& nextPrompt)
@@ -264,9 +332,16 @@ TelnetResult<QString> TelnetClient::runLoginStep(const QString& line, const QStr
     rule.prompt = prompt_;
     rule.anyShellPrompt = true;
     rule.markers = {nextPrompt};
+    // Steps are told apart by their place: a script may type the same
+    // line twice (a name, then the same text as the password).
+    const QString step = QStringLiteral("step ") + QString::number(++loginSteps_);
+    rule.exactLast = learnedLines_.value(step);
     auto r = sendAndReceive(line, rule);
     if (r.ok && fastReplies) {
         prompt_ = lastLine_;
+        if (!lastLine_.isEmpty()) {
+            learnedLines_.insert(step, lastLine_);
+        }
     }
     return r;
 }
@@ -289,6 +364,15 @@ TelnetResult<QString> TelnetClient::sendAndReceive(const QString& line, const Pr
 
 void TelnetClient::logout()
 {
+    if (fastReplies && lastEndedAtPrompt_ && connected_) {
+        // The last reply's tail, if it had one, would be here by now or
+        // never: one look that does not wait.
+        QByteArray tail;
+        if (channel_->read(tail, 0) == RouterChannel::Read::Data && !tail.isEmpty()) {
+            noteCut();
+        }
+    }
+    lastEndedAtPrompt_ = false;
     closeSocket();
     connected_ = false;
 }

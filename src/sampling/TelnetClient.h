@@ -10,6 +10,7 @@
 #include "sampling/SshChannel.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <memory>
 
@@ -25,12 +26,13 @@ struct TelnetTimings {
     // either bound the command fails with its own result code.
     int maxReplyMs = 60000;
     qint64 maxReplyBytes = 4 * 1024 * 1024;
-    // Fast replies: a prompt at the end of the text ends the reply once this
-    // long has passed without more bytes. The pieces of one reply arrive about
-    // 0.1 ms apart (routersim on loopback: median 0.03 ms, 99% within 0.13 ms;
-    // a full TCP segment takes 0.12 ms on a 100 Mbit/s LAN), so a look-alike
-    // inside the output is followed by more well within it; the real prompt
-    // is followed by nothing. Each reply pays it once: 11 per sample.
+    // Fast replies: a prompt that output could still imitate (any shell
+    // prompt, a login marker, the prompt without its trailing blank) ends
+    // the reply once this long has passed without more bytes. The pieces of
+    // one reply arrive about 0.1 ms apart (routersim on loopback: median
+    // 0.03 ms, 99% within 0.13 ms; a full TCP segment takes 0.12 ms on a
+    // 100 Mbit/s LAN). The router's own prompt seen again whole ends a reply
+    // at once, unless this router was caught going on past one.
     int promptGraceMs = 3;
 };
 
@@ -97,6 +99,13 @@ public:
     bool replyEndedBySilence() const { return replyEndedBySilence_; }
     // Fast replies: the last reply collected ended at a prompt, not by silence.
     bool lastReplyEndedAtPrompt() const { return fastReplies && lastEndedAtPrompt_; }
+    // Fast replies: a reply of this conversation went on after the line
+    // that ended it (its tail came before the next command's echo, or after
+    // the last reply): what was read may be cut, so the sample is taken
+    // again. From then on every prompt ends a reply only after
+    // learnedGraceMs() of quiet.
+    bool replyCut() const { return replyCut_; }
+    int learnedGraceMs() const { return learnedGraceMs_; }
     // SSH: what the last connect found of the router's host key and its
     // fingerprint, and whether the router refused the login.
     HostKeyState hostKeyState() const { return hostKeyState_; }
@@ -121,6 +130,10 @@ private:
     // firstWaitMs, when given, is how long the first bytes may take instead
     // of the silence (a shell still starting).
     TelnetResult<QString> receiveReply(const PromptRule& rule = {}, int firstWaitMs = -1);
+    // A login step's reply, its rule told the last line the router showed
+    // at this step in the last login; that line is then learned again.
+    TelnetResult<QString> receiveLoginStep(PromptRule rule, const QString& step, int firstWaitMs = -1);
+    void noteCut();
     TelnetResult<QString> sendAndReceive(const QString& line, const PromptRule& rule);
     QString startShell();
     void stepWait() const;
@@ -141,6 +154,15 @@ private:
     QString prompt_;
     QString lastLine_;
     bool lastEndedAtPrompt_ = false;
+    // The last reply as it came, kept for a look at what preceded its echo.
+    QByteArray readBuffer_;
+    bool replyCut_ = false;
+    int learnedGraceMs_ = 0;
+    // Who the learned lines and grace belong to: another router, port or
+    // user starts again from nothing.
+    QString learnedFor_;
+    QHash<QString, QString> learnedLines_;
+    int loginSteps_ = 0;
     bool loginEndedBySilence_ = false;
     bool replyEndedBySilence_ = false;
 };

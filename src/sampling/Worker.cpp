@@ -36,6 +36,30 @@ public:
     void operator()()
     {
         ex_.done.store(false, std::memory_order_relaxed);
+        ex_.retakenAfterCut = false;
+        const bool qlnDone = ex_.qlnDone;
+        const bool hlogDone = ex_.hlogDone;
+        const bool vendorDone = ex_.vendorDone;
+        once();
+        if (ex_.operationMode == 0 && client_.replyCut()) {
+            // What was read may lack its tail: the whole sample again, the
+            // one-off replies included, each reply read to its silence. The
+            // samples after it wait the grace the client has learned.
+            ex_.qlnDone = qlnDone;
+            ex_.hlogDone = hlogDone;
+            ex_.vendorDone = vendorDone;
+            ex_.retakenAfterCut = true;
+            client_.fastReplies = false;
+            once();
+            client_.fastReplies = true;
+        }
+        ex_.learnedGraceMs = client_.learnedGraceMs();
+        ex_.done.store(true, std::memory_order_release);
+    }
+
+private:
+    void once()
+    {
         ex_.statsEndedEarly = false;
         client_.loginDelay = ex_.insertDelay;
         client_.loginDelayTime = static_cast<quint16>(ex_.delayTime);
@@ -85,20 +109,17 @@ public:
         sample();
     }
 
-private:
     void end(int code)
     {
         ex_.resultCode = code;
-        ex_.replyEndedBySilence = client_.replyEndedBySilence();
         client_.logout();
-        ex_.done.store(true, std::memory_order_release);
+        ex_.replyEndedBySilence = client_.replyEndedBySilence();
     }
 
     void endWithoutLogout(int code)
     {
         ex_.resultCode = code;
         ex_.replyEndedBySilence = client_.replyEndedBySilence();
-        ex_.done.store(true, std::memory_order_release);
     }
 
     // False when the run has ended.
@@ -147,7 +168,8 @@ private:
     bool fetch(const QString& command, QString& into, int failCode)
     {
         const auto r = client_.runCommand(command);
-        if (!r.ok) {
+        if (!r.ok || client_.replyCut()) {
+            // A cut reply: the run is taken again, so the rest need not wait.
             end(failCode);
             return false;
         }

@@ -158,7 +158,9 @@ void RouterSession::processLines()
             const int delay = delayFor(lines_.front());
             if (delay > 0) {
                 thinking_ = true;
-                QTimer::singleShot(delay, this, [this] {
+                // A precise timer: a coarse one may be 5 % late, which would
+                // be charged to the reader being measured.
+                QTimer::singleShot(delay, Qt::PreciseTimer, this, [this] {
                     thinking_ = false;
                     processLines();
                 });
@@ -450,26 +452,20 @@ void RouterSession::runDslCommand(const QString& line)
             return;
         }
         case Fault::PromptInStats: {
-            // The first line, then the prompt's look-alike; the rest after
-            // a pause in which a reader may take the look-alike for the end.
+            // The first line, then the prompt's look-alike.
             const QString full = modelReply(Reply::Stats, server_.line(), o);
-            const qsizetype cut = full.indexOf(QLatin1Char('\n')) + 1;
-            sendText(full.left(cut) + promptText());
-            thinking_ = true;
-            QTimer::singleShot(kLookAlikePauseMs, this, [this, rest = full.mid(cut)] {
-                thinking_ = false;
-                if (closing_) {
-                    return;
-                }
-                sendText(QLatin1Char('\n') + rest);
-                sendPrompt();
-                processLines();
-            });
+            sendWithLookAlike(full, full.indexOf(QLatin1Char('\n')) + 1);
             return;
         }
         default:
             break;
         }
+    }
+    if (cmd.reply == Reply::Bits && o.fault == Fault::PromptInBits) {
+        // Halfway down the dump, at a line's start.
+        const QString full = modelReply(Reply::Bits, server_.line(), o);
+        sendWithLookAlike(full, full.indexOf(QLatin1Char('\n'), full.size() / 2) + 1);
+        return;
     }
     const QString capture = o.replayDir.isEmpty() ? QString() : replayFileName(cmd.reply);
     if (!capture.isEmpty()) {
@@ -481,6 +477,23 @@ void RouterSession::runDslCommand(const QString& line)
         sendText(text.isEmpty() ? notFound(line) : text);
     }
     sendPrompt();
+}
+
+void RouterSession::sendWithLookAlike(const QString& full, qsizetype cut)
+{
+    // The reply up to `cut`, then the prompt's look-alike; the rest after a
+    // pause in which a reader may take the look-alike for the end.
+    sendText(full.left(cut) + promptText());
+    thinking_ = true;
+    QTimer::singleShot(kLookAlikePauseMs, Qt::PreciseTimer, this, [this, rest = full.mid(cut)] {
+        thinking_ = false;
+        if (closing_) {
+            return;
+        }
+        sendText(QLatin1Char('\n') + rest);
+        sendPrompt();
+        processLines();
+    });
 }
 
 bool RouterSession::replayCommand(const QString& fileName)

@@ -61,6 +61,7 @@ private:
     void runDslCommand(const QString& line);
     bool replayCommand(const QString& fileName);
     void sendText(const QString& text);
+    void sendWithLookAlike(const QString& full, qsizetype cut);
     void sendBytes(const QByteArray& bytes);
     QString promptText() const;
     void sendPrompt();

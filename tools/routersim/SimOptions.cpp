@@ -63,6 +63,7 @@ std::optional<Fault> parseFault(const QString& text, QString* failWord)
         {"hangup", Fault::Hangup},
         {"drop-login", Fault::DropLogin},
         {"prompt-in-stats", Fault::PromptInStats},
+        {"prompt-in-bits", Fault::PromptInBits},
     };
     const QString t = text.trimmed().toLower();
     for (const auto& f : kFaults) {

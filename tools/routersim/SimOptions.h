@@ -23,12 +23,15 @@ enum class Fault {
     Drop,
     Refuse,
     Garbage,
-    Hangup,     // a wrong password gets "Login incorrect" and the line is closed
-    DropLogin,  // the line is closed, silently, as soon as a password arrives
+    Hangup,      // a wrong password gets "Login incorrect" and the line is closed
+    DropLogin,   // the line is closed, silently, as soon as a password arrives
     FailCommand, // the line is closed when a command holds the word failWord
     // The stats reply holds a line like the prompt whose line end comes only
     // after a pause, as a slow router's output can
-    PromptInStats
+    PromptInStats,
+    // The same halfway down the bit-loading dump, where a reply read up to
+    // the prompt goes on with the next command while the dump's tail is due
+    PromptInBits
 };
 
 struct SimOptions {

@@ -91,7 +91,8 @@ int main(int argc, char** argv)
         QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
                        "refuse, garbage, hangup (close after a wrong password), "
                        "drop-login (close when a password arrives), prompt-in-stats (a "
-                       "line like the prompt in the stats reply, its line end 50 ms late) "
+                       "line like the prompt in the stats reply, its line end 50 ms late), "
+                       "prompt-in-bits (the same halfway down the bit-loading dump) "
                        "or fail:WORD (close when a command holds WORD)."),
         QStringLiteral("name"));
     const QCommandLineOption logOpt(QStringLiteral("log"),

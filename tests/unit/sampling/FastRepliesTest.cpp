@@ -150,21 +150,31 @@ TEST_P(ReplyTexts, AreTheSilenceModesOnEveryRouter)
     runWorker(silence.ex, silence.client);
     ASSERT_EQ(silence.ex.resultCode, rcOk) << silence.ex.connectResult.toStdString();
     Sample fast(sim, true, c.setUp);
-    runWorker(fast.ex, fast.client);
-    ASSERT_EQ(fast.ex.resultCode, rcOk);
+    // The first session learns where the router stops at each login step;
+    // the second ends even those at once.
+    for (int session = 0; session < 2; ++session) {
+        SCOPED_TRACE(session);
+        fast.ex.qlnDone = fast.ex.hlogDone = fast.ex.vendorDone = false;
+        fast.ex.lineType = -1;
+        runWorker(fast.ex, fast.client);
+        ASSERT_EQ(fast.ex.resultCode, rcOk);
 
-    EXPECT_EQ(fast.client.prompt(), c.prompt);
-    EXPECT_EQ(fast.client.loginEndedBySilence(), !c.loginAtPrompts);
-    EXPECT_EQ(fast.ex.replyEndedBySilence, !c.promptEnds);
-    EXPECT_FALSE(silence.ex.replyEndedBySilence);
-    for (QString Exchange::*text :
-         {&Exchange::statsOutput, &Exchange::bitsOutput, &Exchange::snrOutput, &Exchange::qlnOutput,
-          &Exchange::hlogOutput, &Exchange::pbParamsOutput, &Exchange::vendorOutput, &Exchange::uptimeOutput,
-          &Exchange::loginResponse, &Exchange::previousResponse}) {
-        EXPECT_EQ(fast.ex.*text, silence.ex.*text);
+        EXPECT_EQ(fast.client.prompt(), c.prompt);
+        EXPECT_EQ(fast.client.loginEndedBySilence(), !c.loginAtPrompts);
+        EXPECT_EQ(fast.ex.replyEndedBySilence, !c.promptEnds);
+        // Nothing came after a prompt: no sample is taken twice, no wait is learned.
+        EXPECT_FALSE(fast.ex.retakenAfterCut);
+        EXPECT_EQ(fast.ex.learnedGraceMs, 0);
+        EXPECT_FALSE(silence.ex.replyEndedBySilence);
+        for (QString Exchange::*text :
+             {&Exchange::statsOutput, &Exchange::bitsOutput, &Exchange::snrOutput, &Exchange::qlnOutput,
+              &Exchange::hlogOutput, &Exchange::pbParamsOutput, &Exchange::vendorOutput,
+              &Exchange::uptimeOutput, &Exchange::loginResponse, &Exchange::previousResponse}) {
+            EXPECT_EQ(fast.ex.*text, silence.ex.*text);
+        }
+        EXPECT_TRUE(fast.ex.statsOutput.contains(QStringLiteral("Status:")));
+        EXPECT_EQ(fast.ex.qlnOutput.isEmpty(), c.simArgs.contains(QStringLiteral("thomson")));
     }
-    EXPECT_TRUE(fast.ex.statsOutput.contains(QStringLiteral("Status:")));
-    EXPECT_EQ(fast.ex.qlnOutput.isEmpty(), c.simArgs.contains(QStringLiteral("thomson")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,5 +212,37 @@ INSTANTIATE_TEST_SUITE_P(
         StyleCase{"NoPrompt", {QStringLiteral("--prompt"), QString()}, {}, QString(), false, false},
         StyleCase{"NoEcho", {QStringLiteral("--no-echo")}, {}, QStringLiteral("# "), false}),
     [](const ::testing::TestParamInfo<StyleCase>& i) { return std::string(i.param.name); });
+
+// A line of a per-tone dump that is the prompt to the letter, its line end
+// late: the reply ends there, and its tail turns up before the next
+// command's echo. The sample is taken again, read by silence, so nothing
+// cut reaches the parsers; from then on every prompt waits a grace, longer
+// each time it proves too short.
+TEST(CutReply, IsTakenAgainBySilenceAndTeachesAGrace)
+{
+    RouterSim sim(
+        {QStringLiteral("--fault"), QStringLiteral("prompt-in-bits"), QStringLiteral("--still-line")});
+    ASSERT_TRUE(sim.ok());
+    Sample silence(sim, false, {});
+    runWorker(silence.ex, silence.client);
+    ASSERT_EQ(silence.ex.resultCode, rcOk);
+    ASSERT_FALSE(silence.ex.retakenAfterCut);
+
+    Sample fast(sim, true, {});
+    const int grace = fast.client.timings().promptGraceMs;
+    for (int expectedGrace : {grace, 2 * grace}) {
+        fast.ex.qlnDone = fast.ex.hlogDone = fast.ex.vendorDone = false;
+        runWorker(fast.ex, fast.client);
+        ASSERT_EQ(fast.ex.resultCode, rcOk);
+        EXPECT_TRUE(fast.ex.retakenAfterCut);
+        EXPECT_EQ(fast.ex.learnedGraceMs, expectedGrace);
+        EXPECT_TRUE(fast.client.fastReplies);
+        for (QString Exchange::*text : {&Exchange::bitsOutput, &Exchange::snrOutput, &Exchange::qlnOutput,
+                                        &Exchange::hlogOutput, &Exchange::vendorOutput}) {
+            EXPECT_EQ(fast.ex.*text, silence.ex.*text);
+        }
+    }
+    EXPECT_EQ(sim.commands().count(QStringLiteral("xdslctl info --Bits")), 5);
+}
 
 } // namespace

@@ -109,6 +109,89 @@ TEST(PromptEnd, LastLineTooLongForAPromptIsNotLookedThrough)
     EXPECT_FALSE(endsAtPrompt(QByteArray(4 * 1024 * 1024, 'x') + "# ", learned("# ")));
 }
 
+// Which ends are sure enough to stop reading at once: only the router's
+// own last line of before, whole. Anything output could still imitate
+// waits for the grace.
+struct SureCase {
+    const char* name;
+    QByteArray received;
+    PromptRule rule;
+    lumaret::PromptEnd end;
+};
+
+void PrintTo(const SureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+PromptRule exact(PromptRule r, const QString& last)
+{
+    r.exactLast = last;
+    return r;
+}
+
+class PromptSureness : public ::testing::TestWithParam<SureCase> {};
+
+TEST_P(PromptSureness, OnlyTheLearnedLineWholeIsSure)
+{
+    EXPECT_EQ(promptEnd(GetParam().received, GetParam().rule), GetParam().end);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, PromptSureness,
+    ::testing::Values(
+        SureCase{"LearnedPromptWhole", "xdslctl info --stats\r\nout\r\n# ", exact(learned("# "), "# "),
+                 lumaret::PromptEnd::Sure},
+        SureCase{"BlankStillToCome", "xdslctl info --stats\r\nout\r\n#", exact(learned("# "), "# "),
+                 lumaret::PromptEnd::Maybe},
+        SureCase{"ColourNotYetReset", "xdslctl info --stats\r\nout\r\n" + kEsc + "[1;32m# " + kEsc + "[",
+                 exact(learned("# "), "# "), lumaret::PromptEnd::Maybe},
+        SureCase{"NothingLearned", "xdslctl info --stats\r\nout\r\n# ", learned("# "),
+                 lumaret::PromptEnd::Maybe},
+        SureCase{"SureOnlyAfterTheEcho", "\r# ", exact(learned("# "), "# "), lumaret::PromptEnd::None},
+        SureCase{"OutputLineStartingLikeIt", "xdslctl info --stats\r\n# tone", exact(learned("# "), "# "),
+                 lumaret::PromptEnd::None},
+        SureCase{"LoginPromptOfLastTime", "Login: ", exact(markers({QStringLiteral("Login:")}), "Login: "),
+                 lumaret::PromptEnd::Sure},
+        SureCase{"LoginPromptLooksDifferent", "Welcome\r\nlogin: ",
+                 exact(markers({QStringLiteral("Login:")}), "Login: "), lumaret::PromptEnd::Maybe},
+        SureCase{"ShellPromptOfLastTime", "BusyBox\r\n\r\nATP>", exact(anyShell(), "ATP>"),
+                 lumaret::PromptEnd::Sure},
+        SureCase{"BannerLikeAShellPrompt", "BusyBox\r\n#####", exact(anyShell(), "# "),
+                 lumaret::PromptEnd::Maybe}),
+    [](const ::testing::TestParamInfo<SureCase>& i) { return std::string(i.param.name); });
+
+// The tail of a reply taken to have ended shows before the next command's
+// echo; a prompt redrawn there does not count.
+struct StrayCase {
+    const char* name;
+    QByteArray received;
+    bool stray;
+};
+
+void PrintTo(const StrayCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class StrayTail : public ::testing::TestWithParam<StrayCase> {};
+
+TEST_P(StrayTail, IsOutputBeforeTheEcho)
+{
+    EXPECT_EQ(strayBeforeEcho(GetParam().received, kStats, QStringLiteral("# ")), GetParam().stray);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Replies, StrayTail,
+    ::testing::Values(
+        StrayCase{"EchoFirst", "xdslctl info --stats\r\nout\r\n# ", false},
+        StrayCase{"PromptRedrawnOnTheEchoLine", "\r# " + kEsc + "[Jxdslctl info --stats\r\n# ", false},
+        StrayCase{"PromptAndBlankLinesBefore", "\r\n# \r\n\r\nxdslctl info --stats\r\n# ", false},
+        StrayCase{"TailOfTheLastDump", "\r\n 2047\t\t12\r\n# xdslctl info --stats\r\n# ", true},
+        // A router that does not echo: nothing to tell by.
+        StrayCase{"NoEchoAtAll", "out\r\n# ", false}),
+    [](const ::testing::TestParamInfo<StrayCase>& i) { return std::string(i.param.name); });
+
 struct ShownCase {
     const char* name;
     QByteArray received;

@@ -832,6 +832,38 @@ INSTANTIATE_TEST_SUITE_P(Routers, CycleCutShortStats,
                              return std::string(i.param.name);
                          });
 
+// A per-tone reply that went on after a line that was the prompt to the
+// letter: the worker took the sample again by silence, so the cycle
+// records it as any other, tells the log each time the wait after a prompt
+// grows, and goes on reading up to the prompt.
+TEST_F(CycleTest, CutReplyIsRecordedOnceAndTheLearnedWaitLogged)
+{
+    RouterSim sim({QStringLiteral("--fault"), QStringLiteral("prompt-in-bits")});
+    ASSERT_TRUE(sim.ok());
+    useRouter(sim);
+    TelnetTimings timings = fast();
+    timings.silenceMs = 500; // well beyond the router's pause inside the reply
+    cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
+    cycle->setPollIntervalMs(5);
+    host.options.fastReplies = true;
+    host.options.doBitloading = true;
+    host.options.sampleRateSeconds = 30;
+
+    cycle->startButtonClick();
+    tickAfter(30);
+    EXPECT_EQ(host.finished, (std::vector<int>{0, 0}));
+    EXPECT_EQ(sim.commands().count(QStringLiteral("xdslctl info --Bits")), 4);
+    EXPECT_TRUE(cycle->client().fastReplies);
+    const QStringList messages = eventMessages(log);
+    for (int ms : {timings.promptGraceMs, 2 * timings.promptGraceMs}) {
+        EXPECT_EQ(messages.count(
+                      QStringLiteral("A reply from the router went on after a line like its prompt: the "
+                                     "sample was taken again, and replies now end %1 ms after the prompt")
+                          .arg(ms)),
+                  1);
+    }
+}
+
 // Connections refused or dropped, a wrong password: nothing is known of the
 // line until the next good sample, which starts a new segment.
 struct FailedCase {
