@@ -57,8 +57,26 @@ PainterCanvas::~PainterCanvas()
     flush();
 }
 
+void PainterCanvas::fillLinePixels(QRect r, bool vertical)
+{
+    if (grid_ == Grid::Exact) {
+        p_.fillRect(r, toQColor(penColour_));
+    } else {
+        p_.fillRect(QRectF(r).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5), toQColor(penColour_));
+    }
+}
+
+void PainterCanvas::flushRun()
+{
+    if (run_.isValid()) {
+        fillLinePixels(run_, runVertical_);
+        run_ = QRect();
+    }
+}
+
 void PainterCanvas::flush()
 {
+    flushRun();
     if (!pending_.empty()) {
         p_.drawLines(pending_.data(), static_cast<int>(pending_.size()));
         pending_.clear();
@@ -111,6 +129,8 @@ void PainterCanvas::applyFont()
 
 void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
 {
+    // What waits to be drawn keeps the pen it was drawn with.
+    flush();
     penColour_ = colour;
     penWidth_ = width;
     penStyle_ = style;
@@ -119,18 +139,21 @@ void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
 
 void PainterCanvas::setPenStyle(PenStyle style)
 {
+    flush();
     penStyle_ = style;
     applyPen();
 }
 
 void PainterCanvas::setPenColour(Colour colour)
 {
+    flush();
     penColour_ = colour;
     applyPen();
 }
 
 void PainterCanvas::setPenWidth(int width)
 {
+    flush();
     penWidth_ = width;
     applyPen();
 }
@@ -202,13 +225,24 @@ void PainterCanvas::lineTo(int x, int y)
         const int top = std::min(pos_.y(), y);
         const int w = vertical ? 1 : std::abs(x - pos_.x());
         const int h = vertical ? std::abs(y - pos_.y()) : 1;
-        if (grid_ == Grid::Exact) {
-            p_.fillRect(QRect(left, top, w, h), toQColor(penColour_));
+        const QRect r(left, top, w, h);
+        if (drawing_ == Drawing::Batched) {
+            // A curve walking up and down one pixel column (or along one
+            // row) is a chain of such rectangles, each starting where the
+            // last ended: together they fill one rectangle, drawn once the
+            // chain ends.
+            if (run_.isValid() && runVertical_ == vertical && pos_ == runEnd_
+                && (vertical ? run_.left() == left : run_.top() == top)) {
+                run_ |= r;
+            } else {
+                flushRun();
+                run_ = r;
+                runVertical_ = vertical;
+            }
+            runEnd_ = to;
         } else {
-            p_.fillRect(QRectF(left, top, w, h).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5),
-                        toQColor(penColour_));
-        }
-    } else if (penStyle_ == PenStyle::Solid && drawing_ == Drawing::Batched && (grid_ != Grid::Exact || penWidth_ > 1)) {
+            fillLinePixels(r, vertical);
+        }    } else if (penStyle_ == PenStyle::Solid && drawing_ == Drawing::Batched && (grid_ != Grid::Exact || penWidth_ > 1)) {
         // A pen wider than a device pixel is stroked as an outline, and the
         // outlines of many segments filled at once cover exactly the pixels
         // they cover one by one, at a fraction of the cost per segment. The
@@ -314,6 +348,7 @@ void PainterCanvas::barLines(const std::vector<BarLine>& lines)
         fill(r);
     }
     if (!lines.empty()) {
+        flush();
         penColour_ = lines.back().colour;
         applyPen();
         pos_ = QPoint(lines.back().x, lines.back().to);

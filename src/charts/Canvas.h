@@ -117,12 +117,20 @@ private:
     void applyPen();
     void applyFont();
     void touch(QRect r);
+    // The pixels a one-pixel axis-aligned line covers.
+    void fillLinePixels(QRect r, bool vertical);
+    void flushRun();
     void touchLine(QPoint a, QPoint b);
     QPainter& p_;
     Drawing drawing_;
     QRect touched_;
     // Diagonal segments of the current pen waiting for one drawLines call.
     std::vector<QLine> pending_;
+    // Axis-aligned segments joined end to end in one column or row, waiting
+    // to be filled as one rectangle.
+    QRect run_;
+    bool runVertical_ = false;
+    QPoint runEnd_;
     Colour penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;

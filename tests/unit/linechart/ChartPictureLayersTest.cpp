@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A time chart drawn the quick way is the picture drawn the plain way: its
+// segments joined or batched against one call each, and a kept picture that
+// repaints only the lines and legend for a new sample against a fresh one.
+#include "charts/ChartImage.h"
+#include "charts/LineChartInstances.h"
+#include "charts/LineChartPainter.h"
+
+#include <QFont>
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+
+namespace {
+
+constexpr DateTime kStart = 45356.5;
+
+QImage drawn(QSize size, qreal ratio, PainterCanvas::Drawing drawing, const ChartPainter& paint)
+{
+    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
+    image.setDotsPerMeterX(3780);
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    PainterCanvas canvas(p, drawing);
+    paint(canvas, size);
+    return image;
+}
+
+QString firstDifference(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size()) {
+        return QStringLiteral("sizes differ");
+    }
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y)) {
+                return QStringLiteral("first at %1,%2").arg(x).arg(y);
+            }
+        }
+    }
+    return {};
+}
+
+// Samples that climb, fall and stay flat within one pixel column, with gaps
+// (dotted) and values above the clip.
+void addSample(LineChartModel& m, int i)
+{
+    const DateTime t = kStart + i * (60.0 / kSecondsPerDay);
+    const bool gap = i % 97 == 0;
+    const float v = i % 50 < 10 ? 5.0F : static_cast<float>(6.0 + 4.0 * std::sin(i * 0.7) + (i * 13 % 7));
+    m.addMaxPoint(gap, t, v * 1.5F, v * 2.5F);
+    m.addPoint(gap, t, v, v * 2.0F);
+}
+
+struct Case {
+    const char* what;
+    LineChartInstance instance;
+    int thickness;
+    bool logScale;
+};
+
+const Case kCases[] = {
+    {"margin, clipped", LineChartInstance::Marginchart, 1, false},
+    {"speed with max lines, thick", LineChartInstance::Speedchart1, 2, false},
+    {"FEC on a log scale", LineChartInstance::FECchart, 1, true},
+    {"bitswaps, thicker", LineChartInstance::Swapsperminchart, 3, false},
+};
+
+class TimeChartPicture : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A'))) << "no usable font"; }
+};
+
+TEST_F(TimeChartPicture, BatchedSegmentsEqualOneCallEach)
+{
+    for (const Case& c : kCases) {
+        for (qreal ratio : {1.0, 1.5, 2.0}) {
+            ManualClock clock(kStart);
+            LineChartModel m(&clock);
+            configureLineChart(m, c.instance);
+            m.setGraphThickness(c.thickness);
+            m.setLogYScale(c.logScale);
+            m.setHoursPerPage(6);
+            for (int i = 0; i < 360; ++i) {
+                addSample(m, i);
+            }
+            const QSize size(420, 260);
+            const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
+            const QImage batched = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint);
+            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
+            EXPECT_TRUE(batched == oneByOne)
+                << c.what << " at " << ratio << ": " << qPrintable(firstDifference(batched, oneByOne));
+        }
+    }
+}
+
+// Each new sample moves the lines; the kept picture paints them (and the
+// legend over them) on its kept frame and shows what a fresh picture shows.
+// An option repaints the frame.
+TEST_F(TimeChartPicture, NewSampleRepaintsTheLinesOnTheKeptFrame)
+{
+    for (const Case& c : kCases) {
+        for (qreal ratio : {1.0, 2.0}) {
+            ManualClock clock(kStart);
+            LineChartModel m(&clock);
+            configureLineChart(m, c.instance);
+            m.setGraphThickness(c.thickness);
+            m.setLogYScale(c.logScale);
+            m.setHoursPerPage(24);
+            m.setMaxYValue(100.0F);
+            int next = 0;
+            for (; next < 300; ++next) {
+                addSample(m, next);
+            }
+            const QSize size(400, 250);
+            const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
+            ChartPicture kept;
+            kept.render(size, ratio, paint);
+            int reused = 0;
+            for (int round = 0; round < 4; ++round) {
+                addSample(m, next++);
+                const QImage incremental = kept.render(size, ratio, paint);
+                reused += kept.reusedFrame() ? 1 : 0;
+                ChartPicture fresh;
+                const QImage full = fresh.render(size, ratio, paint);
+                ASSERT_TRUE(incremental == full) << c.what << " at " << ratio << " after sample " << next
+                                                 << ": " << qPrintable(firstDifference(incremental, full));
+            }
+            // The time labels move by the minute, so most samples leave the
+            // frame as it was.
+            EXPECT_GE(reused, 2) << c.what << " at " << ratio;
+
+            m.setShowLegend(!m.showLegend());
+            m.setUpColour(0x00C0C0);
+            const QImage restyled = kept.render(size, ratio, paint);
+            ChartPicture fresh;
+            EXPECT_TRUE(restyled == fresh.render(size, ratio, paint)) << c.what << " restyled";
+        }
+    }
+}
+
+} // namespace
