@@ -86,6 +86,9 @@ struct AppConfig {
     std::function<QString(const QString& title, const QString& suggestedPath)> saveFileHook;
 };
 
+// The program's icon in every size it is drawn at (16 to 256 pixels).
+QIcon programIcon();
+
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:

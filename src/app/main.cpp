@@ -22,11 +22,7 @@ namespace {
 
 void setIcon()
 {
-    QIcon icon;
-    for (int size : {16, 32, 48, 64, 128, 256}) {
-        icon.addFile(QStringLiteral(":/icons/lumaret-%1.png").arg(size), QSize(size, size));
-    }
-    QGuiApplication::setWindowIcon(icon);
+    QGuiApplication::setWindowIcon(programIcon());
 }
 
 std::unique_ptr<Demo> startDemo(const QString& filesFolder = {})

@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -102,6 +104,31 @@ TEST(MainWindow, PagesFollowTheMonitoredItems)
     win.find<QCheckBox>("DoAverages")->setChecked(true);
     EXPECT_TRUE(win.tabVisible("ErrorTab"));
     EXPECT_EQ(errors->currentWidget()->objectName(), QStringLiteral("AveragesTab"));
+}
+
+// The icon reads its files only when first drawn: a wrong resource name
+// would show nowhere at start, so every drawn size is asked for here, as the
+// window, the tray and the desktop do.
+TEST(MainWindow, ProgramIconDrawsEverySize)
+{
+    const QIcon icon = programIcon();
+    ASSERT_FALSE(icon.isNull());
+    QList<QSize> drawn;
+    for (int side : {16, 32, 48, 64, 128, 256}) {
+        drawn << QSize(side, side);
+    }
+    EXPECT_EQ(icon.availableSizes(), drawn);
+    // The tray's copy shares what the first reader loaded; a size between
+    // two drawn ones is scaled from the larger, a greyed one exists too.
+    const QIcon tray = icon;
+    for (const auto& [asked, mode] :
+         {std::pair{QSize(16, 16), QIcon::Normal}, std::pair{QSize(256, 256), QIcon::Normal},
+          std::pair{QSize(24, 24), QIcon::Normal}, std::pair{QSize(48, 48), QIcon::Disabled}}) {
+        const QImage image = tray.pixmap(asked, mode).toImage();
+        EXPECT_EQ(image.size(), asked) << asked.width();
+        EXPECT_EQ(tray.actualSize(asked, mode), asked) << asked.width();
+        EXPECT_GT(qAlpha(image.pixel(asked.width() / 2, asked.height() / 2)), 0) << asked.width();
+    }
 }
 
 } // namespace
