@@ -15,6 +15,7 @@
 #include "snapshots/SnapshotNames.h"
 #include "update/UpdateClient.h"
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <array>
@@ -148,6 +149,8 @@ public:
     void setOptions();
     // Shows or hides the page (a tab of any page control) of that name.
     void showPage(const char* name, bool visible);
+    // The page (or any child of the window) of that name, found once.
+    QWidget* page(const char* name);
     // The ini file read at start and its location.
     QString iniPath() const;
 
@@ -286,6 +289,7 @@ private:
     // A signal asked for the close; the close no longer waits for a sample.
     std::unique_ptr<SignalClose> signalClose_;
     bool closeWithoutSample_ = false;
+    QHash<QString, QPointer<QWidget>> pagesByName_;
 };
 
 } // namespace lumaret

@@ -17,9 +17,22 @@
 
 namespace lumaret {
 
+QWidget* MainWindow::page(const char* name)
+{
+    // Each page keeps its name for the window's life; a search of the whole
+    // tree for every page at every tick of a monitored-item box was most of
+    // what reading the settings cost at start.
+    const QString key = QString::fromLatin1(name);
+    QPointer<QWidget>& known = pagesByName_[key];
+    if (!known) {
+        known = findChild<QWidget*>(key);
+    }
+    return known;
+}
+
 void MainWindow::showPage(const char* name, bool visible)
 {
-    QWidget* page = findChild<QWidget*>(QString::fromLatin1(name));
+    QWidget* page = this->page(name);
     if (!page) {
         return;
     }
@@ -240,7 +253,7 @@ void MainWindow::setTabs()
     showPage("AveragesTab", averages);
     const char* errorPage = crc ? "CRCTab" : fec ? "FECTab" : averages ? "AveragesTab" : nullptr;
     if (errorPage) {
-        pageControl5_->setCurrentWidget(findChild<QWidget*>(QString::fromLatin1(errorPage)));
+        pageControl5_->setCurrentWidget(page(errorPage));
     }
 
     showPage("BitloadingTab", bits);
@@ -253,7 +266,7 @@ void MainWindow::setTabs()
                            : snrTonePage ? "SNRTab"
                                          : nullptr;
     if (tonePage) {
-        pageControl4_->setCurrentWidget(findChild<QWidget*>(QString::fromLatin1(tonePage)));
+        pageControl4_->setCurrentWidget(page(tonePage));
     }
 
     showPage("TelnetBitTab", bits);
