@@ -44,6 +44,9 @@ SamplingCycle::SamplingCycle(CycleHost& host, EventLog& log, const Clock& clock,
     : QObject(parent), host_(host), log_(log), clock_(clock), client_(timings)
 {
     timer_.setInterval(10);
+    // Sample times follow the interval to the millisecond, not to the 5 %
+    // a coarse timer may be late.
+    timer_.setTimerType(Qt::PreciseTimer);
     connect(&timer_, &QTimer::timeout, this, &SamplingCycle::timer1Timer);
     // The worker's end reaches the wait below as a queued call on this
     // thread; the wait's own look every pollMs_ stays as the fallback.
@@ -428,7 +431,9 @@ void SamplingCycle::timer1Timer()
         loginFailures_ = 0;
         restartStopwatch();
     }
-    if (stopwatchSeconds() < loginRetrySeconds(loginFailures_, opts.sampleRateSeconds)) {
+    const double due = loginRetrySeconds(loginFailures_, opts.sampleRateSeconds) - stopwatchSeconds();
+    if (due > 0) {
+        lookAgainIn(due);
         return;
     }
     fillGap();
@@ -455,6 +460,20 @@ void SamplingCycle::timer1Timer()
     const int result = processOperation(0);
     busy_ = false;
     afterOperation(result, false);
+    lookAgainIn(loginRetrySeconds(loginFailures_, host_.cycleOptions().sampleRateSeconds) -
+                stopwatchSeconds());
+}
+
+void SamplingCycle::lookAgainIn(double seconds)
+{
+    // Close to the moment a sample is due rather than a hundred times a
+    // second: a service recording fifty lines wakes a few times a second.
+    // A quarter of a second at most, so that a login or interval changed
+    // meanwhile counts soon.
+    const int ms = static_cast<int>(std::clamp(seconds * 1000.0, 10.0, 250.0));
+    if (timer_.isActive() && timer_.interval() != ms) {
+        timer_.setInterval(ms); // restarts it; a stopped timer stays stopped
+    }
 }
 
 bool SamplingCycle::postponeClose()

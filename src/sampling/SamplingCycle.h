@@ -223,6 +223,8 @@ private:
     void notePromptOfSession();
     int reactToResult(int mode, bool afterGap, DateTime sampleTime, const CycleOptions& opts);
     void restartStopwatch() { stopwatchStart_ = clock_.monotonicSeconds(); }
+    // The next look at the stopwatch, about when the next sample is due.
+    void lookAgainIn(double seconds);
     double stopwatchSeconds() const { return clock_.monotonicSeconds() - stopwatchStart_; }
 
     CycleHost& host_;
