@@ -2,7 +2,9 @@
 // Start-up: from process start to the first shown main window, with a
 // settings file, as a ratio to a bare Qt program that shows an empty window on
 // the same machine in the same run (target <= 1.3). Both run on the offscreen
-// platform, so the figure is the program's own work, not the X server's.
+// platform, so the figure is the program's own work, not the X server's. A
+// third program shows the same window with one label: the empty window never
+// sets up fonts, which any window with a word in it does.
 
 #include "BenchSupport.h"
 
@@ -11,9 +13,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +53,17 @@ int main(int argc, char** argv)
         w.show();
         return exitAfterFirstTurn(app);
     }
+    if (argc > 1 && QByteArray(argv[1]) == "--text-window") {
+        // The same window with one line of text: the font set-up every
+        // window that shows a word pays, which the empty one never does.
+        QApplication app(argc, argv);
+        QWidget w;
+        auto* layout = new QVBoxLayout(&w);
+        layout->addWidget(new QLabel(QStringLiteral("Downstream SNR margin: 6.1 dB")));
+        w.resize(776, 538);
+        w.show();
+        return exitAfterFirstTurn(app);
+    }
     QCoreApplication app(argc, argv);
     const QString self = QCoreApplication::applicationFilePath();
     const QString lumaret = lumaretProgram();
@@ -67,22 +82,28 @@ int main(int argc, char** argv)
 
     constexpr int kRuns = 15;
     std::vector<double> bare;
+    std::vector<double> text;
     std::vector<double> ours;
-    runOnce(self, {QStringLiteral("--bare-window")}); // warm the file cache for both
+    runOnce(self, {QStringLiteral("--bare-window")}); // warm the file cache for all three
+    runOnce(self, {QStringLiteral("--text-window")});
     runOnce(lumaret, lumaretArgs);
     for (int i = 0; i < kRuns; ++i) {
         bare.push_back(runOnce(self, {QStringLiteral("--bare-window")}));
+        text.push_back(runOnce(self, {QStringLiteral("--text-window")}));
         ours.push_back(runOnce(lumaret, lumaretArgs));
     }
-    if (std::min(*std::min_element(bare.begin(), bare.end()), *std::min_element(ours.begin(), ours.end())) <
-        0) {
-        std::fprintf(stderr, "a run failed\n");
-        return 1;
+    for (const auto* runs : {&bare, &text, &ours}) {
+        if (*std::min_element(runs->begin(), runs->end()) < 0) {
+            std::fprintf(stderr, "a run failed\n");
+            return 1;
+        }
     }
     const double b = median(bare);
+    const double t = median(text);
     const double o = median(ours);
     std::printf("start-up to first shown window: lumaret %.1f ms, bare Qt window %.1f ms, ratio %.2f (target "
                 "<= 1.3)\n",
                 o, b, o / b);
+    std::printf("  a Qt window with one label %.1f ms: lumaret's ratio to it %.2f\n", t, o / t);
     return 0;
 }
