@@ -87,6 +87,17 @@ QString perToneHeader(const LineModel& m, const QString& prefix, const char* col
            QLatin1Char('\n');
 }
 
+// One line of a per-tone dump. Appended piece by piece: a dump is 4096 of
+// them, and the router's own time should stay well under the reader's.
+void toneLine(QString& t, int tone, const QString& value)
+{
+    t += QLatin1String("   ");
+    t += QString::number(tone);
+    t += QLatin1String("\t\t");
+    t += value;
+    t += QLatin1Char('\n');
+}
+
 } // namespace
 
 QString broadcomDuration(quint64 seconds)
@@ -215,7 +226,7 @@ QString broadcomBits(const LineModel& m, const QString& prefix)
     t.reserve(t.size() + m.toneCount() * 12);
     for (int k = 0; k < m.toneCount(); ++k) {
         // Two tabs keep the tone number out of the last three characters.
-        t += QStringLiteral("   %1\t\t%2\n").arg(k).arg(m.bitsAt(k));
+        toneLine(t, k, QString::number(m.bitsAt(k)));
     }
     return t;
 }
@@ -234,7 +245,7 @@ QString broadcomSnr(const LineModel& m, const QString& prefix)
     t += QStringLiteral("ATTNDR(Kbps):\t%1\t\t%2\n").arg(m.maxRateDown()).arg(m.maxRateUp());
     t += QStringLiteral("Tone number      SNR\n");
     for (int k = 0; k < m.toneCount(); ++k) {
-        t += QStringLiteral("   %1\t\t%2\n").arg(k).arg(m.snrAt(k), 0, 'f', 4);
+        toneLine(t, k, QString::number(m.snrAt(k), 'f', 4));
     }
     return t;
 }
@@ -246,7 +257,7 @@ QString broadcomQln(const LineModel& m, const QString& prefix)
     }
     QString t = perToneHeader(m, prefix, "QLN");
     for (int k = 0; k < m.toneCount(); ++k) {
-        t += QStringLiteral("   %1\t\t%2\n").arg(k).arg(m.qlnAt(k), 0, 'f', 4);
+        toneLine(t, k, QString::number(m.qlnAt(k), 'f', 4));
     }
     return t;
 }
@@ -258,7 +269,7 @@ QString broadcomHlog(const LineModel& m, const QString& prefix)
     }
     QString t = perToneHeader(m, prefix, "Hlog");
     for (int k = 0; k < m.toneCount(); ++k) {
-        t += QStringLiteral("   %1\t\t%2\n").arg(k).arg(m.hlogAt(k), 0, 'f', 4);
+        toneLine(t, k, QString::number(m.hlogAt(k), 'f', 4));
     }
     return t;
 }
