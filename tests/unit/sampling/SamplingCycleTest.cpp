@@ -146,6 +146,17 @@ protected:
 
     void useRouter(const RouterSim& sim) { host.login.port = sim.port(); }
 
+    // Replies read up to the prompt from a router that pauses inside one:
+    // the silence lasts well beyond the pause, so only a prompt ends it early.
+    void readToPromptPastAPause()
+    {
+        TelnetTimings timings = fast();
+        timings.silenceMs = 500;
+        cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
+        cycle->setPollIntervalMs(5);
+        host.options.fastReplies = true;
+    }
+
     // One tick after the given time has passed (plus a millisecond, so an
     // exact interval is not lost to rounding of day fractions).
     void tickAfter(double seconds)
@@ -804,11 +815,7 @@ TEST_P(CycleCutShortStats, RetakesTheSampleBySilence)
     RouterSim sim({QStringLiteral("--fault"), QString::fromLatin1(c.fault)});
     ASSERT_TRUE(sim.ok());
     useRouter(sim);
-    TelnetTimings timings = fast();
-    timings.silenceMs = 500; // well beyond the router's pause inside the reply
-    cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
-    cycle->setPollIntervalMs(5);
-    host.options.fastReplies = true;
+    readToPromptPastAPause();
     host.options.sampleRateSeconds = 30;
 
     cycle->startButtonClick();
@@ -841,11 +848,7 @@ TEST_F(CycleTest, CutReplyIsRecordedOnceAndTheLearnedWaitLogged)
     RouterSim sim({QStringLiteral("--fault"), QStringLiteral("prompt-in-bits")});
     ASSERT_TRUE(sim.ok());
     useRouter(sim);
-    TelnetTimings timings = fast();
-    timings.silenceMs = 500; // well beyond the router's pause inside the reply
-    cycle = std::make_unique<SamplingCycle>(host, log, clock, timings);
-    cycle->setPollIntervalMs(5);
-    host.options.fastReplies = true;
+    readToPromptPastAPause();
     host.options.doBitloading = true;
     host.options.sampleRateSeconds = 30;
 
@@ -855,7 +858,8 @@ TEST_F(CycleTest, CutReplyIsRecordedOnceAndTheLearnedWaitLogged)
     EXPECT_EQ(sim.commands().count(QStringLiteral("xdslctl info --Bits")), 4);
     EXPECT_TRUE(cycle->client().fastReplies);
     const QStringList messages = eventMessages(log);
-    for (int ms : {timings.promptGraceMs, 2 * timings.promptGraceMs}) {
+    const int grace = cycle->client().timings().promptGraceMs;
+    for (int ms : {grace, 2 * grace}) {
         EXPECT_EQ(messages.count(
                       QStringLiteral("A reply from the router went on after a line like its prompt: the "
                                      "sample was taken again, and replies now end %1 ms after the prompt")
