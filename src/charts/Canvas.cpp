@@ -3,10 +3,14 @@
 
 #include <QFont>
 #include <QFontMetrics>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPen>
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <unordered_map>
 
 namespace lumaret {
 
@@ -40,6 +44,184 @@ void Canvas::barLines(const std::vector<BarLine>& lines)
     }
 }
 
+namespace {
+
+// The device pixels one segment leaves, as vertical runs relative to its
+// start in device pixels. On a raster device whose chart pixels are whole
+// device pixels, a segment moved by whole pixels leaves the same pixels moved
+// the same way, so one drawing of each shape stands for all its copies.
+struct ShapeKey {
+    int dx;
+    int dy;
+    int width;
+    int scale;
+    bool dotted;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+struct ShapeKeyHash {
+    std::size_t operator()(const ShapeKey& k) const
+    {
+        std::uint64_t h = static_cast<std::uint32_t>(k.dx);
+        h = h * 1000003U + static_cast<std::uint32_t>(k.dy);
+        h = h * 1000003U + static_cast<std::uint32_t>(k.width * 8 + k.scale * 2 + (k.dotted ? 1 : 0));
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+struct Span {
+    int column;
+    int row;
+    int length;
+};
+
+// Longest segments whose shapes are kept; a page holding more samples than
+// columns makes mostly steps of a column or two.
+constexpr int kMaxShapeDx = 16;
+constexpr int kMaxShapeDy = 2048;
+constexpr std::size_t kMaxShapes = 8192;
+
+std::vector<Span> drawShape(const ShapeKey& k)
+{
+    // The segment drawn alone, well inside a scratch picture, with the pen
+    // and scale the chart uses.
+    const int marginChart = k.width + 4;
+    const QPoint start(marginChart + std::max(0, -k.dx), marginChart + std::max(0, -k.dy));
+    const QPoint end = start + QPoint(k.dx, k.dy);
+    QImage scratch((std::abs(k.dx) + 2 * marginChart + 1) * k.scale,
+                   (std::abs(k.dy) + 2 * marginChart + 1) * k.scale, QImage::Format_ARGB32_Premultiplied);
+    scratch.fill(0);
+    {
+        QPainter p(&scratch);
+        p.scale(k.scale, k.scale);
+        QPen pen(Qt::black);
+        pen.setWidth(k.width);
+        pen.setStyle(k.dotted ? Qt::DotLine : Qt::SolidLine);
+        pen.setCapStyle(Qt::FlatCap);
+        p.setPen(pen);
+        p.drawLine(start, end);
+    }
+    std::vector<Span> spans;
+    const int ox = start.x() * k.scale;
+    const int oy = start.y() * k.scale;
+    for (int x = 0; x < scratch.width(); ++x) {
+        int runStart = -1;
+        for (int y = 0; y <= scratch.height(); ++y) {
+            const bool set = y < scratch.height() && scratch.pixel(x, y) != 0;
+            if (set && runStart < 0) {
+                runStart = y;
+            } else if (!set && runStart >= 0) {
+                spans.push_back(Span{x - ox, runStart - oy, y - runStart});
+                runStart = -1;
+            }
+        }
+    }
+    return spans;
+}
+
+// Steps of a column or two and a few rows make most of a line: those are
+// found by index, the rest by hash.
+constexpr int kNearDx = 2;
+constexpr int kNearDy = 64;
+
+struct PenShapes {
+    std::vector<std::vector<Span>> near;
+    std::vector<bool> nearDrawn;
+};
+
+const std::vector<Span>& segmentShape(const ShapeKey& k)
+{
+    if (std::abs(k.dx) <= kNearDx && std::abs(k.dy) <= kNearDy && k.width <= 8 && k.scale <= 4) {
+        thread_local std::vector<PenShapes> pens(static_cast<std::size_t>(9 * 5 * 2));
+        PenShapes& pen = pens[static_cast<std::size_t>((k.width * 5 + k.scale) * 2 + (k.dotted ? 1 : 0))];
+        if (pen.near.empty()) {
+            const std::size_t n = (2 * kNearDx + 1) * (2 * kNearDy + 1);
+            pen.near.resize(n);
+            pen.nearDrawn.assign(n, false);
+        }
+        const auto i = static_cast<std::size_t>((k.dx + kNearDx) * (2 * kNearDy + 1) + (k.dy + kNearDy));
+        if (!pen.nearDrawn[i]) {
+            pen.near[i] = drawShape(k);
+            pen.nearDrawn[i] = true;
+        }
+        return pen.near[i];
+    }
+    thread_local std::unordered_map<ShapeKey, std::vector<Span>, ShapeKeyHash> shapes;
+    const auto found = shapes.find(k);
+    if (found != shapes.end()) {
+        return found->second;
+    }
+    if (shapes.size() >= kMaxShapes) {
+        shapes.clear();
+    }
+    return shapes.emplace(k, drawShape(k)).first->second;
+}
+
+} // namespace
+
+// One byte per device pixel, column by column, with the rows each column
+// has set: filling it costs a store per pixel and the runs come out of the
+// columns in one pass. Kept between paints, as clearing a fresh one would
+// cost more than the line.
+struct PainterCanvas::Coverage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> cells;
+    std::vector<int> low;
+    std::vector<int> high;
+    int minX = 0;
+    int maxX = -1;
+    int minY = 0;
+    int maxY = -1;
+
+    // The cells are all clear between flushes, so a picture of another size
+    // only needs more of them, never a wipe.
+    void resize(QSize size)
+    {
+        if (size.width() != width || size.height() != height) {
+            width = size.width();
+            height = size.height();
+            const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+            if (cells.size() < needed) {
+                cells.resize(needed, 0);
+            }
+            low.assign(static_cast<std::size_t>(width), height);
+            high.assign(static_cast<std::size_t>(width), -1);
+            minX = width;
+            maxX = -1;
+            minY = height;
+            maxY = -1;
+        }
+    }
+
+    void mark(int x, int y, int length)
+    {
+        if (x < 0 || x >= width) {
+            return;
+        }
+        const int top = std::max(0, y);
+        const int bottom = std::min(height, y + length);
+        if (top >= bottom) {
+            return;
+        }
+        std::uint8_t* column = cells.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(height);
+        std::fill(column + top, column + bottom, std::uint8_t{1});
+        const auto i = static_cast<std::size_t>(x);
+        low[i] = std::min(low[i], top);
+        high[i] = std::max(high[i], bottom - 1);
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minY = std::min(minY, top);
+        maxY = std::max(maxY, bottom - 1);
+    }
+};
+
+std::vector<std::unique_ptr<PainterCanvas::Coverage>>& PainterCanvas::coveragePool()
+{
+    thread_local std::vector<std::unique_ptr<Coverage>> pool;
+    return pool;
+}
+
 PainterCanvas::PainterCanvas(QPainter& painter, Drawing drawing) : p_(painter), drawing_(drawing)
 {
     // On a screen scaled to 125-200 % the painter maps each chart pixel to
@@ -48,6 +230,22 @@ PainterCanvas::PainterCanvas(QPainter& painter, Drawing drawing) : p_(painter), 
     const QTransform device = p_.deviceTransform();
     grid_ = device.isIdentity() ? Grid::Exact
                                 : (device.type() <= QTransform::TxScale ? Grid::Scaled : Grid::Other);
+    // Segment shapes stand for what the painter draws only where nothing
+    // but the pen decides the pixels: an aliased, opaque raster picture
+    // without a clip, each chart pixel a whole square of device pixels.
+    const QPaintEngine* engine = p_.paintEngine();
+    if (drawing_ == Drawing::Batched && engine != nullptr && engine->type() == QPaintEngine::Raster &&
+        p_.device() != nullptr && p_.device()->devType() == QInternal::Image && !p_.hasClipping() &&
+        !p_.testRenderHint(QPainter::Antialiasing) && p_.opacity() == 1.0 &&
+        p_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+        device.type() <= QTransform::TxScale && device.dx() == 0.0 && device.dy() == 0.0 &&
+        device.m11() == device.m22()) {
+        const double scale = device.m11();
+        if (scale == 1.0 || scale == 2.0 || scale == 3.0 || scale == 4.0) {
+            shapeScale_ = static_cast<int>(scale);
+            deviceSize_ = static_cast<const QImage*>(p_.device())->size();
+        }
+    }
     applyPen();
     applyFont();
 }
@@ -55,6 +253,130 @@ PainterCanvas::PainterCanvas(QPainter& painter, Drawing drawing) : p_(painter), 
 PainterCanvas::~PainterCanvas()
 {
     flush();
+    if (coverage_ != nullptr) {
+        coveragePool().emplace_back(coverage_);
+    }
+}
+
+bool PainterCanvas::gathersShape(QPoint a, QPoint b) const
+{
+    if (shapeScale_ == 0 || penStyle_ == PenStyle::Invisible) {
+        return false;
+    }
+    // A one-pixel solid line along a column or row is filled as the
+    // rectangle under it (see lineTo); on a scaled picture that rectangle
+    // stays with the runs.
+    const bool rectangle =
+        penStyle_ == PenStyle::Solid && penWidth_ <= 1 && ((a.x() == b.x()) != (a.y() == b.y()));
+    if (rectangle && shapeScale_ != 1) {
+        return false;
+    }
+    if (std::abs(b.x() - a.x()) > kMaxShapeDx || std::abs(b.y() - a.y()) > kMaxShapeDy) {
+        return false;
+    }
+    // Well inside the picture: a segment that reaches its edge is cut before
+    // it is drawn, which may move its pixels.
+    const int m = std::max(1, penWidth_) + 2;
+    const int s = shapeScale_;
+    return (std::min(a.x(), b.x()) - m) * s >= 0 && (std::min(a.y(), b.y()) - m) * s >= 0 &&
+           (std::max(a.x(), b.x()) + m + 1) * s <= deviceSize_.width() &&
+           (std::max(a.y(), b.y()) + m + 1) * s <= deviceSize_.height();
+}
+
+void PainterCanvas::gatherShape(QPoint a, QPoint b)
+{
+    if (coverage_ == nullptr) {
+        auto& pool = coveragePool();
+        if (pool.empty()) {
+            coverage_ = new Coverage;
+        } else {
+            coverage_ = pool.back().release();
+            pool.pop_back();
+        }
+        coverage_->resize(deviceSize_);
+    }
+    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && ((a.x() == b.x()) != (a.y() == b.y()))) {
+        // The pixels lineTo fills for it: from the lower coordinate up to,
+        // not including, the higher one.
+        if (a.x() == b.x()) {
+            coverage_->mark(a.x(), std::min(a.y(), b.y()), std::abs(b.y() - a.y()));
+        } else {
+            for (int x = std::min(a.x(), b.x()); x < std::max(a.x(), b.x()); ++x) {
+                coverage_->mark(x, a.y(), 1);
+            }
+        }
+        return;
+    }
+    const ShapeKey key{b.x() - a.x(), b.y() - a.y(), std::max(1, penWidth_), shapeScale_,
+                       penStyle_ == PenStyle::Dotted};
+    const int ox = a.x() * shapeScale_;
+    const int oy = a.y() * shapeScale_;
+    for (const Span& span : segmentShape(key)) {
+        coverage_->mark(ox + span.column, oy + span.row, span.length);
+    }
+}
+
+void PainterCanvas::flushCoverage()
+{
+    if (coverage_ == nullptr || coverage_->maxX < coverage_->minX) {
+        return;
+    }
+    Coverage& c = *coverage_;
+    const QColor colour = toQColor(penColour_);
+    const qreal s = shapeScale_;
+    // An opaque fill of a 32-bit picture sets each pixel to the colour, and
+    // the raster painter draws straight into the picture's own pixels: a
+    // column's runs are written there at once, where a fill per run would
+    // cost more than the pixels. A picture in another format, or one that
+    // shares its pixels and would be copied on writing, is filled through
+    // the painter.
+    auto* image = static_cast<QImage*>(p_.device());
+    const QImage::Format format = image->format();
+    const bool direct = colour.alpha() == 255 && image->isDetached() && image->size() == deviceSize_ &&
+                        (format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                         format == QImage::Format_ARGB32_Premultiplied);
+    uchar* bits = direct ? image->bits() : nullptr;
+    const qsizetype stride = direct ? image->bytesPerLine() : 0;
+    const QRgb value = colour.rgba();
+    const auto fill = [&](int x, int top, int bottom) {
+        if (direct) {
+            for (int y = top; y < bottom; ++y) {
+                reinterpret_cast<QRgb*>(bits + y * stride)[x] = value;
+            }
+        } else if (shapeScale_ == 1) {
+            p_.fillRect(QRect(x, top, 1, bottom - top), colour);
+        } else {
+            p_.fillRect(QRectF(x / s, top / s, 1 / s, (bottom - top) / s), colour);
+        }
+    };
+    for (int x = c.minX; x <= c.maxX; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        if (c.high[i] < c.low[i]) {
+            continue;
+        }
+        std::uint8_t* column = c.cells.data() + i * static_cast<std::size_t>(c.height);
+        int runStart = -1;
+        for (int y = c.low[i]; y <= c.high[i] + 1; ++y) {
+            const bool set = y <= c.high[i] && column[y] != 0;
+            if (set && runStart < 0) {
+                runStart = y;
+            } else if (!set && runStart >= 0) {
+                fill(x, runStart, y);
+                runStart = -1;
+            }
+        }
+        std::fill(column + c.low[i], column + c.high[i] + 1, std::uint8_t{0});
+        c.low[i] = c.height;
+        c.high[i] = -1;
+    }
+    // Room for the pen, in chart pixels, as touchLine leaves.
+    const int m = std::max(1, penWidth_) + 2;
+    touch(QRect(QPoint(c.minX / shapeScale_ - m, c.minY / shapeScale_ - m),
+                QPoint(c.maxX / shapeScale_ + m, c.maxY / shapeScale_ + m)));
+    c.minX = c.width;
+    c.maxX = -1;
+    c.minY = c.height;
+    c.maxY = -1;
 }
 
 void PainterCanvas::fillLinePixels(QRect r, bool vertical)
@@ -76,6 +398,7 @@ void PainterCanvas::flushRun()
 
 void PainterCanvas::flush()
 {
+    flushCoverage();
     flushRun();
     if (!pending_.empty()) {
         p_.drawLines(pending_.data(), static_cast<int>(pending_.size()));
@@ -129,6 +452,9 @@ void PainterCanvas::applyFont()
 
 void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
 {
+    if (colour == penColour_ && width == penWidth_ && style == penStyle_) {
+        return;
+    }
     // What waits to be drawn keeps the pen it was drawn with.
     flush();
     penColour_ = colour;
@@ -139,6 +465,10 @@ void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
 
 void PainterCanvas::setPenStyle(PenStyle style)
 {
+    // A line re-asserting its pen at every point keeps what it gathered.
+    if (style == penStyle_) {
+        return;
+    }
     flush();
     penStyle_ = style;
     applyPen();
@@ -146,6 +476,10 @@ void PainterCanvas::setPenStyle(PenStyle style)
 
 void PainterCanvas::setPenColour(Colour colour)
 {
+    // A line re-asserting its pen at every point keeps what it gathered.
+    if (colour == penColour_) {
+        return;
+    }
     flush();
     penColour_ = colour;
     applyPen();
@@ -153,6 +487,10 @@ void PainterCanvas::setPenColour(Colour colour)
 
 void PainterCanvas::setPenWidth(int width)
 {
+    // A line re-asserting its pen at every point keeps what it gathered.
+    if (width == penWidth_) {
+        return;
+    }
     flush();
     penWidth_ = width;
     applyPen();
@@ -210,6 +548,16 @@ void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
 void PainterCanvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
+    if (drawing_ == Drawing::Batched && gathersShape(pos_, to)) {
+        // A segment leaves the pixels of its shape: what the painter draws
+        // for it in a call of its own, dots included. A page with more
+        // samples than columns draws mostly short steps onto pixels already
+        // drawn; gathered, each pixel is filled once, in runs down each
+        // column, when the pen changes.
+        gatherShape(pos_, to);
+        pos_ = to;
+        return;
+    }
     if (penStyle_ != PenStyle::Invisible) {
         touchLine(pos_, to);
     }

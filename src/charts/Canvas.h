@@ -10,7 +10,9 @@
 #include <QLine>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 #include <QString>
+#include <memory>
 #include <vector>
 
 class QPainter;
@@ -81,10 +83,12 @@ QString fittedText(Canvas& c, const QString& text, int room);
 // Paints onto a QPainter-backed device.
 class PainterCanvas final : public Canvas {
 public:
-    // How calls reach the painter. Batched gathers a curve's one-pixel
-    // segments into one call where the result is the same pixels, and fills
-    // runs of equal bar lines as one rectangle; OneByOne hands every call to
-    // the painter as it comes (the reference the batched picture is held to).
+    // How calls reach the painter. Batched gathers a line's segments, each
+    // as the pixels it leaves when drawn alone, and fills them column by
+    // column (or hands them to the painter in one call) where the result is
+    // the same pixels, and fills runs of equal bar lines as one rectangle;
+    // OneByOne hands every call to the painter as it comes (the reference
+    // the batched picture is held to).
     enum class Drawing { Batched, OneByOne };
     explicit PainterCanvas(QPainter& painter, Drawing drawing = Drawing::Batched);
     ~PainterCanvas() override;
@@ -121,6 +125,11 @@ private:
     void fillLinePixels(QRect r, bool vertical);
     void flushRun();
     void touchLine(QPoint a, QPoint b);
+    // True when the segment's pixels may be taken from its shape (see
+    // lineTo) and gathered with the rest of the line's.
+    bool gathersShape(QPoint a, QPoint b) const;
+    void gatherShape(QPoint a, QPoint b);
+    void flushCoverage();
     QPainter& p_;
     Drawing drawing_;
     QRect touched_;
@@ -131,6 +140,14 @@ private:
     QRect run_;
     bool runVertical_ = false;
     QPoint runEnd_;
+    // The pixels of the current pen's segments, gathered per device column
+    // and filled as runs: drawn from a kept pool, null until first needed.
+    struct Coverage;
+    Coverage* coverage_ = nullptr;
+    static std::vector<std::unique_ptr<Coverage>>& coveragePool();
+    // Device pixels per chart pixel when segment shapes may be used, else 0.
+    int shapeScale_ = 0;
+    QSize deviceSize_;
     Colour penColour_ = kBlack;
     int penWidth_ = 1;
     PenStyle penStyle_ = PenStyle::Solid;

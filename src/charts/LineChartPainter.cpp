@@ -259,13 +259,44 @@ int invisibleFromX(const LineChartModel& m, const Frame& f)
 // reads as a row of marks rather than a smeared band.
 constexpr int kClipMarkSpacing = 12;
 
-// True when some value on the page stood above the ceiling.
-bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
+// The samples the lines walk, from the first on the page to the first that
+// lies wholly right of the picture, with their columns: every line and the
+// wipe under gaps need the same ones, so they are found once.
+struct Visible {
+    int first = 0;
+    int end = 0;
+    std::vector<int> xs;
+    int x(int i) const { return xs[static_cast<std::size_t>(i - first)]; }
+};
+
+Visible visibleSamples(const LineChartModel& m, const Frame& f, int first)
 {
-    const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
+    Visible v;
+    v.first = first;
     const int count = m.pointCount();
     const int limit = invisibleFromX(m, f);
+    // After a scroll into the past the rest of the history lies beyond the
+    // right edge; with ordered times nothing after the first such sample
+    // can show.
     const bool ordered = m.timesNonDecreasing();
+    v.xs.reserve(static_cast<std::size_t>(count - first));
+    v.end = count;
+    for (int i = first; i < count; ++i) {
+        const int x = xOf(f, m.point(i).time);
+        v.xs.push_back(x);
+        if (i > first && ordered && x > limit) {
+            v.end = i + 1;
+            break;
+        }
+    }
+    return v;
+}
+
+// True when some value on the page stood above the ceiling.
+bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, const Visible& v, bool up,
+                  Colour colour)
+{
+    const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
     std::vector<int> marks;
     const auto noteClip = [&](const LineChartPoint& p, int x) {
         if (isClipped(f, value(p)) && (marks.empty() || x - marks.back() >= kClipMarkSpacing)) {
@@ -273,12 +304,12 @@ bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first,
         }
     };
     c.setPen(colour, m.graphThickness(), PenStyle::Solid);
-    const LineChartPoint& start = m.point(first);
-    c.moveTo(xOf(f, start.time), yOf(f, shownValue(f, value(start))));
-    noteClip(start, xOf(f, start.time));
-    for (int i = first + 1; i < count; ++i) {
+    const LineChartPoint& start = m.point(v.first);
+    c.moveTo(v.x(v.first), yOf(f, shownValue(f, value(start))));
+    noteClip(start, v.x(v.first));
+    for (int i = v.first + 1; i < v.end; ++i) {
         const LineChartPoint& p = m.point(i);
-        const int x = xOf(f, p.time);
+        const int x = v.x(i);
         if (p.afterGap) {
             c.setPenStyle(PenStyle::Dotted);
         }
@@ -287,11 +318,6 @@ bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first,
             c.setPenStyle(PenStyle::Solid);
         }
         noteClip(p, x);
-        // After a scroll into the past the rest of the history lies beyond
-        // the right edge; with ordered times nothing after this can show.
-        if (ordered && x > limit) {
-            break;
-        }
     }
     // Each mark is a small solid triangle pointing up, its base just above
     // the ceiling: the value went higher than the chart shows.
@@ -312,17 +338,11 @@ bool drawDataLine(const LineChartModel& m, Canvas& c, const Frame& f, int first,
 // A dotted segment after a gap must stay readable where it runs along a
 // dotted grid line: the grid is wiped under every such segment, for both
 // series, before either line is drawn, so neither wipe covers a line.
-void clearUnderGaps(const LineChartModel& m, Canvas& c, const Frame& f, int first)
+void clearUnderGaps(const LineChartModel& m, Canvas& c, const Frame& f, const Visible& v)
 {
-    const int count = m.pointCount();
-    const int limit = invisibleFromX(m, f);
-    const bool ordered = m.timesNonDecreasing();
     bool any = false;
-    for (int i = first + 1; i < count && !any; ++i) {
+    for (int i = v.first + 1; i < v.end && !any; ++i) {
         any = m.point(i).afterGap;
-        if (ordered && xOf(f, m.point(i).time) > limit) {
-            break;
-        }
     }
     if (!any) {
         return;
@@ -330,23 +350,20 @@ void clearUnderGaps(const LineChartModel& m, Canvas& c, const Frame& f, int firs
     c.setPen(m.brushColour(), std::max(1, m.graphThickness()) + 2, PenStyle::Solid);
     for (bool up : {true, false}) {
         const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
-        for (int i = first + 1; i < count; ++i) {
+        for (int i = v.first + 1; i < v.end; ++i) {
             const LineChartPoint& p = m.point(i);
-            const int x = xOf(f, p.time);
             if (p.afterGap) {
                 const LineChartPoint& q = m.point(i - 1);
-                c.moveTo(xOf(f, q.time), yOf(f, shownValue(f, value(q))));
-                c.lineTo(x, yOf(f, shownValue(f, value(p))));
-            }
-            if (ordered && x > limit) {
-                break;
+                c.moveTo(v.x(i - 1), yOf(f, shownValue(f, value(q))));
+                c.lineTo(v.x(i), yOf(f, shownValue(f, value(p))));
             }
         }
     }
 }
 
-void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, bool up, Colour colour)
+void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, const Visible& v, bool up, Colour colour)
 {
+    const int first = v.first;
     const auto value = [up](const LineChartPoint& p) { return up ? p.up : p.down; };
     const int count = std::min(m.pointCount(), m.maxPointCapacity());
     const int limit = invisibleFromX(m, f);
@@ -361,7 +378,8 @@ void drawMaxLine(const LineChartModel& m, Canvas& c, const Frame& f, int first, 
             joined = false;
             continue;
         }
-        const int x = xOf(f, p.time);
+        // A max record taken with its sample stands in the sample's column.
+        const int x = i < v.end && p.time == m.point(i).time ? v.x(i) : xOf(f, p.time);
         const int y = yOf(f, shownValue(f, value(p)));
         if (joined) {
             // A gap leaves the max attainable line open: there was no reading.
@@ -538,14 +556,15 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     // The lines and the legend, which names what they clip, follow the data.
     c.beginDataLayer();
     if (count > 1 && count - first >= 2) {
-        clearUnderGaps(m, c, f, first);
-        upClipped = drawDataLine(m, c, f, first, true, m.upColour());
+        const Visible visible = visibleSamples(m, f, first);
+        clearUnderGaps(m, c, f, visible);
+        upClipped = drawDataLine(m, c, f, visible, true, m.upColour());
         if (maxLines && m.showMaxUp()) {
-            drawMaxLine(m, c, f, first, true, m.upColour());
+            drawMaxLine(m, c, f, visible, true, m.upColour());
         }
-        downClipped = drawDataLine(m, c, f, first, false, m.downColour());
+        downClipped = drawDataLine(m, c, f, visible, false, m.downColour());
         if (maxLines && m.showMaxDown()) {
-            drawMaxLine(m, c, f, first, false, m.downColour());
+            drawMaxLine(m, c, f, visible, false, m.downColour());
         }
     }
 

@@ -20,9 +20,10 @@ namespace {
 
 constexpr DateTime kStart = 45356.5;
 
-QImage drawn(QSize size, qreal ratio, PainterCanvas::Drawing drawing, const ChartPainter& paint)
+QImage drawn(QSize size, qreal ratio, PainterCanvas::Drawing drawing, const ChartPainter& paint,
+             QImage::Format format = QImage::Format_RGB32)
 {
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
+    QImage image((QSizeF(size) * ratio).toSize(), format);
     image.setDevicePixelRatio(ratio);
     image.setDotsPerMeterX(3780);
     image.setDotsPerMeterY(3780);
@@ -101,6 +102,94 @@ TEST_F(TimeChartPicture, BatchedSegmentsEqualOneCallEach)
     }
 }
 
+// Where a page holds more samples than columns, or few far apart, or values
+// out of the picture, segments are gathered from their drawn shapes and
+// written to the picture, filled through the painter on a picture of
+// another format, or left to the painter near the picture's edge; each way
+// gives the pixels of one call per segment, at whole and fractional scales.
+enum class Samples { Dense, Sparse, OffThePicture };
+
+void addSamples(LineChartModel& m, Samples kind)
+{
+    switch (kind) {
+    case Samples::Dense:
+        // Every 15 s for 6 hours: several samples to a column, walking up
+        // and down it, with gaps.
+        for (int i = 0; i < 1440; ++i) {
+            const DateTime t = kStart + i * (15.0 / kSecondsPerDay);
+            const bool gap = i % 301 == 0;
+            const float v = static_cast<float>(6.0 + 3.0 * std::sin(i * 0.05) + (i * 7919 % 5));
+            m.addMaxPoint(gap, t, v * 1.5F, v * 2.5F);
+            m.addPoint(gap, t, v, v * 2.0F);
+        }
+        break;
+    case Samples::Sparse:
+        // Every 9 minutes, swinging between the bottom and the top: long
+        // steep segments, some wider than the kept shapes.
+        for (int i = 0; i < 40; ++i) {
+            const DateTime t = kStart + i * (540.0 / kSecondsPerDay) * (i % 7 == 3 ? 4 : 1);
+            const float v = i % 2 == 0 ? 0.0F : 10.0F + static_cast<float>(i % 5);
+            m.addMaxPoint(i % 11 == 0, t, v * 1.2F, v * 1.4F);
+            m.addPoint(i % 11 == 0, t, v, v * 1.3F);
+        }
+        break;
+    case Samples::OffThePicture:
+        // Plunging far below the axis, with the page set back so the line
+        // runs out through the right edge: segments the painter cuts.
+        for (int i = 0; i < 700; ++i) {
+            const DateTime t = kStart + i * (30.0 / kSecondsPerDay);
+            const float v =
+                i % 90 < 45 ? 8.0F + static_cast<float>(i % 3) : -400.0F - static_cast<float>(i % 13);
+            m.addMaxPoint(false, t, v * 1.5F, v * 2.0F);
+            m.addPoint(false, t, v, v * 1.5F);
+        }
+        m.setFollowing(false);
+        m.setPageStart(kStart - 3.0 * kOneHour);
+        break;
+    }
+}
+
+TEST_F(TimeChartPicture, GatheredSegmentsEqualOneCallEach)
+{
+    struct Shaped {
+        const char* what;
+        LineChartInstance instance;
+        int thickness;
+        Samples samples;
+        QImage::Format format;
+    };
+    const Shaped cases[] = {
+        {"speed, dense, thin dotted max lines", LineChartInstance::Speedchart1, 1, Samples::Dense,
+         QImage::Format_RGB32},
+        {"speed, dense, 24-bit picture", LineChartInstance::Speedchart1, 1, Samples::Dense,
+         QImage::Format_RGB888},
+        {"margin, sparse", LineChartInstance::Marginchart, 1, Samples::Sparse, QImage::Format_RGB32},
+        {"speed, sparse, thick", LineChartInstance::Speedchart1, 2, Samples::Sparse,
+         QImage::Format_ARGB32_Premultiplied},
+        {"margin, off the picture", LineChartInstance::Marginchart, 1, Samples::OffThePicture,
+         QImage::Format_RGB32},
+        {"speed, off the picture, thick", LineChartInstance::Speedchart1, 3, Samples::OffThePicture,
+         QImage::Format_RGB32},
+    };
+    for (const Shaped& c : cases) {
+        for (qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+            ManualClock clock(kStart);
+            LineChartModel m(&clock);
+            configureLineChart(m, c.instance);
+            m.setGraphThickness(c.thickness);
+            m.setHoursPerPage(6);
+            m.setUseClipping(false);
+            addSamples(m, c.samples);
+            const QSize size(380, 240);
+            const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
+            const QImage batched = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint, c.format);
+            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint, c.format);
+            EXPECT_TRUE(batched == oneByOne)
+                << c.what << " at " << ratio << ": " << qPrintable(firstDifference(batched, oneByOne));
+        }
+    }
+}
+
 // Each new sample moves the lines; the kept picture paints them (and the
 // legend over them) on its kept frame and shows what a fresh picture shows.
 // An option repaints the frame.
@@ -142,6 +231,20 @@ TEST_F(TimeChartPicture, NewSampleRepaintsTheLinesOnTheKeptFrame)
             const QImage restyled = kept.render(size, ratio, paint);
             ChartPicture fresh;
             EXPECT_TRUE(restyled == fresh.render(size, ratio, paint)) << c.what << " restyled";
+
+            // A thinner line leaves the outer pixels of the thicker one to
+            // the frame: what the lines drew must all be wiped, to their
+            // outermost pixel.
+            m.setGraphThickness(c.thickness + 2);
+            kept.render(size, ratio, paint);
+            m.setGraphThickness(c.thickness);
+            const QImage thinner = kept.render(size, ratio, paint);
+            const bool frameKept = kept.reusedFrame();
+            ChartPicture freshThin;
+            const QImage freshThinner = freshThin.render(size, ratio, paint);
+            EXPECT_TRUE(frameKept) << c.what << " at " << ratio;
+            EXPECT_TRUE(thinner == freshThinner) << c.what << " thinner at " << ratio << ": "
+                                                 << qPrintable(firstDifference(thinner, freshThinner));
         }
     }
 }
