@@ -6,6 +6,8 @@
 #include "charts/LineChartInstances.h"
 #include "charts/LineChartPainter.h"
 
+#include "support/PictureCompare.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -15,39 +17,12 @@
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+using lumaret::test::drawnWith;
+using lumaret::test::firstDifference;
 
 namespace {
 
 constexpr DateTime kStart = 45356.5;
-
-QImage drawn(QSize size, qreal ratio, PainterCanvas::Drawing drawing, const ChartPainter& paint,
-             QImage::Format format = QImage::Format_RGB32)
-{
-    QImage image((QSizeF(size) * ratio).toSize(), format);
-    image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    PainterCanvas canvas(p, drawing);
-    paint(canvas, size);
-    return image;
-}
-
-QString firstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return QStringLiteral("sizes differ");
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                return QStringLiteral("first at %1,%2").arg(x).arg(y);
-            }
-        }
-    }
-    return {};
-}
 
 // Samples that climb, fall and stay flat within one pixel column, with gaps
 // (dotted) and values above the clip.
@@ -94,8 +69,8 @@ TEST_F(TimeChartPicture, BatchedSegmentsEqualOneCallEach)
             }
             const QSize size(420, 260);
             const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
-            const QImage batched = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint);
-            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
+            const QImage batched = drawnWith(size, ratio, PainterCanvas::Drawing::Batched, paint);
+            const QImage oneByOne = drawnWith(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
             EXPECT_TRUE(batched == oneByOne)
                 << c.what << " at " << ratio << ": " << qPrintable(firstDifference(batched, oneByOne));
         }
@@ -182,8 +157,8 @@ TEST_F(TimeChartPicture, GatheredSegmentsEqualOneCallEach)
             addSamples(m, c.samples);
             const QSize size(380, 240);
             const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLineChart(m, cv, s); };
-            const QImage batched = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint, c.format);
-            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint, c.format);
+            const QImage batched = drawnWith(size, ratio, PainterCanvas::Drawing::Batched, paint, c.format);
+            const QImage oneByOne = drawnWith(size, ratio, PainterCanvas::Drawing::OneByOne, paint, c.format);
             EXPECT_TRUE(batched == oneByOne)
                 << c.what << " at " << ratio << ": " << qPrintable(firstDifference(batched, oneByOne));
         }

@@ -7,6 +7,8 @@
 #include "charts/ChartImage.h"
 #include "charts/LinediagChartPainter.h"
 
+#include "support/PictureCompare.h"
+
 #include <QFont>
 #include <QFontMetrics>
 #include <QImage>
@@ -15,6 +17,8 @@
 #include <gtest/gtest.h>
 
 using namespace lumaret;
+using lumaret::test::drawnWith;
+using lumaret::test::firstDifference;
 
 namespace {
 
@@ -22,35 +26,6 @@ constexpr Colour kUp = 0x00AA00;
 constexpr Colour kDown = 0x0000AA;
 constexpr Colour kOther = 0xAA0000;
 constexpr Colour kSnr = 0x800080;
-
-QImage drawn(QSize size, qreal ratio, PainterCanvas::Drawing drawing, const ChartPainter& paint)
-{
-    QImage image((QSizeF(size) * ratio).toSize(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(ratio);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
-    QPainter p(&image);
-    PainterCanvas canvas(p, drawing);
-    paint(canvas, size);
-    return image;
-}
-
-// Where two pictures first differ, for the failure message.
-QString firstDifference(const QImage& a, const QImage& b)
-{
-    if (a.size() != b.size()) {
-        return QStringLiteral("sizes differ");
-    }
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y)) {
-                return QStringLiteral("first at %1,%2").arg(x).arg(y);
-            }
-        }
-    }
-    return {};
-}
 
 void setUpBands(BitChartModel& m)
 {
@@ -119,8 +94,8 @@ TEST_F(ChartPictureTest, BitChartDrawnInRunsEqualsBarByBar)
             m.setSize(size);
             fill(m, c, 511);
             const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintBitChart(cv, s, m); };
-            const QImage runs = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint);
-            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
+            const QImage runs = drawnWith(size, ratio, PainterCanvas::Drawing::Batched, paint);
+            const QImage oneByOne = drawnWith(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
             EXPECT_TRUE(runs == oneByOne)
                 << c.what << " at " << ratio << ": " << qPrintable(firstDifference(runs, oneByOne));
         }
@@ -168,8 +143,8 @@ TEST_F(ChartPictureTest, CurvesDrawnInOneCallEqualSegmentBySegment)
             }
             m.showData(4095);
             const ChartPainter paint = [&m](Canvas& cv, QSize s) { paintLinediagChart(cv, s, m, 45000.6); };
-            const QImage batched = drawn(size, ratio, PainterCanvas::Drawing::Batched, paint);
-            const QImage oneByOne = drawn(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
+            const QImage batched = drawnWith(size, ratio, PainterCanvas::Drawing::Batched, paint);
+            const QImage oneByOne = drawnWith(size, ratio, PainterCanvas::Drawing::OneByOne, paint);
             EXPECT_TRUE(batched == oneByOne)
                 << graphTitle(c.type).toStdString() << " thickness " << c.thickness << " at " << ratio << ": "
                 << qPrintable(firstDifference(batched, oneByOne));
