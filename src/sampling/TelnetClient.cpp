@@ -142,9 +142,9 @@ TelnetResult<QString> TelnetClient::receiveLoginStep(PromptRule rule, const QStr
 
 void TelnetClient::noteCut()
 {
-    // The tail came after the prompt faster than any wait would notice on
-    // loopback but not on every line: a grace from now on, longer each time
-    // it proves too short, never near the silence.
+    // A line like this router's prompt was not the end of its reply: every
+    // prompt now waits a grace, doubled each time it proves too short, and
+    // never near the silence.
     replyCut_ = true;
     learnedGraceMs_ =
         std::min(std::max(timings_.promptGraceMs, 2 * learnedGraceMs_), std::max(1, timings_.silenceMs / 4));
