@@ -260,14 +260,14 @@ PainterCanvas::~PainterCanvas()
 
 bool PainterCanvas::gathersShape(QPoint a, QPoint b) const
 {
-    if (shapeScale_ == 0 || penStyle_ == PenStyle::Invisible) {
+    if (shapeScale_ == 0 || state_.penStyle == PenStyle::Invisible) {
         return false;
     }
     // A one-pixel solid line along a column or row is filled as the
     // rectangle under it (see lineTo); on a scaled picture that rectangle
     // stays with the runs.
     const bool rectangle =
-        penStyle_ == PenStyle::Solid && penWidth_ <= 1 && ((a.x() == b.x()) != (a.y() == b.y()));
+        state_.penStyle == PenStyle::Solid && state_.penWidth <= 1 && ((a.x() == b.x()) != (a.y() == b.y()));
     if (rectangle && shapeScale_ != 1) {
         return false;
     }
@@ -276,7 +276,7 @@ bool PainterCanvas::gathersShape(QPoint a, QPoint b) const
     }
     // Well inside the picture: a segment that reaches its edge is cut before
     // it is drawn, which may move its pixels.
-    const int m = std::max(1, penWidth_) + 2;
+    const int m = std::max(1, state_.penWidth) + 2;
     const int s = shapeScale_;
     return (std::min(a.x(), b.x()) - m) * s >= 0 && (std::min(a.y(), b.y()) - m) * s >= 0 &&
            (std::max(a.x(), b.x()) + m + 1) * s <= deviceSize_.width() &&
@@ -295,7 +295,8 @@ void PainterCanvas::gatherShape(QPoint a, QPoint b)
         }
         coverage_->resize(deviceSize_);
     }
-    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && ((a.x() == b.x()) != (a.y() == b.y()))) {
+    if (state_.penStyle == PenStyle::Solid && state_.penWidth <= 1 &&
+        ((a.x() == b.x()) != (a.y() == b.y()))) {
         // The pixels lineTo fills for it: from the lower coordinate up to,
         // not including, the higher one.
         if (a.x() == b.x()) {
@@ -307,8 +308,8 @@ void PainterCanvas::gatherShape(QPoint a, QPoint b)
         }
         return;
     }
-    const ShapeKey key{b.x() - a.x(), b.y() - a.y(), std::max(1, penWidth_), shapeScale_,
-                       penStyle_ == PenStyle::Dotted};
+    const ShapeKey key{b.x() - a.x(), b.y() - a.y(), std::max(1, state_.penWidth), shapeScale_,
+                       state_.penStyle == PenStyle::Dotted};
     const int ox = a.x() * shapeScale_;
     const int oy = a.y() * shapeScale_;
     for (const Span& span : segmentShape(key)) {
@@ -322,7 +323,7 @@ void PainterCanvas::flushCoverage()
         return;
     }
     Coverage& c = *coverage_;
-    const QColor colour = toQColor(penColour_);
+    const QColor colour = toQColor(state_.penColour);
     const qreal s = shapeScale_;
     // An opaque fill of a 32-bit picture sets each pixel to the colour, and
     // the raster painter draws straight into the picture's own pixels: a
@@ -370,7 +371,7 @@ void PainterCanvas::flushCoverage()
         c.high[i] = -1;
     }
     // Room for the pen, in chart pixels, as touchLine leaves.
-    const int m = std::max(1, penWidth_) + 2;
+    const int m = std::max(1, state_.penWidth) + 2;
     touch(QRect(QPoint(c.minX / shapeScale_ - m, c.minY / shapeScale_ - m),
                 QPoint(c.maxX / shapeScale_ + m, c.maxY / shapeScale_ + m)));
     c.minX = c.width;
@@ -382,9 +383,10 @@ void PainterCanvas::flushCoverage()
 void PainterCanvas::fillLinePixels(QRect r, bool vertical)
 {
     if (grid_ == Grid::Exact) {
-        p_.fillRect(r, toQColor(penColour_));
+        p_.fillRect(r, toQColor(state_.penColour));
     } else {
-        p_.fillRect(QRectF(r).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5), toQColor(penColour_));
+        p_.fillRect(QRectF(r).translated(vertical ? -0.5 : 0.0, vertical ? 0.0 : -0.5),
+                    toQColor(state_.penColour));
     }
 }
 
@@ -415,7 +417,7 @@ void PainterCanvas::touchLine(QPoint a, QPoint b)
 {
     // Room for the widest pen, its caps and the half pixel a scaled pen
     // reaches past its coordinate.
-    const int m = std::max(1, penWidth_) + 2;
+    const int m = std::max(1, state_.penWidth) + 2;
     touch(QRect(QPoint(std::min(a.x(), b.x()) - m, std::min(a.y(), b.y()) - m),
                 QPoint(std::max(a.x(), b.x()) + m, std::max(a.y(), b.y()) + m)));
 }
@@ -431,13 +433,13 @@ QRect PainterCanvas::takeTouched()
 void PainterCanvas::applyPen()
 {
     flush();
-    if (penStyle_ == PenStyle::Invisible) {
+    if (state_.penStyle == PenStyle::Invisible) {
         p_.setPen(Qt::NoPen);
         return;
     }
-    QPen pen(toQColor(penColour_));
-    pen.setWidth(std::max(1, penWidth_));
-    pen.setStyle(penStyle_ == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
+    QPen pen(toQColor(state_.penColour));
+    pen.setWidth(std::max(1, state_.penWidth));
+    pen.setStyle(state_.penStyle == PenStyle::Dotted ? Qt::DotLine : Qt::SolidLine);
     pen.setCapStyle(Qt::FlatCap);
     p_.setPen(pen);
 }
@@ -446,72 +448,78 @@ void PainterCanvas::applyFont()
 {
     flush();
     QFont f = p_.font();
-    f.setPointSize(std::max(1, fontSize_));
+    f.setPointSize(std::max(1, state_.fontSize));
     p_.setFont(f);
 }
 
 void PainterCanvas::setPen(Colour colour, int width, PenStyle style)
 {
-    if (colour == penColour_ && width == penWidth_ && style == penStyle_) {
+    if (colour == state_.penColour && width == state_.penWidth && style == state_.penStyle) {
         return;
     }
     // What waits to be drawn keeps the pen it was drawn with.
     flush();
-    penColour_ = colour;
-    penWidth_ = width;
-    penStyle_ = style;
+    state_.penColour = colour;
+    state_.penWidth = width;
+    state_.penStyle = style;
     applyPen();
 }
 
 void PainterCanvas::setPenStyle(PenStyle style)
 {
     // A line re-asserting its pen at every point keeps what it gathered.
-    if (style == penStyle_) {
+    if (style == state_.penStyle) {
         return;
     }
     flush();
-    penStyle_ = style;
+    state_.penStyle = style;
     applyPen();
 }
 
 void PainterCanvas::setPenColour(Colour colour)
 {
     // A line re-asserting its pen at every point keeps what it gathered.
-    if (colour == penColour_) {
+    if (colour == state_.penColour) {
         return;
     }
     flush();
-    penColour_ = colour;
+    state_.penColour = colour;
     applyPen();
 }
 
 void PainterCanvas::setPenWidth(int width)
 {
     // A line re-asserting its pen at every point keeps what it gathered.
-    if (width == penWidth_) {
+    if (width == state_.penWidth) {
         return;
     }
     flush();
-    penWidth_ = width;
+    state_.penWidth = width;
     applyPen();
 }
 
-void PainterCanvas::setBrush(Colour colour) { brush_ = colour; }
+void PainterCanvas::setBrush(Colour colour)
+{
+    state_.brush = colour;
+}
 
 void PainterCanvas::setFont(int size, int orientation)
 {
-    fontSize_ = size;
-    orientation_ = orientation;
+    state_.fontSize = size;
+    state_.orientation = orientation;
     applyFont();
 }
 
 void PainterCanvas::setFontSize(int size)
 {
-    fontSize_ = size;
+    state_.fontSize = size;
     applyFont();
 }
 
-void PainterCanvas::setFontOrientation(int orientation) { orientation_ = orientation; }
+void PainterCanvas::setFontOrientation(int orientation)
+{
+    state_.orientation = orientation;
+}
 
 void PainterCanvas::fillRect(int left, int top, int right, int bottom)
 {
@@ -520,7 +528,7 @@ void PainterCanvas::fillRect(int left, int top, int right, int bottom)
     }
     flush();
     touch(QRect(QPoint(left - 1, top - 1), QPoint(right + 1, bottom + 1)));
-    p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(brush_));
+    p_.fillRect(QRect(QPoint(left, top), QPoint(right, bottom)), toQColor(state_.brush));
 }
 
 void PainterCanvas::rectangle(int left, int top, int right, int bottom)
@@ -533,9 +541,9 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom)
     // Like the classic toolkit rectangle, the right and bottom corner are
     // exclusive for fill and frame alike, so no stripe of fill colour shows
     // outside the border.
-    p_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), toQColor(brush_));
+    p_.fillRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1)), toQColor(state_.brush));
     p_.save();
-    QPen pen(toQColor(penColour_));
+    QPen pen(toQColor(state_.penColour));
     pen.setWidth(1);
     p_.setPen(pen);
     p_.setBrush(Qt::NoBrush);
@@ -543,44 +551,47 @@ void PainterCanvas::rectangle(int left, int top, int right, int bottom)
     p_.restore();
 }
 
-void PainterCanvas::moveTo(int x, int y) { pos_ = QPoint(x, y); }
+void PainterCanvas::moveTo(int x, int y)
+{
+    state_.pos = QPoint(x, y);
+}
 
 void PainterCanvas::lineTo(int x, int y)
 {
     const QPoint to(x, y);
-    if (drawing_ == Drawing::Batched && gathersShape(pos_, to)) {
+    if (drawing_ == Drawing::Batched && gathersShape(state_.pos, to)) {
         // A segment leaves the pixels of its shape: what the painter draws
         // for it in a call of its own, dots included. A page with more
         // samples than columns draws mostly short steps onto pixels already
         // drawn; gathered, each pixel is filled once, in runs down each
         // column, when the pen changes.
-        gatherShape(pos_, to);
-        pos_ = to;
+        gatherShape(state_.pos, to);
+        state_.pos = to;
         return;
     }
-    if (penStyle_ != PenStyle::Invisible) {
-        touchLine(pos_, to);
+    if (state_.penStyle != PenStyle::Invisible) {
+        touchLine(state_.pos, to);
     }
-    const bool vertical = pos_.x() == x;
-    const bool axisAligned = vertical != (pos_.y() == y);
-    if (penStyle_ == PenStyle::Solid && penWidth_ <= 1 && axisAligned && grid_ != Grid::Other) {
+    const bool vertical = state_.pos.x() == x;
+    const bool axisAligned = vertical != (state_.pos.y() == y);
+    if (state_.penStyle == PenStyle::Solid && state_.penWidth <= 1 && axisAligned && grid_ != Grid::Other) {
         // A per-tone chart draws thousands of one-pixel bars; the raster
         // engine fills rectangles several times faster than it strokes lines.
         // The rectangle covers exactly the pixels of the stroked line: from
         // the lower coordinate up to, not including, the higher one, one
         // pixel across (scaled, centred on the line as the stroke is).
-        const int left = std::min(pos_.x(), x);
-        const int top = std::min(pos_.y(), y);
-        const int w = vertical ? 1 : std::abs(x - pos_.x());
-        const int h = vertical ? std::abs(y - pos_.y()) : 1;
+        const int left = std::min(state_.pos.x(), x);
+        const int top = std::min(state_.pos.y(), y);
+        const int w = vertical ? 1 : std::abs(x - state_.pos.x());
+        const int h = vertical ? std::abs(y - state_.pos.y()) : 1;
         const QRect r(left, top, w, h);
         if (drawing_ == Drawing::Batched) {
             // A curve walking up and down one pixel column (or along one
             // row) is a chain of such rectangles, each starting where the
             // last ended: together they fill one rectangle, drawn once the
             // chain ends.
-            if (run_.isValid() && runVertical_ == vertical && pos_ == runEnd_
-                && (vertical ? run_.left() == left : run_.top() == top)) {
+            if (run_.isValid() && runVertical_ == vertical && state_.pos == runEnd_ &&
+                (vertical ? run_.left() == left : run_.top() == top)) {
                 run_ |= r;
             } else {
                 flushRun();
@@ -590,7 +601,9 @@ void PainterCanvas::lineTo(int x, int y)
             runEnd_ = to;
         } else {
             fillLinePixels(r, vertical);
-        }    } else if (penStyle_ == PenStyle::Solid && drawing_ == Drawing::Batched && (grid_ != Grid::Exact || penWidth_ > 1)) {
+        }
+    } else if (state_.penStyle == PenStyle::Solid && drawing_ == Drawing::Batched &&
+               (grid_ != Grid::Exact || state_.penWidth > 1)) {
         // A pen wider than a device pixel is stroked as an outline, and the
         // outlines of many segments filled at once cover exactly the pixels
         // they cover one by one, at a fraction of the cost per segment. The
@@ -598,12 +611,12 @@ void PainterCanvas::lineTo(int x, int y)
         // leaves out the odd end pixel when called per segment, so those go
         // one by one below. A dotted pattern restarts with every call and
         // stays a call of its own.
-        pending_.emplace_back(pos_, to);
-    } else if (penStyle_ != PenStyle::Invisible) {
+        pending_.emplace_back(state_.pos, to);
+    } else if (state_.penStyle != PenStyle::Invisible) {
         flush();
-        p_.drawLine(pos_, to);
+        p_.drawLine(state_.pos, to);
     }
-    pos_ = to;
+    state_.pos = to;
 }
 
 void PainterCanvas::textOut(int x, int y, const QString& text)
@@ -613,14 +626,15 @@ void PainterCanvas::textOut(int x, int y, const QString& text)
     const int w = fm.horizontalAdvance(text);
     const int h = fm.height();
     // Antialiased glyphs may reach a pixel past their box.
-    touch(orientation_ == 90 ? QRect(x - 2, y - w - 2, h + 4, w + 4) : QRect(x - 2, y - 2, w + 4, h + 4));
+    touch(state_.orientation == 90 ? QRect(x - 2, y - w - 2, h + 4, w + 4)
+                                   : QRect(x - 2, y - 2, w + 4, h + 4));
     p_.save();
     p_.translate(x, y);
-    if (orientation_ == 90) {
+    if (state_.orientation == 90) {
         p_.rotate(-90);
     }
-    p_.fillRect(QRect(0, 0, w, h), toQColor(brush_));
-    p_.setPen(toQColor(penColour_));
+    p_.fillRect(QRect(0, 0, w, h), toQColor(state_.brush));
+    p_.setPen(toQColor(state_.penColour));
     p_.drawText(QPoint(0, fm.ascent()), text);
     p_.restore();
 }
@@ -637,7 +651,8 @@ int PainterCanvas::textHeight()
 
 void PainterCanvas::barLines(const std::vector<BarLine>& lines)
 {
-    if (drawing_ == Drawing::OneByOne || penStyle_ != PenStyle::Solid || penWidth_ > 1 || grid_ == Grid::Other) {
+    if (drawing_ == Drawing::OneByOne || state_.penStyle != PenStyle::Solid || state_.penWidth > 1 ||
+        grid_ == Grid::Other) {
         Canvas::barLines(lines);
         return;
     }
@@ -697,9 +712,9 @@ void PainterCanvas::barLines(const std::vector<BarLine>& lines)
     }
     if (!lines.empty()) {
         flush();
-        penColour_ = lines.back().colour;
+        state_.penColour = lines.back().colour;
         applyPen();
-        pos_ = QPoint(lines.back().x, lines.back().to);
+        state_.pos = QPoint(lines.back().x, lines.back().to);
     }
 }
 

@@ -80,6 +80,18 @@ public:
 // squeezed by a small window then ends visibly instead of mid-letter.
 QString fittedText(Canvas& c, const QString& text, int room);
 
+// What the calls so far leave for the next one: the pen, brush, font and
+// current point, with the defaults a fresh canvas starts from.
+struct CanvasState {
+    Colour penColour = kBlack;
+    int penWidth = 1;
+    PenStyle penStyle = PenStyle::Solid;
+    Colour brush = kWhite;
+    int fontSize = 8;
+    int orientation = 0;
+    QPoint pos;
+};
+
 // Paints onto a QPainter-backed device.
 class PainterCanvas final : public Canvas {
 public:
@@ -148,13 +160,7 @@ private:
     // Device pixels per chart pixel when segment shapes may be used, else 0.
     int shapeScale_ = 0;
     QSize deviceSize_;
-    Colour penColour_ = kBlack;
-    int penWidth_ = 1;
-    PenStyle penStyle_ = PenStyle::Solid;
-    Colour brush_ = kWhite;
-    int fontSize_ = 8;
-    int orientation_ = 0;
-    QPoint pos_;
+    CanvasState state_;
     // How the device maps the chart's pixels (see the constructor).
     enum class Grid { Exact, Scaled, Other };
     Grid grid_ = Grid::Exact;

@@ -86,36 +86,36 @@ public:
 
     void setPen(Colour colour, int width, PenStyle style) override
     {
-        penColour_ = colour;
-        penWidth_ = width;
-        penStyle_ = style;
+        state_.penColour = colour;
+        state_.penWidth = width;
+        state_.penStyle = style;
         live_ ? live_->setPen(colour, width, style)
               : record(FrameCall::Kind::Pen, static_cast<int>(colour), width, static_cast<int>(style));
     }
     void setPenStyle(PenStyle style) override
     {
-        penStyle_ = style;
+        state_.penStyle = style;
         live_ ? live_->setPenStyle(style) : record(FrameCall::Kind::PenStyle, static_cast<int>(style));
     }
     void setPenColour(Colour colour) override
     {
-        penColour_ = colour;
+        state_.penColour = colour;
         live_ ? live_->setPenColour(colour) : record(FrameCall::Kind::PenColour, static_cast<int>(colour));
     }
     void setPenWidth(int width) override
     {
-        penWidth_ = width;
+        state_.penWidth = width;
         live_ ? live_->setPenWidth(width) : record(FrameCall::Kind::PenWidth, width);
     }
     void setBrush(Colour colour) override
     {
-        brush_ = colour;
+        state_.brush = colour;
         live_ ? live_->setBrush(colour) : record(FrameCall::Kind::Brush, static_cast<int>(colour));
     }
     void setFont(int size, int orientation) override
     {
-        fontSize_ = size;
-        orientation_ = orientation;
+        state_.fontSize = size;
+        state_.orientation = orientation;
         if (live_) {
             live_->setFont(size, orientation);
         } else {
@@ -125,7 +125,7 @@ public:
     }
     void setFontSize(int size) override
     {
-        fontSize_ = size;
+        state_.fontSize = size;
         if (live_) {
             live_->setFontSize(size);
         } else {
@@ -135,7 +135,7 @@ public:
     }
     void setFontOrientation(int orientation) override
     {
-        orientation_ = orientation;
+        state_.orientation = orientation;
         live_ ? live_->setFontOrientation(orientation)
               : record(FrameCall::Kind::FontOrientation, orientation);
     }
@@ -151,12 +151,12 @@ public:
     }
     void moveTo(int x, int y) override
     {
-        pos_ = QPoint(x, y);
+        state_.pos = QPoint(x, y);
         live_ ? live_->moveTo(x, y) : record(FrameCall::Kind::MoveTo, x, y);
     }
     void lineTo(int x, int y) override
     {
-        pos_ = QPoint(x, y);
+        state_.pos = QPoint(x, y);
         live_ ? live_->lineTo(x, y) : record(FrameCall::Kind::LineTo, x, y);
     }
     void textOut(int x, int y, const QString& text) override
@@ -170,8 +170,8 @@ public:
         if (live_) {
             live_->barLines(lines);
             if (!lines.empty()) {
-                penColour_ = lines.back().colour;
-                pos_ = QPoint(lines.back().x, lines.back().to);
+                state_.penColour = lines.back().colour;
+                state_.pos = QPoint(lines.back().x, lines.back().to);
             }
         } else {
             Canvas::barLines(lines);
@@ -184,10 +184,10 @@ public:
     {
         if (!live_) {
             live_ = &goLive_();
-            live_->setPen(penColour_, penWidth_, penStyle_);
-            live_->setBrush(brush_);
-            live_->setFont(fontSize_, orientation_);
-            live_->moveTo(pos_.x(), pos_.y());
+            live_->setPen(state_.penColour, state_.penWidth, state_.penStyle);
+            live_->setBrush(state_.brush);
+            live_->setFont(state_.fontSize, state_.orientation);
+            live_->moveTo(state_.pos.x(), state_.pos.y());
         }
         return *live_;
     }
@@ -202,14 +202,8 @@ private:
     std::vector<FrameCall>& calls_;
     Live goLive_;
     PainterCanvas* live_ = nullptr;
-    // The state the frame leaves, PainterCanvas's defaults to begin with.
-    Colour penColour_ = kBlack;
-    int penWidth_ = 1;
-    PenStyle penStyle_ = PenStyle::Solid;
-    Colour brush_ = kWhite;
-    int fontSize_ = 8;
-    int orientation_ = 0;
-    QPoint pos_;
+    // The state the frame leaves, a fresh canvas's to begin with.
+    CanvasState state_;
 };
 
 // Copies the device pixels under a rectangle of chart pixels.
