@@ -8,22 +8,32 @@ namespace lumaret::test {
 
 void RecordingCanvas::setPen(Colour colour, int width, PenStyle style)
 {
-    penColour_ = colour;
-    penWidth_ = width;
-    penStyle_ = style;
+    state_.penColour = colour;
+    state_.penWidth = width;
+    state_.penStyle = style;
 }
 
 void RecordingCanvas::setFont(int size, int orientation)
 {
-    fontSize_ = size;
-    orientation_ = orientation;
+    state_.fontSize = size;
+    state_.orientation = orientation;
 }
 
 RecordingCanvas::Record RecordingCanvas::make(Op op, int x1, int y1, int x2, int y2,
                                               const QString& text) const
 {
-    return Record{op,         x1,        y1,        x2,     y2,        text,
-                  penColour_, penWidth_, penStyle_, brush_, fontSize_, orientation_};
+    return Record{op,
+                  x1,
+                  y1,
+                  x2,
+                  y2,
+                  text,
+                  state_.penColour,
+                  state_.penWidth,
+                  state_.penStyle,
+                  state_.brush,
+                  state_.fontSize,
+                  state_.orientation};
 }
 
 void RecordingCanvas::fillRect(int left, int top, int right, int bottom)
@@ -38,13 +48,13 @@ void RecordingCanvas::rectangle(int left, int top, int right, int bottom)
 
 void RecordingCanvas::moveTo(int x, int y)
 {
-    pos_ = QPoint(x, y);
+    state_.pos = QPoint(x, y);
 }
 
 void RecordingCanvas::lineTo(int x, int y)
 {
-    records_.push_back(make(Op::Line, pos_.x(), pos_.y(), x, y));
-    pos_ = QPoint(x, y);
+    records_.push_back(make(Op::Line, state_.pos.x(), state_.pos.y(), x, y));
+    state_.pos = QPoint(x, y);
 }
 
 void RecordingCanvas::textOut(int x, int y, const QString& text)

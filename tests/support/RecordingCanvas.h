@@ -32,13 +32,13 @@ public:
     static constexpr int kLineHeight = 12;
 
     void setPen(Colour colour, int width, PenStyle style) override;
-    void setPenStyle(PenStyle style) override { penStyle_ = style; }
-    void setPenColour(Colour colour) override { penColour_ = colour; }
-    void setPenWidth(int width) override { penWidth_ = width; }
-    void setBrush(Colour colour) override { brush_ = colour; }
+    void setPenStyle(PenStyle style) override { state_.penStyle = style; }
+    void setPenColour(Colour colour) override { state_.penColour = colour; }
+    void setPenWidth(int width) override { state_.penWidth = width; }
+    void setBrush(Colour colour) override { state_.brush = colour; }
     void setFont(int size, int orientation) override;
-    void setFontSize(int size) override { fontSize_ = size; }
-    void setFontOrientation(int orientation) override { orientation_ = orientation; }
+    void setFontSize(int size) override { state_.fontSize = size; }
+    void setFontOrientation(int orientation) override { state_.orientation = orientation; }
     void fillRect(int left, int top, int right, int bottom) override;
     void rectangle(int left, int top, int right, int bottom) override;
     void moveTo(int x, int y) override;
@@ -57,13 +57,7 @@ public:
 private:
     Record make(Op op, int x1, int y1, int x2, int y2, const QString& text = {}) const;
     std::vector<Record> records_;
-    Colour penColour_ = kBlack;
-    int penWidth_ = 1;
-    PenStyle penStyle_ = PenStyle::Solid;
-    Colour brush_ = kWhite;
-    int fontSize_ = 8;
-    int orientation_ = 0;
-    QPoint pos_;
+    CanvasState state_;
 };
 
 } // namespace lumaret::test

@@ -52,6 +52,15 @@ const Case kCases[] = {
 class TimeChartPicture : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(QFontMetrics(QFont()).inFont(QLatin1Char('A'))) << "no usable font"; }
+
+    // A case's chart with a page of the given hours.
+    static void configureCase(LineChartModel& m, const Case& c, int hoursPerPage)
+    {
+        configureLineChart(m, c.instance);
+        m.setGraphThickness(c.thickness);
+        m.setLogYScale(c.logScale);
+        m.setHoursPerPage(hoursPerPage);
+    }
 };
 
 TEST_F(TimeChartPicture, BatchedSegmentsEqualOneCallEach)
@@ -60,10 +69,7 @@ TEST_F(TimeChartPicture, BatchedSegmentsEqualOneCallEach)
         for (qreal ratio : {1.0, 1.5, 2.0}) {
             ManualClock clock(kStart);
             LineChartModel m(&clock);
-            configureLineChart(m, c.instance);
-            m.setGraphThickness(c.thickness);
-            m.setLogYScale(c.logScale);
-            m.setHoursPerPage(6);
+            configureCase(m, c, 6);
             for (int i = 0; i < 360; ++i) {
                 addSample(m, i);
             }
@@ -174,10 +180,7 @@ TEST_F(TimeChartPicture, NewSampleRepaintsTheLinesOnTheKeptFrame)
         for (qreal ratio : {1.0, 2.0}) {
             ManualClock clock(kStart);
             LineChartModel m(&clock);
-            configureLineChart(m, c.instance);
-            m.setGraphThickness(c.thickness);
-            m.setLogYScale(c.logScale);
-            m.setHoursPerPage(24);
+            configureCase(m, c, 24);
             m.setMaxYValue(100.0F);
             int next = 0;
             for (; next < 300; ++next) {
