@@ -283,10 +283,11 @@ const QImage& ChartPicture::render(QSize size, qreal ratio, const ChartPainter& 
     return image_;
 }
 
-QImage renderChart(QSize size, const ChartPainter& paint)
+QImage renderChart(QSize size, const ChartPainter& paint, qreal ratio)
 {
-    QImage image = newImage(size.expandedTo(QSize(1, 1)), 1.0);
-    paintInto(image, size, paint);
+    const QSize logical = size.expandedTo(QSize(1, 1));
+    QImage image = newImage((QSizeF(logical) * ratio).toSize().expandedTo(QSize(1, 1)), ratio);
+    paintInto(image, logical, paint);
     return image;
 }
 

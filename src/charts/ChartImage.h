@@ -65,8 +65,9 @@ private:
     bool reusedFrame_ = false;
 };
 
-// A fresh picture at ratio 1, as snapshots keep the chart's logical size.
-QImage renderChart(QSize size, const ChartPainter& paint);
+// A fresh picture; snapshots keep the chart's logical size (ratio 1), a
+// browser asks for its screen's ratio.
+QImage renderChart(QSize size, const ChartPainter& paint, qreal ratio = 1.0);
 
 // Renders and writes a PNG atomically; false when drawing or writing failed.
 bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName);

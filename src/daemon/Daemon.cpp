@@ -109,6 +109,17 @@ QByteArray Daemon::metrics(bool openMetrics) const
     return metricsExposition(lines, openMetrics);
 }
 
+std::vector<WebSite::Line> Daemon::webLines() const
+{
+    std::vector<WebSite::Line> lines;
+    for (const auto& l : lines_) {
+        if (!l->closed) {
+            lines.push_back({l->name, &l->run->monitor()});
+        }
+    }
+    return lines;
+}
+
 bool Daemon::sampleRunning() const
 {
     for (const auto& l : lines_) {

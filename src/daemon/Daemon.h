@@ -10,6 +10,7 @@
 #include "monitor/FolderLock.h"
 #include "monitor/HeadlessRun.h"
 #include "monitor/StopSignals.h"
+#include "monitor/WebSite.h"
 
 #include <QObject>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
     void signalReceived(int signalNumber);
     // The exposition of every running line, from what their samples left.
     QByteArray metrics(bool openMetrics) const;
+    // The lines the web view lists: those still running.
+    std::vector<WebSite::Line> webLines() const;
     // Some line's sample still runs on its worker thread.
     bool sampleRunning() const;
 

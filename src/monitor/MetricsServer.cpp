@@ -2,9 +2,12 @@
 #include "monitor/MetricsServer.h"
 
 #include "monitor/LineMetrics.h"
+#include "monitor/WebSite.h"
 
+#include <QDateTime>
 #include <QHttpServer>
 #include <QHttpServerRequest>
+#include <QHttpServerResponder>
 #include <QHttpServerResponse>
 #include <QPointer>
 #include <QTcpServer>
@@ -108,6 +111,31 @@ QHttpServerResponse notAllowed()
     return r;
 }
 
+WebRequest webRequestOf(const QHttpServerRequest& request)
+{
+    WebRequest r;
+    r.readOnly = readOnly(request);
+    r.head = request.method() == QHttpServerRequest::Method::Head;
+    r.encodedPath = request.url().path(QUrl::FullyEncoded);
+    r.query = request.query();
+    r.authorization = request.value(QByteArrayLiteral("Authorization"));
+    return r;
+}
+
+QHttpServerResponse responseOf(WebResponse w)
+{
+    QHttpServerResponse r(w.type, std::move(w.body), static_cast<QHttpServerResponse::StatusCode>(w.status));
+    for (const auto& [name, value] : w.headers) {
+        r.addHeader(name, value);
+    }
+    return r;
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
 } // namespace
 
 MetricsServer::MetricsServer(Source source, MetricsLimits limits, QObject* parent)
@@ -116,6 +144,11 @@ MetricsServer::MetricsServer(Source source, MetricsLimits limits, QObject* paren
     http_->route(QStringLiteral("/metrics"), [this](const QHttpServerRequest& request) {
         if (!readOnly(request)) {
             return notAllowed();
+        }
+        if (web_ != nullptr) {
+            if (auto refused = web_->refusal(webRequestOf(request), nowMs())) {
+                return responseOf(std::move(*refused));
+            }
         }
         const bool openMetrics =
             request.value(QByteArrayLiteral("Accept")).contains("application/openmetrics-text");
@@ -126,7 +159,10 @@ MetricsServer::MetricsServer(Source source, MetricsLimits limits, QObject* paren
         return QHttpServerResponse(QByteArray(openMetrics ? kOpenMetricsType : kPrometheusTextType),
                                    std::move(body));
     });
-    http_->route(QStringLiteral("/"), [](const QHttpServerRequest& request) {
+    http_->route(QStringLiteral("/"), [this](const QHttpServerRequest& request) {
+        if (web_ != nullptr) {
+            return responseOf(web_->answer(webRequestOf(request), nowMs()));
+        }
         if (!readOnly(request)) {
             return notAllowed();
         }
@@ -135,6 +171,14 @@ MetricsServer::MetricsServer(Source source, MetricsLimits limits, QObject* paren
 }
 
 MetricsServer::~MetricsServer() = default;
+
+void MetricsServer::serveWeb(WebSite* site)
+{
+    web_ = site;
+    http_->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+        responseOf(web_->answer(webRequestOf(request), nowMs())).write(std::move(responder));
+    });
+}
 
 bool MetricsServer::listen(const ListenAddress& at, QString* why)
 {

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The metrics endpoint: GET (or HEAD) /metrics in the Prometheus text
-// format, OpenMetrics when the scraper asks for it, and a one-line page at /.
+// format, OpenMetrics when the scraper asks for it, and a one-line page at /
+// (or, when a service serves its web view here, that view at / and below,
+// /metrics then behind the same login).
 // It is a server on the network, so each connection is held to a small
 // request and a short time: a client that trickles bytes, sends a huge
 // header or stays idle is dropped, and the samples never wait on it.
@@ -37,6 +39,8 @@ struct ListenAddress {
 };
 std::optional<ListenAddress> parseListenAddress(const QString& text, QString* why);
 
+class WebSite;
+
 class MetricsServer : public QObject {
     Q_OBJECT
 public:
@@ -46,6 +50,9 @@ public:
     MetricsServer(Source source, MetricsLimits limits = {}, QObject* parent = nullptr);
     ~MetricsServer() override;
 
+    // Serves the web view beside the metrics; before listen. The site
+    // outlives the server.
+    void serveWeb(WebSite* site);
     // False (the reason in *why) when the address cannot be bound.
     bool listen(const ListenAddress& at, QString* why);
     quint16 port() const;
@@ -53,6 +60,7 @@ public:
 private:
     Source source_;
     MetricsLimits limits_;
+    WebSite* web_ = nullptr;
     std::unique_ptr<QHttpServer> http_;
     QTcpServer* tcp_ = nullptr;
 };

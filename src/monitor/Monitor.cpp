@@ -338,11 +338,13 @@ CycleOptions Monitor::cycleOptions()
 
 void Monitor::setRecordingLabel(const QString& text, bool visible)
 {
+    recordingLabel_ = visible ? text : QString();
     Q_EMIT recordingLabelChanged(text, visible);
 }
 
 void Monitor::setFailedLabel(const QString& text, bool visible)
 {
+    failedLabel_ = visible ? text : QString();
     Q_EMIT failedLabelChanged(text, visible);
 }
 

@@ -104,6 +104,9 @@ public:
     // asked for); 0 when none does.
     quint16 metricsPort() const;
     QString trayHint() const { return trayHint_; }
+    // The top strip's words as the window shows them; empty when hidden.
+    const QString& recordingLabel() const { return recordingLabel_; }
+    const QString& failedLabel() const { return failedLabel_; }
 
     // lumaret.ini as stored, with the telnet password from the keyring when
     // the file has none. The settings in force are not changed.
@@ -241,6 +244,8 @@ private:
     std::unique_ptr<MetricsServer> metricsServer_;
     QString metricsServedAt_;
     QString trayHint_ = QStringLiteral("Not recording");
+    QString recordingLabel_ = QStringLiteral("Not recording");
+    QString failedLabel_;
     // The keyring entry this run has an answer about (only that one may be
     // changed), and the password as lumaret.ini held it.
     QString keyringAnsweredFor_;

@@ -148,6 +148,11 @@ struct AppSettings {
         // "127.0.0.1:9829": this line's metrics for Prometheus are served
         // there; empty serves none.
         QString metricsAddress;
+        // The login a service's web view asks for: a name and a salted
+        // hash of its password (never the password itself); empty asks
+        // none.
+        QString webUser;
+        QString webPasswordHash;
     } misc;
 
     // The window's bounds; a width or height of 100 or less means "as

@@ -196,6 +196,8 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     misc.flag("Notify line changes", m.notifyLineChanges);
     misc.text("Line name", m.lineName);
     misc.text("Metrics address", m.metricsAddress);
+    misc.text("Web user", m.webUser);
+    misc.word("Web password", m.webPasswordHash);
 
     const SectionReader positions(ini, kPositions);
     positions.integer("Left", s.position.left);
@@ -314,6 +316,10 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
     }
     if (!m.metricsAddress.isEmpty()) {
         misc.text("Metrics address", m.metricsAddress);
+    }
+    if (!m.webUser.isEmpty() || !m.webPasswordHash.isEmpty()) {
+        misc.text("Web user", m.webUser);
+        misc.text("Web password", m.webPasswordHash);
     }
 }
 
