@@ -161,6 +161,8 @@ QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now
         bits.emplace(monitor.bitModel());
         bits->setRepaintHandler({});
         bits->setSize(size);
+        // A glance wants the whole spectrum, not the window's close-up.
+        bits->setExpanded(false);
         bits->setFirstTone(0);
         paint = [&bits](Canvas& c, QSize s) { paintBitChart(c, s, *bits); };
         break;
@@ -172,6 +174,7 @@ QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now
                                                   : monitor.hlogModel());
         curve->setRepaintHandler({});
         curve->setSize(size);
+        curve->setExpanded(false);
         curve->setFirstTone(0);
         paint = [&curve, now](Canvas& c, QSize s) { paintLinediagChart(c, s, *curve, now); };
         break;
