@@ -130,8 +130,9 @@ int main(int argc, char** argv)
     const QCommandLineOption web(
         QStringLiteral("web"),
         QStringLiteral(
-            "Serve a web view of the lines here, e.g. 127.0.0.1:9830 (off by default); /metrics is "
-            "served there too. Beyond this computer it needs a login (see --set-web-login)."),
+            "Serve a web view of the lines here, e.g. 127.0.0.1:9830, or a port alone for 127.0.0.1 (off by "
+            "default); /metrics is served there too. Beyond this computer it needs a login (see "
+            "--set-web-login)."),
         QStringLiteral("ADDRESS:PORT"));
     const QCommandLineOption webWithoutLogin(
         QStringLiteral("web-without-login"),
@@ -171,7 +172,13 @@ int main(int argc, char** argv)
     for (const auto& [option, at] : {std::pair{&metrics, &metricsAt}, std::pair{&web, &webAt}}) {
         if (parser.isSet(*option)) {
             QString why;
-            *at = parseListenAddress(parser.value(*option), &why);
+            QString value = parser.value(*option);
+            // A port alone stays on this computer.
+            if (option == &web && !value.isEmpty() && value.toUInt() > 0 &&
+                !value.contains(QLatin1Char(':'))) {
+                value.prepend(QStringLiteral("127.0.0.1:"));
+            }
+            *at = parseListenAddress(value, &why);
             if (!*at) {
                 return usageError(why);
             }

@@ -8,9 +8,10 @@
 #include "monitor/Monitor.h"
 
 #include <QBuffer>
-#include <QImageWriter>
 #include <algorithm>
 #include <cmath>
+#include <csetjmp>
+#include <png.h>
 
 namespace lumaret {
 
@@ -116,20 +117,69 @@ TimeChart timeChartOf(WebChart kind)
     }
 }
 
-QByteArray pngOf(const QImage& image)
+void appendPng(png_structp png, png_bytep data, png_size_t size)
 {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "PNG");
-    // Charts are flat colour: light compression gives nearly the smallest
-    // file at a fraction of the time.
-    writer.setCompression(1);
-    writer.write(image);
-    return png;
+    static_cast<QByteArray*>(png_get_io_ptr(png))
+        ->append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+}
+
+void flushNothing(png_structp) {}
+
+// Only plain values live in this frame: libpng leaves it by longjmp when
+// it fails.
+bool writeRgbPng(const QImage& image, QByteArray* out)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (png == nullptr) {
+        return false;
+    }
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_set_write_fn(png, out, appendPng, flushNothing);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(image.width()), static_cast<png_uint_32>(image.height()),
+                 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    // Trying every filter on every row (the default) is most of the time
+    // a PNG takes; on flat colours "up" alone gives nearly the same size.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_level(png, 3);
+    png_write_info(png, info);
+    // RGB32 holds each pixel as 0xffRRGGBB in a 32-bit word.
+#if Q_BYTE_ORDER == Q_LITTLE_ENDIAN
+    png_set_filler(png, 0, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+#else
+    png_set_filler(png, 0, PNG_FILLER_BEFORE);
+#endif
+    for (int y = 0; y < image.height(); ++y) {
+        png_write_row(png, image.constScanLine(y));
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
 }
 
 } // namespace
+
+QByteArray webPng(const QImage& image)
+{
+    // Writing the PNG costs many times what drawing the chart does, so it is
+    // written with libpng set for speed; Qt's own writer is the fallback.
+    QByteArray png;
+    const QImage rgb =
+        image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    png.reserve(static_cast<qsizetype>(rgb.sizeInBytes() / 16));
+    if (!writeRgbPng(rgb, &png)) {
+        png.clear();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        rgb.save(&buffer, "PNG");
+    }
+    return png;
+}
 
 bool webChartShown(Monitor& monitor, WebChart kind)
 {
@@ -188,7 +238,7 @@ QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now
         paint = [&line](Canvas& c, QSize s) { paintLineChart(*line, c, s); };
         break;
     }
-    return pngOf(renderChart(size, paint, ask.ratio));
+    return webPng(renderChart(size, paint, ask.ratio));
 }
 
 void WebChartCache::put(const QString& key, const QByteArray& png)

@@ -9,6 +9,7 @@
 #include "core/DateTime.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSize>
 #include <QString>
 #include <QUrlQuery>
@@ -54,6 +55,9 @@ std::optional<WebChartAsk> readWebChartAsk(WebChart kind, const QUrlQuery& query
 // Whether the line has anything to draw on this chart yet: a per-tone chart
 // the router never gave is left off the page.
 bool webChartShown(Monitor& monitor, WebChart kind);
+
+// A chart's picture as a PNG, every pixel as drawn.
+QByteArray webPng(const QImage& image);
 
 // The PNG of the chart as asked, its time charts ending at now.
 QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now);

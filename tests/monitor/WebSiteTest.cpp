@@ -185,6 +185,28 @@ TEST_F(WebSiteTest, PagesShowTheFiguresEscapedAndNeverTheRoutersAddress)
     }
 }
 
+// A picture of few colours is written with a palette, one of many in 32
+// bits: both come back pixel for pixel.
+TEST(WebPng, EveryPixelComesBackAsDrawn)
+{
+    QImage flat(300, 200, QImage::Format_RGB32);
+    flat.fill(qRgb(255, 255, 216));
+    for (int x = 0; x < 300; ++x) {
+        flat.setPixel(x, 100 + x % 7, qRgb(255, 0, 0));
+        flat.setPixel(x, 50, x % 2 ? qRgb(0, 128, 0) : qRgb(1, 2, 3));
+    }
+    QImage smooth(300, 200, QImage::Format_RGB32);
+    for (int y = 0; y < 200; ++y) {
+        for (int x = 0; x < 300; ++x) {
+            smooth.setPixel(x, y, qRgb(x % 256, y, (x * y) % 251));
+        }
+    }
+    for (const QImage& image : {flat, smooth}) {
+        const QImage back = QImage::fromData(webPng(image), "PNG").convertToFormat(QImage::Format_RGB32);
+        EXPECT_EQ(back, image);
+    }
+}
+
 TEST(WebLogin, OnlyTheStoredNameAndPasswordPass)
 {
     const QString hash = webPasswordHash(QStringLiteral("s3cret pass"));
