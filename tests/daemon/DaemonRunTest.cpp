@@ -4,7 +4,7 @@
 // signal.
 
 #include "monitor/HeadlessRun.h"
-#include "support/RouterSim.h"
+#include "support/Lumaretd.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -24,148 +24,6 @@ using namespace lumaret;
 using namespace lumaret::test;
 
 namespace {
-
-// Answers one request written raw, as a scraper or an attacker would;
-// whatever came back before the server closed or the wait ended.
-QByteArray exchange(quint16 port, const QByteArray& request, int waitMs = 3000)
-{
-    QTcpSocket s;
-    s.connectToHost(QStringLiteral("127.0.0.1"), port);
-    if (!s.waitForConnected(3000)) {
-        return {};
-    }
-    s.write(request);
-    s.waitForBytesWritten(3000);
-    QByteArray reply;
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < waitMs && s.state() == QAbstractSocket::ConnectedState) {
-        if (s.waitForReadyRead(100)) {
-            reply += s.readAll();
-            if (reply.contains("\r\n\r\n") && !reply.startsWith("HTTP/1.1 200")) {
-                break;
-            }
-            const auto m = QRegularExpression(QStringLiteral("Content-Length: (\\d+)"),
-                                              QRegularExpression::CaseInsensitiveOption)
-                               .match(QString::fromLatin1(reply));
-            const qsizetype head = reply.indexOf("\r\n\r\n");
-            if (m.hasMatch() && head >= 0 && reply.size() - head - 4 >= m.captured(1).toLongLong()) {
-                break;
-            }
-        }
-    }
-    return reply + s.readAll();
-}
-
-QByteArray metricsOf(quint16 port)
-{
-    return exchange(port, "GET /metrics HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
-}
-
-// The value of the first series that starts with this name and labels.
-double seriesValue(const QByteArray& metrics, const QByteArray& series)
-{
-    for (const QByteArray& line : metrics.split('\n')) {
-        if (line.startsWith(series + ' ')) {
-            return line.mid(series.size() + 1).toDouble();
-        }
-    }
-    return -1.0;
-}
-
-class Service {
-public:
-    // One settings folder per router, each a line named after its folder;
-    // a wrong password for the lines listed in wrongPassword.
-    Service(const std::vector<std::pair<QString, const RouterSim*>>& lines,
-            const QStringList& wrongPassword = {})
-    {
-        QStringList args{QStringLiteral("--metrics"),
-                         QStringLiteral("127.0.0.1:0"),
-                         QStringLiteral("--test-interval-seconds"),
-                         QStringLiteral("1"),
-                         QStringLiteral("--test-silence-ms"),
-                         QStringLiteral("150")};
-        for (const auto& [name, sim] : lines) {
-            const QString dir = home_.path() + QLatin1Char('/') + name;
-            QDir().mkpath(dir);
-            QFile ini(dir + QStringLiteral("/lumaret.ini"));
-            EXPECT_TRUE(ini.open(QIODevice::WriteOnly));
-            ini.write(
-                QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=%1\n"
-                               "TelnetPort=%2\n[stats]\nCommandindex=6\n")
-                    .arg(wrongPassword.contains(name) ? QStringLiteral("wrong") : QStringLiteral("admin"),
-                         sim->port())
-                    .toUtf8());
-            args << QStringLiteral("--config-dir") << dir;
-        }
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LUMARET_NO_KEYRING"), QStringLiteral("1"));
-        env.insert(QStringLiteral("HOME"), home_.path());
-        proc_.setProcessEnvironment(env);
-        proc_.setReadChannel(QProcess::StandardError);
-        proc_.start(QStringLiteral(LUMARET_DAEMON_PATH), args);
-        QElapsedTimer t;
-        t.start();
-        // A loaded machine may take a while to say anything: keep asking.
-        while (port_ == 0 && t.elapsed() < 10000 && proc_.state() != QProcess::NotRunning) {
-            proc_.waitForReadyRead(200);
-            err_ += proc_.readAllStandardError();
-            const auto m =
-                QRegularExpression(QStringLiteral("Metrics at http://127\\.0\\.0\\.1:(\\d+)/metrics"))
-                    .match(QString::fromUtf8(err_));
-            port_ = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
-        }
-    }
-    ~Service()
-    {
-        proc_.kill();
-        proc_.waitForFinished(5000);
-    }
-
-    quint16 port() const { return port_; }
-    QProcess& process() { return proc_; }
-    QString iniPath(const QString& line) const
-    {
-        return home_.path() + QLatin1Char('/') + line + QStringLiteral("/lumaret.ini");
-    }
-    QByteArray log()
-    {
-        // What the pipe holds is read only while waiting on the process.
-        if (proc_.state() == QProcess::Running) {
-            proc_.waitForReadyRead(200);
-        }
-        err_ += proc_.readAllStandardError();
-        return err_;
-    }
-
-    // Waits until every line named has taken this many good samples; the
-    // last scrape.
-    QByteArray waitForSamples(const QStringList& lines, int samples, int timeoutMs = 20000)
-    {
-        QElapsedTimer t;
-        t.start();
-        QByteArray m;
-        while (t.elapsed() < timeoutMs) {
-            m = metricsOf(port_);
-            bool all = true;
-            for (const QString& l : lines) {
-                all = all && seriesValue(m, "lumaret_samples_total{line=\"" + l.toUtf8() + "\"}") >= samples;
-            }
-            if (all) {
-                break;
-            }
-            QThread::msleep(200);
-        }
-        return m;
-    }
-
-private:
-    QTemporaryDir home_;
-    QProcess proc_;
-    QByteArray err_;
-    quint16 port_ = 0;
-};
 
 TEST(Daemon, TwoLinesServeTheirFiguresInAFormatPromtoolAccepts)
 {
@@ -219,19 +77,11 @@ TEST(Daemon, BadClientsAreRefusedWhileSamplesKeepTheirInterval)
     EXPECT_FALSE(exchange(svc.port(), huge).startsWith("HTTP/1.1 200"));
 
     // One byte every 300 ms: dropped once the request has taken too long.
-    QTcpSocket slow;
-    slow.connectToHost(QStringLiteral("127.0.0.1"), svc.port());
-    ASSERT_TRUE(slow.waitForConnected(3000));
-    const QByteArray request = "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n";
     QElapsedTimer t;
     t.start();
-    for (int i = 0; i < request.size() && slow.state() == QAbstractSocket::ConnectedState; ++i) {
-        slow.write(request.mid(i, 1));
-        slow.waitForBytesWritten(1000);
-        slow.waitForReadyRead(300);
-    }
-    EXPECT_EQ(slow.state(), QAbstractSocket::UnconnectedState) << "still open after " << t.elapsed() << " ms";
-    EXPECT_FALSE(slow.readAll().startsWith("HTTP/1.1 200"));
+    const Trickled slow = trickle(svc.port(), "GET /metrics HTTP/1.1\r\nHost: x\r\n\r\n");
+    EXPECT_TRUE(slow.dropped) << "still open after " << t.elapsed() << " ms";
+    EXPECT_FALSE(slow.reply.startsWith("HTTP/1.1 200"));
 
     const QByteArray after = metricsOf(svc.port());
     const double seconds = static_cast<double>(t.elapsed()) / 1000.0;
@@ -245,8 +95,9 @@ TEST(Daemon, ALineWhoseRouterRefusesItsLoginDoesNotHoldUpTheOther)
     RouterSim good({});
     RouterSim refusing({});
     ASSERT_TRUE(good.ok() && refusing.ok());
-    Service svc({{QStringLiteral("good"), &good}, {QStringLiteral("locked"), &refusing}},
-                {QStringLiteral("locked")});
+    ServiceOptions options;
+    options.wrongPassword = {QStringLiteral("locked")};
+    Service svc({{QStringLiteral("good"), &good}, {QStringLiteral("locked"), &refusing}}, options);
     ASSERT_NE(svc.port(), 0) << svc.log().toStdString();
     QElapsedTimer t;
     t.start();
@@ -282,7 +133,8 @@ TEST(Daemon, HangupReadsEachLinesSettingsAgainWhileRecordingGoesOn)
     const QByteArray after = svc.waitForSamples(
         {QStringLiteral("steady")},
         static_cast<int>(seriesValue(before, "lumaret_samples_total{line=\"steady\"}")) + 4);
-    EXPECT_EQ(svc.process().state(), QProcess::Running);
+    EXPECT_EQ(svc.process().state(), QProcess::Running)
+        << "exit " << svc.process().exitCode() << ": " << svc.log().toStdString();
     EXPECT_TRUE(after.contains("lumaret_sample_failures_total{line=\"changed\",code="))
         << after.toStdString();
     EXPECT_EQ(seriesValue(after, "lumaret_recording{line=\"steady\"}"), 1.0);
