@@ -3,7 +3,7 @@
 # Installs what building and testing need, and nothing when it is all present.
 set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config libgtest-dev libbenchmark-dev python3
-      qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libtelnet-dev libsqlite3-dev zlib1g-dev fonts-dejavu-core xvfb xauth
+      qt6-base-dev qt6-base-dev-tools qtkeychain-qt6-dev libtelnet-dev libsqlite3-dev zlib1g-dev libpng-dev fonts-dejavu-core xvfb xauth
       desktop-file-utils appstream dpkg-dev lintian file qt6-httpserver-dev qt6-websockets-dev prometheus
       libssh-dev openssh-client openssh-server chromium)
 # openssh-server is here for the tests, which run their own sshd on a loopback

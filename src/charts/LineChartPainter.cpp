@@ -525,12 +525,15 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
     m.storeDrawnTimeWidth(f.lastTickX - f.x0 - 5);
 
     c.setFont(9, 0);
-    const QString timeText = QStringLiteral("Time");
-    c.textOut(f.width / 2 - c.textWidth(timeText) / 2, height - 15, timeText);
     // Date conversion needs a calendar date; a page start pushed to absurd
     // values (a corrupt time stamp) is shown at the nearest representable one.
     const DateTime shownDate = std::clamp(f.pageStart, kFirstDrawableDay, kLastDrawableDay);
-    c.textOut(f.x0, height - 15, QStringLiteral("|<-- ") + formatDate(shownDate));
+    const QString dateText = QStringLiteral("|<-- ") + formatDate(shownDate);
+    c.textOut(f.x0, height - 15, dateText);
+    // Centred, unless a narrow chart (a phone's) would put it over the date.
+    const QString timeText = QStringLiteral("Time");
+    c.textOut(std::max(f.width / 2 - c.textWidth(timeText) / 2, f.x0 + c.textWidth(dateText) + 10),
+              height - 15, timeText);
     if (!m.versionString().isEmpty()) {
         c.textOut(right - c.textWidth(m.versionString()) - 10, height - 15, m.versionString());
     }
