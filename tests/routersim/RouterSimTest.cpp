@@ -42,6 +42,7 @@ struct LoginCase {
     QByteArray prompt;
     QByteArray statsKeyword;
     bool crlf;
+    QByteArray unknownReply; // to "frobnicate now"
 };
 
 const Steps kBroadcomSteps{{"joe", "Password: "}, {"s3cret", "# "}};
@@ -51,17 +52,20 @@ std::vector<LoginCase> loginCases()
 {
     const QStringList creds{QStringLiteral("--user"), QStringLiteral("joe"), QStringLiteral("--password"),
                             QStringLiteral("s3cret")};
+    const QByteArray notFound = "command not found";
+    const QStringList trendchip = creds + QStringList{QStringLiteral("--style"), QStringLiteral("trendchip")};
     return {
-        {"broadcom", creds, "Login: ", kBroadcomSteps, "xdslctl info --stats", "# ", "Status: Showtime", false},
+        {"broadcom", creds, "Login: ", kBroadcomSteps, "xdslctl info --stats", "# ", "Status: Showtime", false,
+         notFound},
         {"broadcomSecondStage", creds + QStringList{QStringLiteral("--second-stage")}, "Login: ",
          {{"joe", "Password: "}, {"s3cret", " > "}, {"sh", "# "}}, "xdslctl info --stats", "# ", "Status: Showtime",
-         false},
+         false, notFound},
         {"broadcomOtherPrefix", creds + QStringList{QStringLiteral("--prefix"), QStringLiteral("adslctl")}, "Login: ",
-         kBroadcomSteps, "adslctl info --stats", "# ", "adslctl: ADSL driver", false},
+         kBroadcomSteps, "adslctl info --stats", "# ", "adslctl: ADSL driver", false, notFound},
         {"thomson", creds + QStringList{QStringLiteral("--style"), QStringLiteral("thomson"), QStringLiteral("--prefix"),
                                         QStringLiteral("xdsl"), QStringLiteral("--line"), QStringLiteral("adsl2plus")},
          "Username : ", {{"joe", "Password : "}, {"s3cret", "{joe}=>"}}, "xdsl info expand=enabled", "{joe}=>",
-         "Payload rate [kbps]:", true},
+         "Payload rate [kbps]:", true, notFound},
         {"special", creds + QStringList{QStringLiteral("--style"), QStringLiteral("special")}, "Username:",
          {{"joe", "Password:"},
           {"s3cret", "CLI>"},
@@ -70,7 +74,16 @@ std::vector<LoginCase> loginCases()
           {"shell", "Login: "},
           {"joe", "Password:"},
           {"s3cret", "# "}},
-         "xdslctl info --stats", "# ", "Status: Showtime", false},
+         "xdslctl info --stats", "# ", "Status: Showtime", false, notFound},
+        {"trendchip", trendchip, "Login: ", {{"joe", "Password: "}, {"s3cret", "TC> "}}, "wan adsl perfdata", "TC> ",
+         "\nnear-end CRC error interleaved: ", false, "\nfrobnicate: command not found\n"},
+        {"trendchipCrlf", trendchip + QStringList{QStringLiteral("--crlf")}, "Login: ",
+         {{"joe", "Password: "}, {"s3cret", "TC> "}}, "wan adsl linedata far", "TC> ",
+         "\r\nBit table:\r\ncarrier load: number of bits per tone\r\ntone   0- 31: ", true,
+         "\r\nfrobnicate: command not found\r\n"},
+        {"lantiq", creds + QStringList{QStringLiteral("--style"), QStringLiteral("lantiq")}, "login: ",
+         {{"joe", "Password: "}, {"s3cret", "root@OpenWrt:~# "}}, "ubus call dsl metrics", "root@OpenWrt:~# ",
+         "\n\t\"chipset\": \"Lantiq-VRX200\",\n", false, "\n-ash: frobnicate: not found\n"},
     };
 }
 
@@ -111,7 +124,7 @@ TEST_P(LoginStyles, LogsInAndServesStatistics)
     }
 
     const QByteArray unknown = client.command("frobnicate now", c.prompt);
-    EXPECT_TRUE(unknown.contains("command not found")) << unknown.constData();
+    EXPECT_TRUE(unknown.contains(c.unknownReply)) << unknown.constData();
     EXPECT_TRUE(unknown.endsWith(c.prompt));
 }
 
@@ -491,6 +504,15 @@ INSTANTIATE_TEST_SUITE_P(Routersim, Delays,
                                                      "xdslctl info --Bits",
                                                      "# ",
                                                      200},
+                                           DelayCase{"lantiqTableEntry",
+                                                     {QStringLiteral("--style"), QStringLiteral("lantiq"),
+                                                      QStringLiteral("--delay-table"),
+                                                      QStringLiteral("lantiq-statistics=200,lantiq-metrics=5")},
+                                                     "login: ",
+                                                     {{"admin", "Password: "}, {"admin", "root@OpenWrt:~# "}},
+                                                     "ubus call dsl statistics",
+                                                     "root@OpenWrt:~# ",
+                                                     200},
                                            DelayCase{"replay",
                                                      {QStringLiteral("--replay"), QStringLiteral("REPLAY"),
                                                       QStringLiteral("--delay-ms"), QStringLiteral("150")},
@@ -504,7 +526,7 @@ INSTANTIATE_TEST_SUITE_P(Routersim, Delays,
 TEST(Routersim, BadDelayTableIsRefused)
 {
     for (const QString& table : {QStringLiteral("bits"), QStringLiteral("tones=5"), QStringLiteral("bits=-1"),
-                                 QStringLiteral("bits=fast")}) {
+                                 QStringLiteral("bits=fast"), QStringLiteral("lantiq-metrics.json=5")}) {
         QProcess p;
         p.start(routersimPath(),
                 {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-table"), table});

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <iterator>
+
 namespace lumaret::sim {
 
 namespace {
@@ -38,6 +40,62 @@ Reply infoReply(const QString& arg, bool thomson)
     return Reply::Usage;
 }
 
+// A command as its words with single spaces between, and what it asks for.
+struct Phrase {
+    const char* words;
+    Reply reply;
+};
+
+// The TrendChip CLI takes its keywords in any case.
+const Phrase kTrendChipPhrases[] = {
+    {"wan adsl status", Reply::TcStatus},
+    {"wan adsl opmode", Reply::TcOpmode},
+    {"wan adsl chandata", Reply::TcChandata},
+    {"wan adsl perfdata", Reply::TcPerfdata},
+    {"wan adsl p", Reply::TcPerfdata}, // the older firmware's name
+    {"wan adsl linedata near", Reply::TcLinedataNear},
+    {"wan adsl linedata far", Reply::TcLinedataFar},
+};
+
+// A Linux shell: exact case.
+const Phrase kLantiqPhrases[] = {
+    {"ubus call dsl metrics", Reply::LantiqMetrics},
+    {"ubus call dsl statistics", Reply::LantiqStatistics},
+    {"/etc/init.d/dsl_control status", Reply::LantiqDslControl},
+    {"cat /proc/uptime", Reply::Uptime},
+};
+
+template <std::size_t N>
+Reply matchPhrase(const QString& joined, const Phrase (&table)[N], Qt::CaseSensitivity cs)
+{
+    for (const Phrase& p : table) {
+        if (joined.compare(QLatin1String(p.words), cs) == 0) {
+            return p.reply;
+        }
+    }
+    return Reply::NotFound;
+}
+
+Reply trendChipCommand(const QStringList& words)
+{
+    const Reply r = matchPhrase(words.join(QLatin1Char(' ')), kTrendChipPhrases, Qt::CaseInsensitive);
+    // Any other `wan ...` gets the CLI's list of what it knows.
+    if (r == Reply::NotFound && words.value(0).compare(QLatin1String("wan"), Qt::CaseInsensitive) == 0) {
+        return Reply::Usage;
+    }
+    return r;
+}
+
+Reply lantiqCommand(const QStringList& words)
+{
+    const Reply r = matchPhrase(words.join(QLatin1Char(' ')), kLantiqPhrases, Qt::CaseSensitive);
+    if (r == Reply::NotFound && words.size() >= 3 && words[0] == QLatin1String("ubus") &&
+        words[1] == QLatin1String("call") && words[2] == QLatin1String("dsl")) {
+        return Reply::Usage; // ubus knows the object but not the method
+    }
+    return r;
+}
+
 } // namespace
 
 ParsedCommand parseCommand(const QString& line, const SimOptions& options)
@@ -45,6 +103,11 @@ ParsedCommand parseCommand(const QString& line, const SimOptions& options)
     const bool thomson = options.style == LoginStyle::Thomson;
     static const QRegularExpression kBlanks(QStringLiteral("\\s+"));
     const QStringList words = line.split(kBlanks, Qt::SkipEmptyParts);
+    if (options.style == LoginStyle::TrendChip || options.style == LoginStyle::Lantiq) {
+        ParsedCommand cmd;
+        cmd.reply = options.style == LoginStyle::TrendChip ? trendChipCommand(words) : lantiqCommand(words);
+        return cmd;
+    }
     const QString tool = words.value(0);
     const QString verb = words.value(1).toLower();
     const QString arg = words.value(2).toLower();
@@ -84,9 +147,9 @@ QString replyKey(Reply reply)
     if (reply == Reply::Configure) {
         return QStringLiteral("configure");
     }
-    // The capture's name without ".txt".
+    // The capture's name without ".txt" or ".json".
     const QString file = replayFileName(reply);
-    return file.isEmpty() ? QString() : file.chopped(4);
+    return file.left(file.lastIndexOf(QLatin1Char('.')));
 }
 
 QString replayFileName(Reply reply)
@@ -108,16 +171,60 @@ QString replayFileName(Reply reply)
         return QStringLiteral("vendor.txt");
     case Reply::Uptime:
         return QStringLiteral("uptime.txt");
+    case Reply::TcStatus:
+        return QStringLiteral("trendchip-status.txt");
+    case Reply::TcOpmode:
+        return QStringLiteral("trendchip-opmode.txt");
+    case Reply::TcChandata:
+        return QStringLiteral("trendchip-chandata.txt");
+    case Reply::TcPerfdata:
+        return QStringLiteral("trendchip-perfdata.txt");
+    case Reply::TcLinedataNear:
+        return QStringLiteral("trendchip-linedata-near.txt");
+    case Reply::TcLinedataFar:
+        return QStringLiteral("trendchip-linedata-far.txt");
+    case Reply::LantiqMetrics:
+        return QStringLiteral("lantiq-metrics.json");
+    case Reply::LantiqStatistics:
+        return QStringLiteral("lantiq-statistics.json");
+    case Reply::LantiqDslControl:
+        return QStringLiteral("lantiq-dslcontrol.txt");
     default:
         break;
     }
     return {};
 }
 
+bool isStatsReply(Reply reply)
+{
+    return reply == Reply::Stats || reply == Reply::TcPerfdata || reply == Reply::LantiqMetrics ||
+           reply == Reply::LantiqDslControl;
+}
+
+bool isBitsReply(Reply reply)
+{
+    return reply == Reply::Bits || reply == Reply::TcLinedataFar || reply == Reply::LantiqStatistics;
+}
+
+QString shortStatsReply(Reply reply, const LineModel& m, const SimOptions& o)
+{
+    if (reply == Reply::Stats) {
+        return o.style == LoginStyle::Thomson ? thomsonShortStats() : broadcomShortStats(o.prefix);
+    }
+    // The first two lines of the full reply: a JSON object cut off there is
+    // no JSON at all.
+    const QString full = modelReply(reply, m, o);
+    const qsizetype first = full.indexOf(QLatin1Char('\n'));
+    const qsizetype second = first < 0 ? -1 : full.indexOf(QLatin1Char('\n'), first + 1);
+    return second < 0 ? full : full.left(second + 1);
+}
+
 QString modelReply(Reply reply, const LineModel& m, const SimOptions& o)
 {
     const bool thomson = o.style == LoginStyle::Thomson;
     const bool down = o.fault == Fault::NoShowtime;
+    // The families added later report the fault throughout, as a line that is down.
+    const LinkState link = down ? LinkState::Down : (m.inShowtime() ? LinkState::Up : LinkState::Training);
     switch (reply) {
     case Reply::Stats:
         if (thomson) {
@@ -147,7 +254,31 @@ QString modelReply(Reply reply, const LineModel& m, const SimOptions& o)
         // The real driver answers at once and drops the line a moment later.
         return o.prefix + QStringLiteral(": configured, retraining the line\n");
     case Reply::Usage:
+        if (o.style == LoginStyle::TrendChip) {
+            return trendchipUsage();
+        }
+        if (o.style == LoginStyle::Lantiq) {
+            return QStringLiteral("Command failed: Method not found\n");
+        }
         return thomson ? QString() : broadcomUsage(o.prefix);
+    case Reply::TcStatus:
+        return trendchipStatus(link);
+    case Reply::TcOpmode:
+        return trendchipOpmode(m);
+    case Reply::TcChandata:
+        return trendchipChandata(m, link);
+    case Reply::TcPerfdata:
+        return trendchipPerfdata(m, link);
+    case Reply::TcLinedataNear:
+        return trendchipLinedataNear(m, link);
+    case Reply::TcLinedataFar:
+        return trendchipLinedataFar(m, link);
+    case Reply::LantiqMetrics:
+        return lantiqMetrics(m, link);
+    case Reply::LantiqStatistics:
+        return lantiqStatistics(m, link);
+    case Reply::LantiqDslControl:
+        return lantiqDslControl(m, link);
     case Reply::NotFound:
         break;
     }

@@ -10,7 +10,31 @@
 
 namespace lumaret::sim {
 
-enum class Reply { Stats, Bits, Snr, Qln, Hlog, PbParams, Vendor, Uptime, BareInfo, Configure, Usage, NotFound };
+enum class Reply {
+    Stats,
+    Bits,
+    Snr,
+    Qln,
+    Hlog,
+    PbParams,
+    Vendor,
+    Uptime,
+    BareInfo,
+    Configure,
+    Usage,
+    NotFound,
+    // TrendChip `wan adsl ...`
+    TcStatus,
+    TcOpmode,
+    TcChandata,
+    TcPerfdata,
+    TcLinedataNear,
+    TcLinedataFar,
+    // Lantiq on OpenWrt
+    LantiqMetrics,    // ubus call dsl metrics
+    LantiqStatistics, // ubus call dsl statistics
+    LantiqDslControl, // /etc/init.d/dsl_control status
+};
 
 struct ParsedCommand {
     Reply reply = Reply::NotFound;
@@ -29,5 +53,13 @@ QString replayFileName(Reply reply);
 
 // The router's text for the reply, with the no-showtime fault applied.
 QString modelReply(Reply reply, const LineModel& line, const SimOptions& options);
+
+// The replies the stats faults (short-stats, drop, flood, prompt-in-stats)
+// hit: each family's reply with the line's counters.
+bool isStatsReply(Reply reply);
+// The per-tone bit loading, where prompt-in-bits puts its look-alike.
+bool isBitsReply(Reply reply);
+// A stats reply too short to be trusted by a client (the short-stats fault).
+QString shortStatsReply(Reply reply, const LineModel& line, const SimOptions& options);
 
 } // namespace lumaret::sim

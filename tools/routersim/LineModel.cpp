@@ -189,6 +189,11 @@ BandPlan LineModel::medleyPlan() const
     return {clip(discovery_.up), clip(discovery_.down)};
 }
 
+bool LineModel::measuredAt(int tone) const
+{
+    return hlogAt(tone) > kHlogUnmeasured;
+}
+
 double LineModel::bandAttenuation(const ToneBand& band) const
 {
     double sum = 0.0;

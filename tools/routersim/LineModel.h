@@ -86,6 +86,9 @@ public:
     double snrAt(int tone) const { return snr_.at(static_cast<std::size_t>(tone)); }
     double qlnAt(int tone) const { return qln_.at(static_cast<std::size_t>(tone)); }
     double hlogAt(int tone) const { return hlog_.at(static_cast<std::size_t>(tone)); }
+    // Whether the channel of the tone was measured in training (its Hlog and
+    // SNR mean something); QLN is measured on every tone.
+    bool measuredAt(int tone) const;
     // Per-band mean of -Hlog, for the band status table; negative when the
     // band carries nothing.
     double bandAttenuation(const ToneBand& band) const;

@@ -2,7 +2,6 @@
 #include "RouterSession.h"
 
 #include "Commands.h"
-#include "Replies.h"
 #include "RouterServer.h"
 #include "SessionTransport.h"
 
@@ -37,6 +36,10 @@ constexpr int kLookAlikePauseMs = 50;
 const QString kBusyBoxBanner =
     QStringLiteral("\n\nBusyBox v1.17.2 (2015-06-03 11:47:08 CST) built-in shell (ash)\n"
                    "Enter 'help' for a list of built-in commands.\n\n");
+const QString kOpenWrtBanner =
+    QStringLiteral("\n\nBusyBox v1.33.2 (2022-10-09 16:19:04 UTC) built-in shell (ash)\n\n"
+                   " OpenWrt 21.02.5, r16688-fa9a932fdb\n"
+                   " -----------------------------------------------------\n");
 
 } // namespace
 
@@ -68,6 +71,12 @@ RouterSession::RouterSession(SessionTransport* transport, RouterServer& server, 
         break;
     case LoginStyle::Special:
         sendText(QStringLiteral("Welcome to the simulated gateway\n"));
+        break;
+    case LoginStyle::TrendChip:
+        sendText(QStringLiteral("TrendChip-style ADSL router (simulated)\n"));
+        break;
+    case LoginStyle::Lantiq:
+        sendText(QStringLiteral("OpenWrt on a Lantiq VRX200 modem (simulated)\n\n"));
         break;
     }
     sendLoginPrompt();
@@ -220,6 +229,7 @@ void RouterSession::sendLoginPrompt()
 {
     switch (server_.options().style) {
     case LoginStyle::Broadcom:
+    case LoginStyle::TrendChip:
         sendText(QStringLiteral("Login: "));
         break;
     case LoginStyle::Thomson:
@@ -227,6 +237,9 @@ void RouterSession::sendLoginPrompt()
         break;
     case LoginStyle::Special:
         sendText(QStringLiteral("Username:"));
+        break;
+    case LoginStyle::Lantiq:
+        sendText(QStringLiteral("login: "));
         break;
     }
 }
@@ -242,8 +255,8 @@ void RouterSession::handleLogin(const QString& line)
         pendingUser_ = line.trimmed();
         stage_ = stage_ == Stage::User ? Stage::Password : Stage::ShellPassword;
         sendText(thomson ? QStringLiteral("Password : ")
-                         : (o.style == LoginStyle::Broadcom ? QStringLiteral("Password: ")
-                                                            : QStringLiteral("Password:")));
+                         : (o.style == LoginStyle::Special ? QStringLiteral("Password:")
+                                                           : QStringLiteral("Password: ")));
         return;
     case Stage::EnablePassword:
         sendText(QStringLiteral("\r\n"));
@@ -306,7 +319,9 @@ void RouterSession::enterAfterLogin()
         stage_ = Stage::Cli;
     } else {
         stage_ = Stage::Shell;
-        if (o.style != LoginStyle::Thomson) {
+        if (o.style == LoginStyle::Lantiq) {
+            sendText(kOpenWrtBanner);
+        } else if (o.style != LoginStyle::Thomson && o.style != LoginStyle::TrendChip) {
             sendText(kBusyBoxBanner);
         }
     }
@@ -325,7 +340,16 @@ QString RouterSession::promptText() const
         if (o.shellPrompt) {
             return *o.shellPrompt;
         }
-        return o.style == LoginStyle::Thomson ? QStringLiteral("{%1}=>").arg(o.user) : QStringLiteral("# ");
+        switch (o.style) {
+        case LoginStyle::Thomson:
+            return QStringLiteral("{%1}=>").arg(o.user);
+        case LoginStyle::TrendChip:
+            return QStringLiteral("TC> ");
+        case LoginStyle::Lantiq:
+            return QStringLiteral("root@OpenWrt:~# ");
+        default:
+            return QStringLiteral("# ");
+        }
     default:
         return {};
     }
@@ -356,8 +380,15 @@ void RouterSession::sendEcho(const QString& line)
 QString RouterSession::notFound(const QString& line) const
 {
     const QString word = line.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-    if (server_.options().style == LoginStyle::Thomson) {
+    switch (server_.options().style) {
+    case LoginStyle::Thomson:
         return QStringLiteral("Unknown command '%1': command not found\n").arg(word);
+    case LoginStyle::TrendChip:
+        return QStringLiteral("%1: command not found\n").arg(word);
+    case LoginStyle::Lantiq:
+        return QStringLiteral("-ash: %1: not found\n").arg(word);
+    default:
+        break;
     }
     if (stage_ == Stage::Shell) {
         return QStringLiteral("-sh: %1: command not found\n").arg(word);
@@ -414,7 +445,13 @@ void RouterSession::handleCommand(const QString& line)
     if (word == QLatin1String("help") || word == QLatin1String("?")) {
         QString help =
             QStringLiteral("Commands: %1 info, %1 configure, cat /proc/uptime, exit").arg(o.prefix);
-        if (o.style == LoginStyle::Broadcom && stage_ == Stage::Cli) {
+        if (o.style == LoginStyle::TrendChip) {
+            help = QStringLiteral("Commands: wan adsl status, wan adsl opmode, wan adsl chandata, "
+                                  "wan adsl perfdata, wan adsl linedata near, wan adsl linedata far, exit");
+        } else if (o.style == LoginStyle::Lantiq) {
+            help = QStringLiteral("Commands: ubus call dsl metrics, ubus call dsl statistics, "
+                                  "/etc/init.d/dsl_control status, cat /proc/uptime, exit");
+        } else if (o.style == LoginStyle::Broadcom && stage_ == Stage::Cli) {
             help += QStringLiteral(", sh");
         } else if (stage_ == Stage::Cli) {
             help += QStringLiteral(", enable");
@@ -431,29 +468,28 @@ void RouterSession::handleCommand(const QString& line)
 void RouterSession::runDslCommand(const QString& line)
 {
     const SimOptions& o = server_.options();
-    const bool thomson = o.style == LoginStyle::Thomson;
     const ParsedCommand cmd = parseCommand(line, o);
     if (cmd.reply == Reply::Configure) {
         server_.line().configure(cmd.snrValue, cmd.annexM, server_.now());
     }
-    if (cmd.reply == Reply::Stats) {
+    if (isStatsReply(cmd.reply)) {
         switch (o.fault) {
         case Fault::ShortStats:
-            sendText(thomson ? thomsonShortStats() : broadcomShortStats(o.prefix));
+            sendText(shortStatsReply(cmd.reply, server_.line(), o));
             sendPrompt();
             return;
         case Fault::Flood:
             startFlood();
             return;
         case Fault::Drop: {
-            const QString full = modelReply(Reply::Stats, server_.line(), o);
+            const QString full = modelReply(cmd.reply, server_.line(), o);
             sendText(full.left(full.size() / 2));
             closeWhenSent();
             return;
         }
         case Fault::PromptInStats: {
             // The first line, then the prompt's look-alike.
-            const QString full = modelReply(Reply::Stats, server_.line(), o);
+            const QString full = modelReply(cmd.reply, server_.line(), o);
             sendWithLookAlike(full, full.indexOf(QLatin1Char('\n')) + 1);
             return;
         }
@@ -461,9 +497,9 @@ void RouterSession::runDslCommand(const QString& line)
             break;
         }
     }
-    if (cmd.reply == Reply::Bits && o.fault == Fault::PromptInBits) {
+    if (isBitsReply(cmd.reply) && o.fault == Fault::PromptInBits) {
         // Halfway down the dump, at a line's start.
-        const QString full = modelReply(Reply::Bits, server_.line(), o);
+        const QString full = modelReply(cmd.reply, server_.line(), o);
         sendWithLookAlike(full, full.indexOf(QLatin1Char('\n'), full.size() / 2) + 1);
         return;
     }

@@ -20,6 +20,12 @@ std::optional<LoginStyle> parseStyle(const QString& text)
     if (t == QLatin1String("special")) {
         return LoginStyle::Special;
     }
+    if (t == QLatin1String("trendchip")) {
+        return LoginStyle::TrendChip;
+    }
+    if (t == QLatin1String("lantiq")) {
+        return LoginStyle::Lantiq;
+    }
     return std::nullopt;
 }
 
@@ -76,9 +82,24 @@ std::optional<Fault> parseFault(const QString& text, QString* failWord)
 
 std::optional<QMap<QString, int>> parseDelayTable(const QString& text)
 {
-    static const Reply kReplies[] = {Reply::Stats,  Reply::Bits,   Reply::Snr,
-                                     Reply::Qln,    Reply::Hlog,   Reply::PbParams,
-                                     Reply::Vendor, Reply::Uptime, Reply::Configure};
+    static const Reply kReplies[] = {Reply::Stats,
+                                     Reply::Bits,
+                                     Reply::Snr,
+                                     Reply::Qln,
+                                     Reply::Hlog,
+                                     Reply::PbParams,
+                                     Reply::Vendor,
+                                     Reply::Uptime,
+                                     Reply::Configure,
+                                     Reply::TcStatus,
+                                     Reply::TcOpmode,
+                                     Reply::TcChandata,
+                                     Reply::TcPerfdata,
+                                     Reply::TcLinedataNear,
+                                     Reply::TcLinedataFar,
+                                     Reply::LantiqMetrics,
+                                     Reply::LantiqStatistics,
+                                     Reply::LantiqDslControl};
     QMap<QString, int> table;
     for (const QString& entry : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString name = entry.section(QLatin1Char('='), 0, 0).trimmed().toLower();

@@ -11,7 +11,9 @@
 
 namespace lumaret::sim {
 
-enum class LoginStyle { Broadcom, Thomson, Special };
+// TrendChip: the EcoNet `wan adsl` CLI of many ZyXEL and TP-Link ADSL routers;
+// Lantiq: OpenWrt on a Lantiq modem, read through ubus and dsl_control.
+enum class LoginStyle { Broadcom, Thomson, Special, TrendChip, Lantiq };
 enum class LineKind { Adsl, Adsl2Plus, Vdsl2 };
 enum class Fault {
     None,
@@ -53,7 +55,8 @@ struct SimOptions {
     // "qln": real routers take longest over the per-tone dumps).
     int delayMs = 0;
     QMap<QString, int> commandDelayMs;
-    // The shell prompt, when not the style's own ("# ", "{user}=>"); empty
+    // The shell prompt, when not the style's own ("# ", "{user}=>", "TC> ",
+    // "root@OpenWrt:~# "); empty
     // means a router that shows no prompt at all.
     std::optional<QString> shellPrompt;
     QString cliPrompt = QStringLiteral(" > "); // Broadcom, before the second stage
@@ -72,7 +75,9 @@ std::optional<LineKind> parseLine(const QString& text);
 // "fail:WORD" also sets failWord.
 std::optional<Fault> parseFault(const QString& text, QString* failWord = nullptr);
 // "bits=250,qln=300": reply names (stats, bits, snr, qln, hlog, pbparams,
-// vendor, uptime, configure) with milliseconds 0..600000.
+// vendor, uptime, configure, and the TrendChip and Lantiq replies by their
+// capture's name: trendchip-perfdata, lantiq-metrics, ...) with
+// milliseconds 0..600000.
 std::optional<QMap<QString, int>> parseDelayTable(const QString& text);
 
 } // namespace lumaret::sim

@@ -57,7 +57,9 @@ int main(int argc, char** argv)
     QCommandLineParser parser;
     parser.setApplicationDescription(
         QStringLiteral("Simulated DSL modem-router: a telnet server on 127.0.0.1 that logs in like a "
-                       "Broadcom, Thomson or multi-step router and answers xdslctl-style commands."));
+                       "Broadcom, Thomson, multi-step, TrendChip or OpenWrt/Lantiq router and answers "
+                       "that family's DSL commands (xdslctl, xdsl, wan adsl, ubus call dsl, dsl_control) "
+                       "from one line model."));
     parser.addHelpOption();
     const QCommandLineOption stdioOpt(
         QStringLiteral("stdio"),
@@ -65,9 +67,13 @@ int main(int argc, char** argv)
                        "(for an SSH server's ForceCommand); it ends at the end of input or at exit."));
     const QCommandLineOption portOpt(QStringLiteral("port"), QStringLiteral("TCP port; 0 picks a free one."),
                                      QStringLiteral("port"), QStringLiteral("0"));
-    const QCommandLineOption styleOpt(QStringLiteral("style"),
-                                      QStringLiteral("Login style: broadcom, thomson or special."),
-                                      QStringLiteral("style"), QStringLiteral("broadcom"));
+    const QCommandLineOption styleOpt(
+        QStringLiteral("style"),
+        QStringLiteral("Login style and command set: broadcom, thomson, special, "
+                       "trendchip (prompt \"TC> \", wan adsl ...) or lantiq "
+                       "(prompt \"root@OpenWrt:~# \", ubus call dsl metrics|"
+                       "statistics, /etc/init.d/dsl_control status)."),
+        QStringLiteral("style"), QStringLiteral("broadcom"));
     const QCommandLineOption secondOpt(
         QStringLiteral("second-stage"),
         QStringLiteral("Broadcom: log in to a \"> \" CLI where `sh` enters the shell."));
@@ -84,16 +90,23 @@ int main(int argc, char** argv)
     const QCommandLineOption replayOpt(
         QStringLiteral("replay"),
         QStringLiteral("Answer from captured replies in DIR (stats.txt, bits.txt, snr.txt, "
-                       "qln.txt, hlog.txt, pbparams.txt, vendor.txt, uptime.txt)."),
+                       "qln.txt, hlog.txt, pbparams.txt, vendor.txt, uptime.txt; trendchip-status.txt, "
+                       "trendchip-opmode.txt, trendchip-chandata.txt, trendchip-perfdata.txt, "
+                       "trendchip-linedata-near.txt, trendchip-linedata-far.txt; lantiq-metrics.json, "
+                       "lantiq-statistics.json, lantiq-dslcontrol.txt)."),
         QStringLiteral("dir"));
     const QCommandLineOption faultOpt(
         QStringLiteral("fault"),
-        QStringLiteral("Misbehave: no-showtime, short-stats, slow, stall, flood, drop, "
+        QStringLiteral("Misbehave: no-showtime (TrendChip and Lantiq: every reply says the line is "
+                       "down), short-stats, slow, stall, flood, drop, "
                        "refuse, garbage, hangup (close after a wrong password), "
                        "drop-login (close when a password arrives), prompt-in-stats (a "
                        "line like the prompt in the stats reply, its line end 50 ms late), "
                        "prompt-in-bits (the same halfway down the bit-loading dump) "
-                       "or fail:WORD (close when a command holds WORD)."),
+                       "or fail:WORD (close when a command holds WORD). The stats reply is "
+                       "wan adsl perfdata for TrendChip, ubus call dsl metrics and dsl_control "
+                       "status for Lantiq; the bit loading is wan adsl linedata far and ubus call "
+                       "dsl statistics."),
         QStringLiteral("name"));
     const QCommandLineOption logOpt(QStringLiteral("log"),
                                     QStringLiteral("Append every command received to FILE."),
@@ -113,7 +126,8 @@ int main(int argc, char** argv)
         QStringLiteral("delay-table"),
         QStringLiteral("Per-command waits that replace --delay-ms, e.g. "
                        "\"stats=80,bits=250,snr=250,qln=250,hlog=250\" (names: stats, bits, snr, qln, "
-                       "hlog, pbparams, vendor, uptime, configure)."),
+                       "hlog, pbparams, vendor, uptime, configure, and the --replay file names without "
+                       "their ending: trendchip-perfdata, lantiq-statistics, ...)."),
         QStringLiteral("table"));
     const QCommandLineOption promptOpt(
         QStringLiteral("prompt"),
