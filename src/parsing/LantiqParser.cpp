@@ -88,23 +88,26 @@ void addCount(std::optional<double>& sum, std::optional<double> v)
     }
 }
 
-// 0 ADSL, 1 ADSL2/ADSL2+, 2 VDSL2 from the standard the mode names, else
-// from the family's word in it.
+// The line type as the Broadcom and Thomson readers give it, from the
+// standard the mode names, else from the family's word in it: ADSL2
+// (G.992.3, G.992.4) has the tones of ADSL and counts as ADSL (0), only
+// ADSL2+ (G.992.5) doubles them (1), VDSL2 and vectoring (G.993.x) are 2.
 std::optional<int> lineTypeOfMode(const QString& mode)
 {
     if (mode.contains(u"G.993")) {
         return kLineTypeVdsl2;
     }
-    if (mode.contains(u"G.992.3") || mode.contains(u"G.992.4") || mode.contains(u"G.992.5")) {
+    if (mode.contains(u"G.992.5")) {
         return kLineTypeAdsl2Plus;
     }
-    if (mode.contains(u"G.992.1") || mode.contains(u"G.992.2")) {
+    if (mode.contains(u"G.992.")) {
         return kLineTypeAdsl;
     }
     if (mode.contains(u"VDSL", Qt::CaseInsensitive)) {
         return kLineTypeVdsl2;
     }
-    if (mode.contains(u"ADSL2", Qt::CaseInsensitive)) {
+    if (mode.contains(u"ADSL2+") || mode.contains(u"ADSL2PLUS", Qt::CaseInsensitive) ||
+        mode.contains(u"ADSL2 PLUS", Qt::CaseInsensitive)) {
         return kLineTypeAdsl2Plus;
     }
     if (mode.contains(u"ADSL", Qt::CaseInsensitive) || mode.contains(u"G.DMT", Qt::CaseInsensitive)) {

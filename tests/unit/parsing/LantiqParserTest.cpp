@@ -314,7 +314,11 @@ TEST(LantiqParser, MetricsTakeOnlyWhatIsWellFormed)
         {"cut before any member ended", "{\n\t\"up\": tr", ""},
         {"no object at all", "-ash: ubus: not found", ""},
         {"G.992.1 is ADSL", R"j({"mode": "G.992.1 (ADSL)"})j", "mode=G.992.1 (ADSL); lineType=0"},
-        {"G.992.3 is ADSL2", R"j({"mode": "G.992.3 (ADSL2)"})j", "mode=G.992.3 (ADSL2); lineType=1"},
+        // ADSL2 has ADSL's tones: type 0, as the other families' readers give it.
+        {"G.992.3 is ADSL2", R"j({"mode": "G.992.3 (ADSL2)"})j", "mode=G.992.3 (ADSL2); lineType=0"},
+        {"no standard, ADSL2+ in words", R"j({"mode": "ADSL2+ Annex M"})j",
+         "mode=ADSL2+ Annex M; lineType=1"},
+        {"no standard, ADSL2 in words", R"j({"mode": "ADSL2"})j", "mode=ADSL2; lineType=0"},
         {"G.992.5 is ADSL2+", R"j({"mode": "G.992.5 (ADSL2+)"})j", "mode=G.992.5 (ADSL2+); lineType=1"},
         {"a mode naming no standard", R"({"mode": "unknown"})", "mode=unknown"},
     };
