@@ -9,9 +9,9 @@
 // stays empty, and the work is bounded by the reply's length.
 //
 // While the reply says the line is down, the figures of a trained line (rates,
-// attainable rates, margin, attenuation, power, delay) are not taken: the
-// driver prints zeros for them then, not measurements. The state, the
-// counters and the texts still are.
+// attainable rates, margin, attenuation, power, delay, line uptime) are not
+// taken: the driver prints zeros for them then, not measurements. The state,
+// the counters and the texts still are.
 
 #include "parsing/LineReading.h"
 
