@@ -291,6 +291,7 @@ LoginSettings Monitor::loginSettings()
     s.commandIndex = a.commandIndex;
     s.annexM = a.login.annexM;
     s.thomson = a.login.thomson;
+    s.family = a.login.family;
     s.ssh = a.login.ssh;
     s.sshPort = a.login.sshPort;
     s.sshKeyFile = a.login.sshKeyFile;

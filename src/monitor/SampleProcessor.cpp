@@ -5,7 +5,9 @@
 #include "charts/ToneChartInstances.h"
 #include "monitor/Monitor.h"
 #include "parsing/BandPlan.h"
+#include "parsing/RouterFamily.h"
 #include "parsing/SampleParser.h"
+#include "parsing/XdslctlForm.h"
 
 namespace lumaret {
 
@@ -70,16 +72,36 @@ ParseOptions SampleProcessor::options(bool afterGap) const
 int SampleProcessor::process(Exchange& ex, bool afterGap, DateTime sampleTime)
 {
     SampleReplies replies;
-    replies.stats = ex.statsOutput;
-    replies.bits = ex.bitsOutput;
-    replies.pbParams = ex.pbParamsOutput;
-    replies.snr = ex.snrOutput;
-    replies.qln = ex.qlnOutput;
-    replies.hlog = ex.hlogOutput;
-    replies.vendor = ex.vendorOutput;
-    replies.uptime = ex.uptimeOutput;
+    const bool family = ex.family != RouterFamily::Broadcom;
+    LineReading reading;
+    if (family) {
+        reading = readFamilyReplies(ex.family, ex.familyReplies);
+        replies = xdslctlForm(reading);
+    } else {
+        replies.stats = ex.statsOutput;
+        replies.bits = ex.bitsOutput;
+        replies.pbParams = ex.pbParamsOutput;
+        replies.snr = ex.snrOutput;
+        replies.qln = ex.qlnOutput;
+        replies.hlog = ex.hlogOutput;
+        replies.vendor = ex.vendorOutput;
+        replies.uptime = ex.uptimeOutput;
+    }
     noDataYet_ = false;
-    const SampleParse r = parseSample(replies, options(afterGap), state_, sampleTime);
+    SampleParse r = parseSample(replies, options(afterGap), state_, sampleTime);
+    if (family) {
+        // The views show what the router said, not the form it was read in.
+        r.statsView = QString(ex.statsOutput).remove(QLatin1Char('\r'));
+        r.bitsView.clear();
+        r.snrView.clear();
+        r.qlnView.clear();
+        r.hlogView.clear();
+        r.sysUptime = QStringLiteral("System uptime: Not available");
+        if (!r.interleave && reading.interleaved) {
+            r.interleave =
+                *reading.interleaved ? QStringLiteral("Interleave: ON") : QStringLiteral("Interleave: OFF");
+        }
+    }
     if (r.result == 0) {
         m_.lineWatch_.statsRead(r.uptime ? uptimeSeconds(*r.uptime) : std::nullopt, r.errorCountersReset,
                                 sampleTime);

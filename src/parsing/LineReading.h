@@ -31,8 +31,8 @@ struct LineReading {
     // "UP [0x801: showtime_tc_sync]", "down").
     QString state;
     // The standard as the router names it ("ITU G.992.5(ADSL2PLUS)",
-    // "G.993.2"), and what it means: 0 ADSL, 1 ADSL2+ (ADSL2 included),
-    // 2 VDSL2, as lineType elsewhere; empty when unknown.
+    // "G.993.2"), and what it means as the kLineType values have it: ADSL
+    // and ADSL2 0, ADSL2+ 1, VDSL2 2; empty when unknown.
     QString mode;
     std::optional<int> lineType;
     QString profile; // VDSL2 profile: "17a"

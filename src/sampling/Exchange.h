@@ -5,9 +5,12 @@
 // `done` true; the worker writes `done` last (release/acquire), so nothing
 // else needs a lock.
 
+#include "parsing/RouterFamily.h"
+
 #include <QString>
 #include <array>
 #include <atomic>
+#include <vector>
 
 namespace lumaret {
 
@@ -53,6 +56,12 @@ struct Exchange {
     std::array<QString, 8> specialPrompts;
     bool useSpecialLogin = false;
     bool useSecondStage = false;
+    // A family read into a LineReading types these instead of the
+    // statistics and per-tone commands; its replies come back in
+    // familyReplies, in order.
+    RouterFamily family = RouterFamily::Broadcom;
+    QStringList familyCommands;
+    std::vector<FamilyReply> familyReplies;
     bool isThomson = false;
     bool insertDelay = false;
     int delayTime = 100;

@@ -182,8 +182,10 @@ void SamplingCycle::logLoginRetry()
 
 bool loginDetailsComplete(const LoginSettings& login)
 {
+    // Only a Broadcom router's commands need the CLI's name.
     return login.specialLogin ? !login.specialIp.isEmpty() && login.specialCommandIndex != kNotConfigured
-                              : !login.ipAddress.isEmpty() && login.commandIndex != kNotConfigured;
+                              : !login.ipAddress.isEmpty() && (login.commandIndex != kNotConfigured ||
+                                                               login.family != RouterFamily::Broadcom);
 }
 
 bool SamplingCycle::checkLoginDetails()
@@ -495,6 +497,9 @@ void SamplingCycle::buildCommands(const LoginSettings& login, const CycleOptions
     const QString prefix = cliPrefixes().at(index);
     Exchange& ex = exchange_;
     setSampleCommands(ex, prefix, login.thomson);
+    ex.family = login.thomson ? RouterFamily::Broadcom : login.family;
+    ex.familyCommands =
+        familySampleCommands(ex.family, opts.doBitloading || opts.doSNRpertone || opts.doQLN || opts.doHlog);
     ex.configureCommand = prefix + QStringLiteral(" configure --snr ") + QString::number(opts.tweakValue);
     if ((login.specialLogin && login.specialAnnexM) || (!login.specialLogin && login.annexM)) {
         ex.configureCommand += QStringLiteral(" --mod m");

@@ -43,6 +43,7 @@ struct LoginSettings {
     int commandIndex = kNotConfigured;
     bool annexM = false;
     bool thomson = false;
+    RouterFamily family = RouterFamily::Broadcom;
     // SSH instead of telnet (normal login only): its port, key file, the
     // host key fingerprint the user accepted, legacy algorithms, and
     // lumaret's own known_hosts file.

@@ -106,6 +106,9 @@ private:
             ex_.loginResponse = r.value;
             return end(rcOk);
         }
+        if (ex_.family != RouterFamily::Broadcom) {
+            return familySample();
+        }
         sample();
     }
 
@@ -175,6 +178,42 @@ private:
         }
         into = r.value;
         return true;
+    }
+
+    // A family read into a LineReading: its commands in order, the first
+    // saying whether the line is up. The replies are kept whole for the
+    // views; the statistics view shows them all.
+    void familySample()
+    {
+        ex_.familyReplies.clear();
+        ex_.statsOutput.clear();
+        QStringList commands = ex_.familyCommands;
+        for (qsizetype i = 0; i < commands.size(); ++i) {
+            FamilyReply reply{commands[i], {}};
+            if (!fetch(reply.command, reply.text, rcNoStats)) {
+                return;
+            }
+            if (i == 0) {
+                std::optional<bool> up = readFamilyReplies(ex_.family, {reply}).showtime;
+                const QString fallback = familyFallbackCommand(ex_.family);
+                if (!up && !fallback.isEmpty()) {
+                    // Not understood: older firmware's own way, and only that.
+                    reply.command = fallback;
+                    if (!fetch(reply.command, reply.text, rcNoStats)) {
+                        return;
+                    }
+                    up = readFamilyReplies(ex_.family, {reply}).showtime;
+                    commands = QStringList{fallback};
+                }
+                if (!up || !*up) {
+                    ex_.statsOutput = reply.text;
+                    return end(up ? rcNoShowtime : rcNoStats);
+                }
+            }
+            ex_.statsOutput += reply.text;
+            ex_.familyReplies.push_back(std::move(reply));
+        }
+        end(rcOk);
     }
 
     void sample()

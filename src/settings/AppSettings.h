@@ -6,6 +6,7 @@
 // directories default to the program directory, known only at run time).
 
 #include "core/Colour.h"
+#include "parsing/RouterFamily.h"
 
 #include <QString>
 #include <array>
@@ -32,6 +33,9 @@ struct AppSettings {
         QString sshKeyFile;
         QString sshHostKey;
         bool sshOldAlgorithms = false;
+        // The command set a sample types (the Thomson flag still picks
+        // Thomson's).
+        RouterFamily family = RouterFamily::Broadcom;
     } login;
 
     struct SpecialLogin {

@@ -133,6 +133,9 @@ AppSettings readSettingsFile(const IniFile& ini, const QString& programDir)
     login.text("SSH key file", s.login.sshKeyFile);
     login.word("SSH host key", s.login.sshHostKey);
     login.flag("SSH old algorithms", s.login.sshOldAlgorithms);
+    QString family = routerFamilyKey(s.login.family);
+    login.word("Router family", family);
+    s.login.family = routerFamilyFromKey(family);
 
     auto& sp = s.special;
     for (size_t n = 0; n < sp.prompts.size(); ++n) {
@@ -230,6 +233,10 @@ void writeSettingsFile(IniFile& ini, const AppSettings& s, Positions positionsWa
         login.text("SSH key file", s.login.sshKeyFile);
         login.text("SSH host key", s.login.sshHostKey);
         login.flag("SSH old algorithms", s.login.sshOldAlgorithms);
+    }
+    // A Broadcom line's file stays as it was before families were offered.
+    if (s.login.family != RouterFamily::Broadcom) {
+        login.text("Router family", routerFamilyKey(s.login.family));
     }
 
     ini.eraseSection(kSpecial);

@@ -534,6 +534,33 @@ INSTANTIATE_TEST_SUITE_P(Settings, OutOfRange,
                                            FittedCase{{"colours", "Upcolour", "-1"}, "16777215"},
                                            FittedCase{{"colours", "Downcolour", "red"}, "255"}));
 
+// A Broadcom line's file has no family key and gets none; another family
+// is read into the Login page's list and written back after the Thomson
+// key; an unknown word is Broadcom.
+TEST(Settings, TheRouterFamilyComesFromItsKeyAndOnlyAnotherFamilyWritesIt)
+{
+    SettingsWindow win;
+    const QString plain = defaultsWith(win.programDir(), {});
+    QString lantiq = plain;
+    lantiq.replace(QStringLiteral("Thomson=0\n"), QStringLiteral("Thomson=0\nRouter family=lantiq\n"));
+    ASSERT_NE(lantiq, plain);
+    const std::pair<QString, int> cases[] = {{plain, 0}, {lantiq, 2}};
+    for (const auto& [stored, index] : cases) {
+        win.restart(stored);
+        EXPECT_EQ(win.find<QComboBox>("RouterFamily")->currentIndex(), index);
+        win.close();
+        EXPECT_EQ(QString::fromUtf8(win.iniBytes()), stored);
+    }
+    QString typo = plain;
+    typo.replace(QStringLiteral("Thomson=0\n"), QStringLiteral("Thomson=0\nRouter family=lantq\n"));
+    win.restart(typo);
+    EXPECT_EQ(win.find<QComboBox>("RouterFamily")->currentIndex(), 0);
+    win.find<QComboBox>("RouterFamily")->setCurrentIndex(1);
+    win.close();
+    EXPECT_TRUE(
+        QString::fromUtf8(win.iniBytes()).contains(QStringLiteral("Thomson=0\nRouter family=trendchip\n")));
+}
+
 TEST(Settings, ForeignSectionsSurviveAndUnknownKeysOfOurSectionsAreDropped)
 {
     SettingsWindow win(QStringLiteral("[Login]\nIPaddress=192.168.1.1\nLegacy option=1\n"

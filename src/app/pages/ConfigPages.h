@@ -48,6 +48,7 @@ public:
     // Login page.
     QComboBox* routerBox = nullptr;
     QCheckBox* thomBox = nullptr;
+    QComboBox* familyBox = nullptr;
     QLineEdit* ipEdit = nullptr;
     QLineEdit* nameEdit = nullptr;
     QLineEdit* passwordEdit = nullptr;

@@ -31,6 +31,7 @@ void ConfigPages::apply(const AppSettings& s)
     sshOldAlgorithmsBox->setChecked(s.login.sshOldAlgorithms);
     annexM->setChecked(s.login.annexM);
     thomBox->setChecked(s.login.thomson);
+    familyBox->setCurrentIndex(static_cast<int>(s.login.family));
 
     const auto& sp = s.special;
     for (size_t n = 0; n < promptEdits.size(); ++n) {
@@ -190,6 +191,7 @@ AppSettings ConfigPages::settings() const
     s.login.sshOldAlgorithms = sshOldAlgorithmsBox->isChecked();
     s.login.annexM = annexM->isChecked();
     s.login.thomson = thomBox->isChecked();
+    s.login.family = static_cast<RouterFamily>(std::clamp(familyBox->currentIndex(), 0, 2));
 
     auto& sp = s.special;
     for (size_t n = 0; n < promptEdits.size(); ++n) {

@@ -29,6 +29,14 @@ QWidget* ConfigPages::buildLoginPage()
     auto* form = new QFormLayout;
     routerBox = named(new QComboBox, "RouterBox");
     thomBox = checkBox("ThomBox", QStringLiteral("Router is Thomson/Technicolor model"));
+    familyBox = named(new QComboBox, "RouterFamily");
+    // In the order of RouterFamily.
+    familyBox->addItems({QStringLiteral("Broadcom (xdslctl, adslctl)"),
+                         QStringLiteral("TrendChip/EcoNet (wan adsl)"),
+                         QStringLiteral("Lantiq (OpenWrt ubus, dsl_control)")});
+    familyBox->setToolTip(QStringLiteral("The chipset family of the router's modem, which decides\n"
+                                         "the commands a sample types (Thomson/Technicolor\n"
+                                         "routers are chosen by their own box)."));
     ipEdit = lineEdit("IPedit");
     ipEdit->setToolTip(QStringLiteral("The IP address of the router"));
     filterAddress(ipEdit);
@@ -70,6 +78,7 @@ QWidget* ConfigPages::buildLoginPage()
         QStringLiteral("Select the style of this\ncommand which is used\nby your router."));
     annexM = checkBox("Annexm", QStringLiteral("Connection is Annex M"));
     form->addRow(QStringLiteral("Router model:"), routerBox);
+    form->addRow(QStringLiteral("Router family:"), familyBox);
     form->addRow(QString(), thomBox);
     form->addRow(QStringLiteral("IP address:"), ipEdit);
     form->addRow(QStringLiteral("Telnet login name:"), nameEdit);
