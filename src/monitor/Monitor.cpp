@@ -290,8 +290,9 @@ LoginSettings Monitor::loginSettings()
     s.shellCommand = a.login.shellCommand;
     s.commandIndex = a.commandIndex;
     s.annexM = a.login.annexM;
-    s.thomson = a.login.thomson;
+    // Thomson's command set is a choice within the Broadcom family.
     s.family = a.login.family;
+    s.thomson = a.login.thomson && s.family == RouterFamily::Broadcom;
     s.ssh = a.login.ssh;
     s.sshPort = a.login.sshPort;
     s.sshKeyFile = a.login.sshKeyFile;

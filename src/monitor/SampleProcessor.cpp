@@ -57,7 +57,7 @@ ParseOptions SampleProcessor::options(bool afterGap) const
     const AppSettings& s = m_.settings();
     const AppSettings::Items& items = s.graphs.items;
     ParseOptions o;
-    o.thomson = s.login.thomson;
+    o.thomson = s.login.thomson && s.login.family == RouterFamily::Broadcom;
     o.annexM = s.login.annexM;
     o.doBitloading = items.bitloading;
     o.doBitswaps = items.bitswaps;

@@ -497,7 +497,7 @@ void SamplingCycle::buildCommands(const LoginSettings& login, const CycleOptions
     const QString prefix = cliPrefixes().at(index);
     Exchange& ex = exchange_;
     setSampleCommands(ex, prefix, login.thomson);
-    ex.family = login.thomson ? RouterFamily::Broadcom : login.family;
+    ex.family = login.family;
     ex.familyCommands =
         familySampleCommands(ex.family, opts.doBitloading || opts.doSNRpertone || opts.doQLN || opts.doHlog);
     ex.configureCommand = prefix + QStringLiteral(" configure --snr ") + QString::number(opts.tweakValue);

@@ -98,6 +98,11 @@ QWidget* ConfigPages::buildLoginPage()
     v->addStretch();
 
     connect(secondStage, &QCheckBox::toggled, shellCommand, &QWidget::setEnabled);
+    // The CLI prefix and the Thomson command set are Broadcom-family choices.
+    connect(familyBox, &QComboBox::currentIndexChanged, this, [this](int family) {
+        commandBox->setEnabled(family == 0);
+        thomBox->setEnabled(family == 0);
+    });
     connect(connectionBox, &QComboBox::currentIndexChanged, this, &ConfigPages::showConnectionRows);
     showConnectionRows();
     connect(commandBox, &QComboBox::activated, this, [this](int i) { commandIndex = i; });
