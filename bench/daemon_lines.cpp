@@ -28,11 +28,6 @@ using lumaret::test::RouterSim;
 
 namespace {
 
-QString daemonProgram()
-{
-    return QFileInfo(QStringLiteral(LUMARET_ROUTERSIM_PATH)).absolutePath() + QStringLiteral("/lumaretd");
-}
-
 // User and system CPU seconds of a process so far.
 double cpuSeconds(qint64 pid)
 {
@@ -52,7 +47,8 @@ long rssKiB(qint64 pid)
     if (!f.open(QIODevice::ReadOnly)) {
         return -1;
     }
-    const auto m = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(f.readAll()));
+    const auto m =
+        QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)")).match(QString::fromLatin1(f.readAll()));
     return m.hasMatch() ? m.captured(1).toLong() : -1;
 }
 
@@ -91,33 +87,12 @@ struct Figures {
 Figures measure(const QString& routerPort, int lines, int intervalSeconds, int seconds, bool scrape)
 {
     QTemporaryDir home;
-    QStringList args{QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0"),
-                     QStringLiteral("--test-interval-seconds"), QString::number(intervalSeconds)};
-    for (int i = 0; i < lines; ++i) {
-        const QString dir = home.path() + QStringLiteral("/line%1").arg(i);
-        QDir().mkpath(dir);
-        QFile ini(dir + QStringLiteral("/lumaret.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
-                                 "TelnetPort=%1\n[stats]\nCommandindex=6\n[misc]\nCheck updates=0\n")
-                      .arg(routerPort)
-                      .toUtf8());
-        args << QStringLiteral("--config-dir") << dir;
-    }
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMARET_NO_KEYRING"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    p.start(daemonProgram(), args);
-    quint16 port = 0;
-    QByteArray err;
-    while (port == 0 && p.waitForReadyRead(5000)) {
-        err += p.readAllStandardError();
-        const auto m = QRegularExpression(QStringLiteral("127\\.0\\.0\\.1:(\\d+)/metrics")).match(QString::fromUtf8(err));
-        port = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
-    }
+    const quint16 port =
+        startService(p, home, lines, routerPort,
+                     {QStringLiteral("--metrics"), QStringLiteral("127.0.0.1:0"),
+                      QStringLiteral("--test-interval-seconds"), QString::number(intervalSeconds)},
+                     QStringLiteral("/metrics"));
     Figures f;
     // The first samples (every line logging in at once) are start-up, not
     // the steady cost.

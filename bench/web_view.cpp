@@ -136,35 +136,11 @@ void pageFigures()
         return;
     }
     QTemporaryDir home;
-    QStringList args{QStringLiteral("--web"), QStringLiteral("127.0.0.1:0"),
-                     QStringLiteral("--test-interval-seconds"), QStringLiteral("15")};
-    for (int i = 0; i < 50; ++i) {
-        const QString dir = home.path() + QStringLiteral("/line%1").arg(i);
-        QDir().mkpath(dir);
-        QFile ini(dir + QStringLiteral("/lumaret.ini"));
-        ini.open(QIODevice::WriteOnly);
-        ini.write(QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetname=admin\nTelnetpassword=admin\n"
-                                 "TelnetPort=%1\n[stats]\nCommandindex=6\n[misc]\nCheck updates=0\n")
-                      .arg(sim.port())
-                      .toUtf8());
-        args << QStringLiteral("--config-dir") << dir;
-    }
     QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("LUMARET_NO_KEYRING"), QStringLiteral("1"));
-    env.insert(QStringLiteral("HOME"), home.path());
-    p.setProcessEnvironment(env);
-    p.setReadChannel(QProcess::StandardError);
-    p.start(QFileInfo(QStringLiteral(LUMARET_ROUTERSIM_PATH)).absolutePath() + QStringLiteral("/lumaretd"),
-            args);
-    quint16 port = 0;
-    QByteArray err;
-    while (port == 0 && p.waitForReadyRead(5000)) {
-        err += p.readAllStandardError();
-        const auto m = QRegularExpression(QStringLiteral("Web view at http://127\\.0\\.0\\.1:(\\d+)/"))
-                           .match(QString::fromUtf8(err));
-        port = m.hasMatch() ? static_cast<quint16>(m.captured(1).toUInt()) : 0;
-    }
+    const quint16 port = startService(p, home, 50, sim.port(),
+                                      {QStringLiteral("--web"), QStringLiteral("127.0.0.1:0"),
+                                       QStringLiteral("--test-interval-seconds"), QStringLiteral("15")},
+                                      QStringLiteral("/"));
     if (port == 0) {
         std::printf("lumaretd did not serve its web view\n");
         return;
