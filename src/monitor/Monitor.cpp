@@ -473,6 +473,9 @@ int Monitor::processSample(Exchange& ex, bool afterGap, DateTime sampleTime)
 {
     recording_->beginSample(sampleTime);
     const int result = processor_->process(ex, afterGap, sampleTime);
+    if (lineWatch_.resyncSeen()) {
+        recording_->noteResync();
+    }
     recording_->endSample();
     if (result == rcOk) {
         figuresTime_ = sampleTime;

@@ -54,6 +54,9 @@ public:
     // Around the parse step of a sample: its points are readings.
     void beginSample(DateTime sampleTime);
     void endSample();
+    // The sample's statistics show the line trained again: the tone
+    // pictures of before and after it are both kept.
+    void noteResync() { recorder_.noteResync(); }
     // After every operation: what the charts got since the last write goes
     // to the store; headless JSON runs print the sample.
     void sampleFinished(int result);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "recording/Recorder.h"
 
+#include <algorithm>
+
 namespace lumaret {
 
 Recorder::~Recorder()
@@ -208,15 +210,27 @@ void Recorder::noteLineType(int lineType)
     }
 }
 
+void Recorder::noteResync()
+{
+    for (auto& p : pending_) {
+        if (p) {
+            beforeResync_.push_back(std::move(*p));
+            p.reset();
+        }
+    }
+    afterResync_ = true;
+}
+
 void Recorder::flush(bool final)
 {
     std::vector<SampleRow> rows = rows_.take();
-    std::vector<ToneSnapshot> tones;
+    std::vector<ToneSnapshot> tones = beforeResync_;
     std::array<bool, kToneKindCount> due{};
     for (std::size_t k = 0; k < pending_.size(); ++k) {
         const auto& p = pending_[k];
-        due[k] = p && (final || !written_[k] || p->time - written_[k]->time >= kTonePictureSpacing - 1e-9 ||
-                       p->time < written_[k]->time);
+        due[k] =
+            p && (final || afterResync_ || !written_[k] ||
+                  p->time - written_[k]->time >= kTonePictureSpacing - 1e-9 || p->time < written_[k]->time);
         if (due[k]) {
             tones.push_back(*p);
         }
@@ -235,6 +249,11 @@ void Recorder::flush(bool final)
             written_[k] = std::move(pending_[k]);
             pending_[k].reset();
         }
+    }
+    beforeResync_.clear();
+    // The first pictures after a resync are written; the spacing holds again.
+    if (std::find(due.begin(), due.end(), true) != due.end()) {
+        afterResync_ = false;
     }
 }
 

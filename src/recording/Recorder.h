@@ -68,6 +68,10 @@ public:
     // sample would make the store grow by 4 KB every 15 seconds.
     static constexpr double kTonePictureSpacing = 15.0 / (24.0 * 60.0);
     void noteTones(ToneSnapshot snapshot);
+    // The line trained again: its tones changed at once, and how is what a
+    // history of them is for. The pictures held back (the line before) are
+    // written now, and the next ones (the line after) whatever the spacing.
+    void noteResync();
     void noteLineType(int lineType);
     // Writes what was gathered, in one transaction; `final` writes the tone
     // pictures held back too.
@@ -95,6 +99,10 @@ private:
     bool reporting_ = false;
     std::array<std::optional<ToneSnapshot>, kToneKindCount> written_;
     std::array<std::optional<ToneSnapshot>, kToneKindCount> pending_;
+    // The pictures held back when the line trained again, and whether the
+    // next ones are due at once.
+    std::vector<ToneSnapshot> beforeResync_;
+    bool afterResync_ = false;
 };
 
 } // namespace lumaret

@@ -155,6 +155,40 @@ TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
     EXPECT_EQ(latest[0].values, (std::vector<float>{1, 2, 8}));
 }
 
+// A resync changes the tones at once: the picture held back from before it
+// and the first one after it are both kept, whatever the spacing.
+TEST(Recorder, AResyncKeepsThePicturesOfBeforeAndAfter)
+{
+    StoreDir dir;
+    Recording r(dir);
+    r.recorder.begin({kT0, {}, -1, {}});
+    auto note = [&r](DateTime t, std::vector<float> v) {
+        ToneSnapshot s;
+        s.time = t;
+        s.kind = ToneKind::Bits;
+        s.values = std::move(v);
+        r.recorder.noteTones(std::move(s));
+    };
+    SqliteDb& db = r.recorder.store().database();
+    auto written = [&db] { return db.queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1); };
+    note(kT0, {9, 9, 9});
+    r.recorder.flush();
+    note(kT0 + kOneMinute, {9, 9, 8}); // held back by the spacing
+    r.recorder.flush();
+    ASSERT_EQ(written(), 1);
+    r.recorder.noteResync();
+    note(kT0 + 2 * kOneMinute, {4, 4, 4});
+    r.recorder.flush();
+    EXPECT_EQ(written(), 3);
+    // The spacing holds again from there.
+    note(kT0 + 3 * kOneMinute, {4, 4, 3});
+    r.recorder.flush();
+    EXPECT_EQ(written(), 3);
+    const auto latest = r.recorder.store().latestTones(r.recorder.currentId().value());
+    ASSERT_EQ(latest.size(), 1U);
+    EXPECT_EQ(latest[0].values, (std::vector<float>{4, 4, 4}));
+}
+
 TEST(Recorder, AWriteFailureIsReportedOnceAndCountedUntilWritingWorksAgain)
 {
     StoreDir dir;
