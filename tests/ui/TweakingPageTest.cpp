@@ -148,4 +148,18 @@ TEST(TweakingPage, IncompleteLoginDetailsAreToldAndNothingRuns)
     }
 }
 
+// The tweak types Broadcom's configure command: another family's router is
+// told so before anything is asked or paused.
+TEST(TweakingPage, AnotherRouterFamilyIsToldTheTweakIsBroadcoms)
+{
+    SettingsWindow win(
+        QStringLiteral("[login]\nIPaddress=127.0.0.1\nTelnetPort=1\nRouter family=trendchip\n"));
+    win.find<QPushButton>("Tweakbutton")->click();
+    ASSERT_EQ(win.messages.size(), 1);
+    EXPECT_TRUE(win.messages[0].contains(QStringLiteral("xdslctl"))) << win.messages[0].toStdString();
+    EXPECT_TRUE(win.questions.isEmpty());
+    EXPECT_FALSE(eventMessages(win.w->eventLog()).contains(QStringLiteral("Tweaking SNR margin")));
+    EXPECT_TRUE(win.find<QWidget>("StartButton")->isEnabled());
+}
+
 } // namespace

@@ -154,6 +154,14 @@ TweakingPage::TweakingPage(MainWindow& window, int tickMs)
 
     connect(trackBar1_, &QSlider::valueChanged, this, &TweakingPage::trackBar1Change);
     connect(tweakButton_, &QPushButton::clicked, this, [this] {
+        // The tweak is Broadcom's "configure --snr": another family's router
+        // would only refuse the command, after the line was paused for it.
+        if (window_.monitor().settings().login.family != RouterFamily::Broadcom) {
+            window_.monitor().showMessage(
+                QStringLiteral("The SNR margin tweak uses the xdslctl command of Broadcom routers; "
+                               "this router's family has no such command."));
+            return;
+        }
         // The line goes down for a minute: asked first, No by default.
         if (window_.askYesNo(QStringLiteral("Reconnect"),
                              QStringLiteral("This drops your DSL line for about a minute. Reconnect now?"))) {
