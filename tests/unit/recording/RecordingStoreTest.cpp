@@ -117,21 +117,32 @@ TEST(Recorder, OpenRecordingIsOfferedUntilStoppedOrAbandoned)
     EXPECT_EQ(other.recorder.store().recording(second)->end, kT0 + 1.0);
 }
 
-TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
-{
+// A recording that notes bit pictures, each written when due.
+struct ToneRecording {
     StoreDir dir;
-    Recording r(dir);
-    r.recorder.begin({kT0, {}, -1, {}});
-    auto note = [&r](DateTime t, std::vector<float> v) {
+    Recording r{dir};
+    ToneRecording() { r.recorder.begin({kT0, {}, -1, {}}); }
+    void note(DateTime t, std::vector<float> v)
+    {
         ToneSnapshot s;
         s.time = t;
         s.kind = ToneKind::Bits;
         s.values = std::move(v);
         r.recorder.noteTones(std::move(s));
         r.recorder.flush();
-    };
-    SqliteDb& db = r.recorder.store().database();
-    auto written = [&db] { return db.queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1); };
+    }
+    std::int64_t written()
+    {
+        return r.recorder.store().database().queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1);
+    }
+};
+
+TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
+{
+    ToneRecording tr;
+    Recording& r = tr.r;
+    auto note = [&tr](DateTime t, std::vector<float> v) { tr.note(t, std::move(v)); };
+    auto written = [&tr] { return tr.written(); };
     const DateTime spacing = Recorder::kTonePictureSpacing;
     note(kT0, {1, 2, 3});
     EXPECT_EQ(written(), 1);
@@ -159,32 +170,17 @@ TEST(Recorder, ToneSnapshotsAreWrittenWhenTheyChangeAtMostOncePerSpacing)
 // and the first one after it are both kept, whatever the spacing.
 TEST(Recorder, AResyncKeepsThePicturesOfBeforeAndAfter)
 {
-    StoreDir dir;
-    Recording r(dir);
-    r.recorder.begin({kT0, {}, -1, {}});
-    auto note = [&r](DateTime t, std::vector<float> v) {
-        ToneSnapshot s;
-        s.time = t;
-        s.kind = ToneKind::Bits;
-        s.values = std::move(v);
-        r.recorder.noteTones(std::move(s));
-    };
-    SqliteDb& db = r.recorder.store().database();
-    auto written = [&db] { return db.queryInt("SELECT count(*) FROM tone_snapshots").value_or(-1); };
-    note(kT0, {9, 9, 9});
-    r.recorder.flush();
-    note(kT0 + kOneMinute, {9, 9, 8}); // held back by the spacing
-    r.recorder.flush();
-    ASSERT_EQ(written(), 1);
-    r.recorder.noteResync();
-    note(kT0 + 2 * kOneMinute, {4, 4, 4});
-    r.recorder.flush();
-    EXPECT_EQ(written(), 3);
+    ToneRecording tr;
+    tr.note(kT0, {9, 9, 9});
+    tr.note(kT0 + kOneMinute, {9, 9, 8}); // held back by the spacing
+    ASSERT_EQ(tr.written(), 1);
+    tr.r.recorder.noteResync();
+    tr.note(kT0 + 2 * kOneMinute, {4, 4, 4});
+    EXPECT_EQ(tr.written(), 3);
     // The spacing holds again from there.
-    note(kT0 + 3 * kOneMinute, {4, 4, 3});
-    r.recorder.flush();
-    EXPECT_EQ(written(), 3);
-    const auto latest = r.recorder.store().latestTones(r.recorder.currentId().value());
+    tr.note(kT0 + 3 * kOneMinute, {4, 4, 3});
+    EXPECT_EQ(tr.written(), 3);
+    const auto latest = tr.r.recorder.store().latestTones(tr.r.recorder.currentId().value());
     ASSERT_EQ(latest.size(), 1U);
     EXPECT_EQ(latest[0].values, (std::vector<float>{4, 4, 4}));
 }
@@ -241,8 +237,7 @@ void storeOfManyRows(const QString& path)
     const auto id = store.beginRecording({kT0, {}, -1, {}}).value();
     std::vector<SampleRow> rows;
     for (int i = 0; i < 5000; ++i) {
-        rows.push_back(
-            row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
+        rows.push_back(row(kT0 + i * kOneMinute, {{kSeriesMargin, {6.1F, 5.2F + static_cast<float>(i)}}}));
     }
     ASSERT_TRUE(store.writeSample(id, rows, {}));
 }
