@@ -11,11 +11,16 @@
 
 namespace lumaret {
 
-QString lineNameOf(const QString& programDir)
+AppSettings settingsIn(const QString& programDir)
 {
     IniFile ini;
     ini.load(programDir + QStringLiteral("lumaret.ini"));
-    return lineName(readSettingsFile(ini, programDir), programDir);
+    return readSettingsFile(ini, programDir);
+}
+
+QString lineNameOf(const QString& programDir)
+{
+    return lineName(settingsIn(programDir), programDir);
 }
 
 Daemon::Daemon(DaemonOptions options, const Clock& clock, QObject* parent)

@@ -28,6 +28,8 @@ struct DaemonOptions {
 
 // The line's name: "Line name" of its settings, else its folder's name.
 QString lineNameOf(const QString& programDir);
+// A line's lumaret.ini as read (a missing file gives the defaults).
+AppSettings settingsIn(const QString& programDir);
 
 class Daemon : public QObject {
     Q_OBJECT

@@ -95,9 +95,7 @@ int setWebLogin(const QString& dir, const QString& user)
 
 WebLogin webLoginOf(const QString& dir)
 {
-    IniFile ini;
-    ini.load(dir + QStringLiteral("lumaret.ini"));
-    const AppSettings s = readSettingsFile(ini, dir);
+    const AppSettings s = settingsIn(dir);
     return WebLogin(s.misc.webUser, s.misc.webPasswordHash);
 }
 

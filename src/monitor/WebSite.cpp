@@ -40,6 +40,12 @@ quint64 failureCount(const LineMetrics& m)
     return n;
 }
 
+// Every sample that ended, good or not: a picture's address changes with it.
+quint64 samplesEnded(const LineMetrics& m)
+{
+    return m.samples + failureCount(m);
+}
+
 } // namespace
 
 QString withoutRouterAddress(QString text, Monitor& monitor)
@@ -53,7 +59,7 @@ QString withoutRouterAddress(QString text, Monitor& monitor)
     return text;
 }
 
-WebLineSummary webSummaryOf(const QString& name, Monitor& monitor, qint64 failures)
+WebLineSummary webSummaryOf(const QString& name, Monitor& monitor)
 {
     WebLineSummary s;
     s.name = name;
@@ -83,7 +89,7 @@ WebLineSummary webSummaryOf(const QString& name, Monitor& monitor, qint64 failur
     if (monitor.figuresTime() > 0) {
         s.lastSample = formatDateTime(monitor.figuresTime());
     }
-    s.failures = static_cast<quint64>(std::max<qint64>(0, failures));
+    s.failures = failureCount(m);
     return s;
 }
 
@@ -181,8 +187,7 @@ WebResponse WebSite::page(const WebRequest& request)
         const std::vector<Line> lines = lines_();
         std::vector<WebLineSummary> summaries;
         for (const Line& l : lines) {
-            summaries.push_back(
-                webSummaryOf(l.name, *l.monitor, static_cast<qint64>(failureCount(l.monitor->metrics()))));
+            summaries.push_back(webSummaryOf(l.name, *l.monitor));
         }
         return respond(200, kHtml, webIndexPage(summaries, now, refreshSeconds(lines)));
     }
@@ -217,7 +222,7 @@ WebResponse WebSite::linePage(const Line& line, const WebRequest& request)
 {
     Monitor& m = *line.monitor;
     WebLineDetail d;
-    d.summary = webSummaryOf(line.name, m, static_cast<qint64>(failureCount(m.metrics())));
+    d.summary = webSummaryOf(line.name, m);
     d.hours = kWebDefaultSpan;
     if (request.query.hasQueryItem(QStringLiteral("hours"))) {
         bool ok = false;
@@ -242,7 +247,7 @@ WebResponse WebSite::linePage(const Line& line, const WebRequest& request)
             d.charts.push_back(&c);
         }
     }
-    d.version = m.metrics().samples + failureCount(m.metrics());
+    d.version = samplesEnded(m.metrics());
     return respond(200, kHtml, webLinePage(d, formatDateTime(clock_.now()), refreshSeconds({line})));
 }
 
@@ -259,7 +264,7 @@ WebResponse WebSite::chart(const Line& line, const QString& file, const WebReque
         return respond(400, kText, why.toUtf8() + '\n');
     }
     Monitor& m = *line.monitor;
-    const quint64 version = m.metrics().samples + failureCount(m.metrics());
+    const quint64 version = samplesEnded(m.metrics());
     const QString key =
         QStringLiteral("%1\x1f%2\x1f%3\x1f%4x%5@%6\x1f%7")
             .arg(line.name, QLatin1String(info->name), QString::number(info->overTime ? ask->hours : 0),

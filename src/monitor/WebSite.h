@@ -44,7 +44,7 @@ struct WebResponse {
 
 // What the list and a line's page show of a line, its router's address
 // taken out of every text.
-WebLineSummary webSummaryOf(const QString& name, Monitor& monitor, qint64 failures);
+WebLineSummary webSummaryOf(const QString& name, Monitor& monitor);
 QString withoutRouterAddress(QString text, Monitor& monitor);
 
 class WebSite {
