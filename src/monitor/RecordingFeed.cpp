@@ -104,6 +104,8 @@ void RecordingFeed::endSample()
     }
     noteTones();
     recorder_.noteLineType(processor_.state().lineType);
+    const LineMetrics& line = m_.metrics();
+    recorder_.noteLineDetails({line.mode, line.profile, line.vendor});
 }
 
 void RecordingFeed::sampleFinished(int result)

@@ -124,6 +124,7 @@ void Recorder::begin(const RecordingHeader& header)
     written_ = {};
     pending_ = {};
     lineType_ = header.lineType;
+    lineDetails_ = {};
     waiting_.reset();
     if (!store_.isOpen()) {
         waiting_ = header;
@@ -145,6 +146,7 @@ bool Recorder::resume(std::int64_t id)
     }
     current_ = id;
     lineType_ = info->header.lineType;
+    lineDetails_ = info->lineDetails;
     written_ = {};
     pending_ = {};
     for (ToneSnapshot& t : store_.latestTones(id)) {
@@ -210,8 +212,22 @@ void Recorder::noteLineType(int lineType)
     }
 }
 
+void Recorder::noteLineDetails(const LineDetails& details)
+{
+    if (!current_ || details == lineDetails_ || details == LineDetails{}) {
+        return;
+    }
+    lineDetails_ = details;
+    if (!store_.setLineDetails(*current_, details)) {
+        writeFailed(QStringLiteral("Recording could not be saved: "));
+    }
+}
+
 void Recorder::noteResync()
 {
+    if (current_) {
+        rows_.markResync();
+    }
     for (auto& p : pending_) {
         if (p) {
             beforeResync_.push_back(std::move(*p));

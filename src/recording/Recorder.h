@@ -73,6 +73,7 @@ public:
     // written now, and the next ones (the line after) whatever the spacing.
     void noteResync();
     void noteLineType(int lineType);
+    void noteLineDetails(const LineDetails& details);
     // Writes what was gathered, in one transaction; `final` writes the tone
     // pictures held back too.
     void flush(bool final = false);
@@ -95,6 +96,7 @@ private:
     std::optional<DateTime> lastOpenAttempt_;
     int failedWrites_ = 0;
     int lineType_ = -1;
+    LineDetails lineDetails_;
     bool reading_ = false;
     bool reporting_ = false;
     std::array<std::optional<ToneSnapshot>, kToneKindCount> written_;

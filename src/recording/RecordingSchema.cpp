@@ -62,6 +62,9 @@ const char* const kMigrations[] = {
     " end_offset = lumaret_offset(coalesce(end_time, start_time));"
     "UPDATE samples SET utc_offset = lumaret_offset(time);"
     "UPDATE events SET utc_offset = lumaret_offset(time);",
+    // 2 -> 3: the line's mode, profile and DSLAM vendor, for a report that
+    // names the line it is about.
+    "ALTER TABLE recordings ADD COLUMN line_details TEXT NOT NULL DEFAULT '';",
 };
 static_assert(std::size(kMigrations) == kRecordingSchemaVersion);
 

@@ -11,7 +11,7 @@
 
 namespace lumaret {
 
-inline constexpr int kRecordingSchemaVersion = 2;
+inline constexpr int kRecordingSchemaVersion = 3;
 // "LMRT": marks the file as this program's.
 inline constexpr int kRecordingApplicationId = 0x4C4D5254;
 

@@ -8,9 +8,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <sqlite3.h>
+
+#include <cmath>
+#include <limits>
 
 namespace lumaret {
 
@@ -18,6 +23,7 @@ namespace {
 
 constexpr int kFlagAfterGap = 1;
 constexpr int kFlagFiller = 2;
+constexpr int kFlagResync = 4;
 
 // Column order of the samples table after recording_id, seq, time, flags:
 // up then down of margin, rate, max, CRC, FEC, bitswaps.
@@ -35,7 +41,7 @@ const char* const kInfoColumns =
     " coalesce((SELECT seq FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1) + 1, 0),"
     " (SELECT time FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
     " (SELECT utc_offset FROM samples s WHERE s.recording_id = r.id ORDER BY seq DESC LIMIT 1),"
-    " r.start_offset, r.end_offset"
+    " r.start_offset, r.end_offset, r.line_details"
     " FROM recordings r ";
 
 // The instant of a stored reading, in days, for comparing rows.
@@ -138,6 +144,7 @@ StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
     const Attempt first = attempt(path, report.reason);
     if (first == Attempt::Ok) {
         report.outcome = StoreOpenReport::Outcome::Opened;
+        path_ = path;
         return report;
     }
     if (first == Attempt::Failed || first == Attempt::Newer) {
@@ -173,6 +180,7 @@ StoreOpenReport RecordingStore::open(const QString& path, DateTime now)
         return report;
     }
     report.outcome = StoreOpenReport::Outcome::SetAside;
+    path_ = path;
     return report;
 }
 
@@ -215,6 +223,7 @@ QString RecordingStore::openExisting(const QString& path)
             close();
             return cannot(why);
         }
+        path_ = path;
         return QString();
     case SchemaCheck::Older:
         close();
@@ -250,6 +259,7 @@ QString RecordingStore::readCopy(const QString& path)
         return QStringLiteral("%1 cannot be read: %2").arg(path, reason);
     }
     migratedCopy_ = std::move(dir);
+    path_ = path;
     return QString();
 }
 
@@ -261,6 +271,7 @@ void RecordingStore::close()
     nextSeq_.clear();
     db_.close();
     migratedCopy_.reset();
+    path_.clear();
 }
 
 bool RecordingStore::fail()
@@ -320,6 +331,17 @@ bool RecordingStore::setLineType(std::int64_t id, int lineType)
     return s.step() == SQLITE_DONE || fail();
 }
 
+bool RecordingStore::setLineDetails(std::int64_t id, const LineDetails& d)
+{
+    const QJsonObject details{{QLatin1String("mode"), d.mode},
+                              {QLatin1String("profile"), d.profile},
+                              {QLatin1String("vendor"), d.vendor}};
+    SqliteStatement s = db_.prepare("UPDATE recordings SET line_details = ? WHERE id = ?");
+    s.bind(1, QString::fromUtf8(QJsonDocument(details).toJson(QJsonDocument::Compact)));
+    s.bind(2, id);
+    return s.step() == SQLITE_DONE || fail();
+}
+
 std::int64_t RecordingStore::nextSeq(std::int64_t id)
 {
     const auto it = nextSeq_.find(id);
@@ -350,7 +372,8 @@ bool RecordingStore::writeSample(std::int64_t id, const std::vector<SampleRow>& 
         s.bind(1, id);
         s.bind(2, seq);
         s.bind(3, row.time);
-        s.bind(4, (row.afterGap ? kFlagAfterGap : 0) | (row.filler ? kFlagFiller : 0));
+        s.bind(4, (row.afterGap ? kFlagAfterGap : 0) | (row.filler ? kFlagFiller : 0) |
+                      (row.resync ? kFlagResync : 0));
         for (int k = 0; k < 6; ++k) {
             const std::optional<SeriesPair>& p = pairAt(row, k);
             s.bind(5 + 2 * k, p ? std::optional<double>(p->up) : std::nullopt);
@@ -423,6 +446,10 @@ std::optional<RecordingInfo> RecordingStore::readInfo(SqliteStatement& s)
     if (!s.isNull(8)) {
         info.lastSampleTime = zones_.localOf({s.columnDouble(8), static_cast<int>(s.columnInt(9))});
     }
+    const QJsonObject details = QJsonDocument::fromJson(s.columnText(12).toUtf8()).object();
+    info.lineDetails = {details.value(QLatin1String("mode")).toString(),
+                        details.value(QLatin1String("profile")).toString(),
+                        details.value(QLatin1String("vendor")).toString()};
     return info;
 }
 
@@ -458,12 +485,19 @@ bool RecordingStore::forEachSample(std::int64_t id, const std::function<void(con
 
 bool RecordingStore::forEachStamped(std::int64_t id, const StampedRow& callback, std::int64_t firstSeq)
 {
+    return readRows(id, callback, firstSeq, std::numeric_limits<std::int64_t>::max());
+}
+
+bool RecordingStore::readRows(std::int64_t id, const StampedRow& callback, std::int64_t firstSeq,
+                              std::int64_t endSeq)
+{
     SqliteStatement s = db_.prepare(
         "SELECT time, flags, margin_up, margin_down, rate_up, rate_down, max_up, max_down, crc_up, crc_down,"
         " fec_up, fec_down, swaps_up, swaps_down, utc_offset FROM samples WHERE recording_id = ? AND seq >= ?"
-        " ORDER BY seq");
+        " AND seq < ? ORDER BY seq");
     s.bind(1, id);
     s.bind(2, firstSeq);
+    s.bind(3, endSeq);
     int rc = SQLITE_ROW;
     while ((rc = s.step()) == SQLITE_ROW) {
         SampleRow row;
@@ -472,6 +506,7 @@ bool RecordingStore::forEachStamped(std::int64_t id, const StampedRow& callback,
         const std::int64_t flags = s.columnInt(1);
         row.afterGap = (flags & kFlagAfterGap) != 0;
         row.filler = (flags & kFlagFiller) != 0;
+        row.resync = (flags & kFlagResync) != 0;
         for (int k = 0; k < 6; ++k) {
             if (!s.isNull(2 + 2 * k) && !s.isNull(3 + 2 * k)) {
                 pairAt(row, k) = SeriesPair{static_cast<float>(s.columnDouble(2 + 2 * k)),
@@ -483,7 +518,7 @@ bool RecordingStore::forEachStamped(std::int64_t id, const StampedRow& callback,
     return rc == SQLITE_DONE || fail();
 }
 
-RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
+std::optional<std::pair<std::int64_t, std::int64_t>> RecordingStore::seqBounds(std::int64_t id)
 {
     // Each bound on its own: min and max together would scan every row.
     auto bound = [this, id](const char* sql) -> std::optional<std::int64_t> {
@@ -495,15 +530,18 @@ RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
         return s.columnInt(0);
     };
     const auto first = bound("SELECT min(seq) FROM samples WHERE recording_id = ?");
-    const auto lastSeq = bound("SELECT max(seq) FROM samples WHERE recording_id = ?");
-    if (!first || !lastSeq) {
-        return {};
+    const auto last = bound("SELECT max(seq) FROM samples WHERE recording_id = ?");
+    if (!first || !last) {
+        return std::nullopt;
     }
-    std::int64_t lo = *first;
-    const std::int64_t last = *lastSeq;
+    return std::pair{*first, *last};
+}
+
+std::int64_t RecordingStore::firstSeqFrom(std::int64_t id, double instant, std::int64_t lo, std::int64_t hi)
+{
     SqliteStatement at = db_.prepare(
         (QByteArray("SELECT ") + kInstant + " FROM samples WHERE recording_id = ? AND seq = ?").constData());
-    auto instantOf = [&at, id](std::int64_t seq) -> std::optional<double> {
+    auto instantAt = [&at, id](std::int64_t seq) -> std::optional<double> {
         at.bind(1, id);
         at.bind(2, seq);
         std::optional<double> t;
@@ -513,24 +551,90 @@ RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
         at.reset();
         return t;
     };
-    const std::optional<double> end = instantOf(last);
-    if (!end) {
-        return {};
-    }
-    // Sequence numbers run without holes, so a few dozen lookups find the
-    // first row of the span where a scan would read the whole year.
-    const double from = *end - days;
-    std::int64_t hi = last;
+    // Sequence numbers run without holes and rows are in time order, so a
+    // few dozen lookups find the first row of a span where a scan would read
+    // the whole year.
+    ++hi;
     while (lo < hi) {
         const std::int64_t mid = lo + (hi - lo) / 2;
-        const std::optional<double> t = instantOf(mid);
-        if (t && *t < from) {
+        const std::optional<double> t = instantAt(mid);
+        if (t && *t < instant) {
             lo = mid + 1;
         } else {
             hi = mid;
         }
     }
-    return {lo, last - lo + 1};
+    return lo;
+}
+
+RecordingStore::Tail RecordingStore::tail(std::int64_t id, double days)
+{
+    const auto bounds = seqBounds(id);
+    if (!bounds) {
+        return {};
+    }
+    const auto [first, last] = *bounds;
+    SqliteStatement at = db_.prepare(
+        (QByteArray("SELECT ") + kInstant + " FROM samples WHERE recording_id = ? AND seq = ?").constData());
+    at.bind(1, id);
+    at.bind(2, last);
+    if (at.step() != SQLITE_ROW) {
+        return {};
+    }
+    const std::int64_t from = firstSeqFrom(id, at.columnDouble(0) - days, first, last);
+    return {from, last - from + 1};
+}
+
+std::pair<std::int64_t, std::int64_t> RecordingStore::seqSpan(std::int64_t id, DateTime from, DateTime to)
+{
+    const auto bounds = seqBounds(id);
+    if (!bounds) {
+        return {0, 0};
+    }
+    const auto [first, last] = *bounds;
+    const double end = instantOf(to);
+    const std::int64_t begin = firstSeqFrom(id, instantOf(from), first, last);
+    return {begin, firstSeqFrom(id, std::nextafter(end, end + 1.0), begin, last)};
+}
+
+bool RecordingStore::forEachSampleIn(std::int64_t id, DateTime from, DateTime to,
+                                     const std::function<void(const SampleRow&)>& row)
+{
+    const auto [begin, end] = seqSpan(id, from, to);
+    return readRows(
+        id, [&row](const SampleRow& r, const WallTime&) { row(r); }, begin, end);
+}
+
+std::vector<DateTime> RecordingStore::resyncTimes(std::int64_t id, DateTime from, DateTime to)
+{
+    const auto [begin, end] = seqSpan(id, from, to);
+    SqliteStatement s = db_.prepare("SELECT time, utc_offset FROM samples WHERE recording_id = ? AND seq >= ?"
+                                    " AND seq < ? AND flags & ? ORDER BY seq");
+    s.bind(1, id);
+    s.bind(2, begin);
+    s.bind(3, end);
+    s.bind(4, kFlagResync);
+    std::vector<DateTime> times;
+    while (s.step() == SQLITE_ROW) {
+        times.push_back(zones_.localOf({s.columnDouble(0), static_cast<int>(s.columnInt(1))}));
+    }
+    return times;
+}
+
+std::optional<ToneSnapshot> RecordingStore::readTone(SqliteStatement& s, ToneKind kind) const
+{
+    // A snapshot that does not decode is left out: a chart then waits for
+    // the next sample.
+    auto values = decodeTones(s.columnBlob(2));
+    if (!values) {
+        return std::nullopt;
+    }
+    ToneSnapshot t;
+    t.time = s.columnDouble(0);
+    t.since = s.isNull(1) ? 0.0 : s.columnDouble(1);
+    t.kind = kind;
+    t.values = std::move(*values);
+    return t;
 }
 
 std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
@@ -543,15 +647,8 @@ std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
         s.bind(1, id);
         s.bind(2, kind);
         if (s.step() == SQLITE_ROW) {
-            // A snapshot that does not decode is left out: the chart then
-            // waits for the next sample.
-            if (auto values = decodeTones(s.columnBlob(2))) {
-                ToneSnapshot t;
-                t.time = s.columnDouble(0);
-                t.since = s.isNull(1) ? 0.0 : s.columnDouble(1);
-                t.kind = static_cast<ToneKind>(kind);
-                t.values = std::move(*values);
-                list.push_back(std::move(t));
+            if (auto t = readTone(s, static_cast<ToneKind>(kind))) {
+                list.push_back(std::move(*t));
             }
         }
         s.reset();
@@ -559,10 +656,54 @@ std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
     return list;
 }
 
+// Tone pictures carry no offset of their own: their times are compared as
+// the store's clock read them.
+bool RecordingStore::forEachTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
+                                 const std::function<void(const ToneSnapshot&)>& tone)
+{
+    SqliteStatement s =
+        db_.prepare("SELECT time, since, tones FROM tone_snapshots WHERE recording_id = ? AND kind = ?"
+                    " AND time BETWEEN ? AND ? ORDER BY time, id");
+    s.bind(1, id);
+    s.bind(2, static_cast<int>(kind));
+    s.bind(3, from);
+    s.bind(4, to);
+    int rc = SQLITE_ROW;
+    while ((rc = s.step()) == SQLITE_ROW) {
+        if (auto t = readTone(s, kind)) {
+            tone(*t);
+        }
+    }
+    return rc == SQLITE_DONE || fail();
+}
+
+std::optional<ToneSnapshot> RecordingStore::toneAtOrBefore(std::int64_t id, ToneKind kind, DateTime time)
+{
+    SqliteStatement s =
+        db_.prepare("SELECT time, since, tones FROM tone_snapshots WHERE recording_id = ? AND kind = ?"
+                    " AND time <= ? ORDER BY time DESC, id DESC LIMIT 1");
+    s.bind(1, id);
+    s.bind(2, static_cast<int>(kind));
+    s.bind(3, time);
+    if (s.step() != SQLITE_ROW) {
+        return std::nullopt;
+    }
+    return readTone(s, kind);
+}
+
 std::vector<RecordingStore::EventRow> RecordingStore::events()
 {
+    return events(std::numeric_limits<double>::lowest(), std::numeric_limits<double>::max());
+}
+
+std::vector<RecordingStore::EventRow> RecordingStore::events(DateTime from, DateTime to)
+{
     std::vector<EventRow> list;
-    SqliteStatement s = db_.prepare("SELECT time, code, text, utc_offset FROM events ORDER BY id");
+    SqliteStatement s = db_.prepare((QByteArray("SELECT time, code, text, utc_offset FROM events WHERE ") +
+                                     kInstant + " BETWEEN ? AND ?" + " ORDER BY id")
+                                        .constData());
+    s.bind(1, from == std::numeric_limits<double>::lowest() ? from : instantOf(from));
+    s.bind(2, to == std::numeric_limits<double>::max() ? to : instantOf(to));
     while (s.step() == SQLITE_ROW) {
         const WallTime at{s.columnDouble(0), static_cast<int>(s.columnInt(3))};
         list.push_back({zones_.localOf(at), static_cast<int>(s.columnInt(1)), s.columnText(2)});

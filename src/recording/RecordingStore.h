@@ -61,6 +61,8 @@ public:
     QString openExisting(const QString& path);
     void close();
     bool isOpen() const { return db_.isOpen(); }
+    // The file open now (another thread may open it with openExisting).
+    QString path() const { return path_; }
     QString lastError() const { return lastError_; }
     // Whether the last open read every page (the file was left by a crash).
     bool checkedFully() const { return checkedFully_; }
@@ -72,6 +74,7 @@ public:
     bool abandonOpenRecordings();
     bool endRecording(std::int64_t id, DateTime end, EndReason reason);
     bool setLineType(std::int64_t id, int lineType);
+    bool setLineDetails(std::int64_t id, const LineDetails& details);
     // One transaction: the rows of one sample (with any fillers before it)
     // and the tone pictures that changed with it.
     bool writeSample(std::int64_t id, const std::vector<SampleRow>& rows,
@@ -95,8 +98,20 @@ public:
         std::int64_t count = 0;
     };
     Tail tail(std::int64_t id, double days);
+    // The rows from `from` to `to` (both included, as the reader's clock
+    // reads them), found without reading the rows before them.
+    bool forEachSampleIn(std::int64_t id, DateTime from, DateTime to,
+                         const std::function<void(const SampleRow&)>& row);
+    // When the line trained again between from and to.
+    std::vector<DateTime> resyncTimes(std::int64_t id, DateTime from, DateTime to);
     // The newest snapshot of each kind.
     std::vector<ToneSnapshot> latestTones(std::int64_t id);
+    // The pictures of one kind from `from` to `to`, oldest first; one that
+    // does not decode is left out.
+    bool forEachTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
+                     const std::function<void(const ToneSnapshot&)>& tone);
+    // The picture of that kind in force at `time`: the newest not after it.
+    std::optional<ToneSnapshot> toneAtOrBefore(std::int64_t id, ToneKind kind, DateTime time);
 
     struct EventRow {
         DateTime time = 0.0;
@@ -104,6 +119,7 @@ public:
         QString text;
     };
     std::vector<EventRow> events();
+    std::vector<EventRow> events(DateTime from, DateTime to);
 
 private:
     enum class Attempt { Ok, Unusable, Newer, Failed };
@@ -113,10 +129,20 @@ private:
     bool fail();
     std::optional<RecordingInfo> readInfo(SqliteStatement& s);
     std::int64_t nextSeq(std::int64_t id);
+    // The bounds of a recording's rows, and the first row not before an
+    // instant (the next after the last when there is none).
+    std::optional<std::pair<std::int64_t, std::int64_t>> seqBounds(std::int64_t id);
+    std::int64_t firstSeqFrom(std::int64_t id, double instant, std::int64_t lo, std::int64_t hi);
+    // [first, end) of the rows from `from` to `to`.
+    std::pair<std::int64_t, std::int64_t> seqSpan(std::int64_t id, DateTime from, DateTime to);
+    double instantOf(DateTime local) const { return local - zones_.offsetAt(local) / 86400.0; }
+    std::optional<ToneSnapshot> readTone(SqliteStatement& s, ToneKind kind) const;
+    bool readRows(std::int64_t id, const StampedRow& row, std::int64_t firstSeq, std::int64_t endSeq);
 
     SqliteDb db_;
     ZoneMap zones_;
     QString lastError_;
+    QString path_;
     bool checkedFully_ = false;
     // A copy of an earlier layout brought up to date for reading.
     std::unique_ptr<QTemporaryDir> migratedCopy_;

@@ -33,6 +33,8 @@ struct SampleRow {
     // The values were not read from the router: repeated last values or
     // zeros standing in for a missing reading.
     bool filler = false;
+    // The line had trained again when this row's sample was read.
+    bool resync = false;
     std::array<std::optional<SeriesPair>, kSeriesChartCount> charts;
     std::optional<SeriesPair> max;
     bool operator==(const SampleRow&) const = default;
@@ -66,6 +68,15 @@ struct RecordingHeader {
     QString settingsJson;
 };
 
+// What the router said of the line itself, as the Stats page shows it; an
+// empty text was not said.
+struct LineDetails {
+    QString mode;
+    QString profile;
+    QString vendor;
+    bool operator==(const LineDetails&) const = default;
+};
+
 // Times as a clock in the reader's zone shows them; the *At forms are the
 // stored readings with their offsets, for output that names the instant.
 struct RecordingInfo {
@@ -75,6 +86,8 @@ struct RecordingInfo {
     EndReason endReason = EndReason::Open;
     std::int64_t sampleCount = 0;
     std::optional<DateTime> lastSampleTime;
+    // The latest the recording saw.
+    LineDetails lineDetails;
     WallTime startAt;
     std::optional<WallTime> endAt;
 };

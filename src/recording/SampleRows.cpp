@@ -15,6 +15,10 @@ SampleRow& SampleRowBuilder::rowFor(DateTime time, bool afterGap, bool filler, b
         open_->afterGap = afterGap;
         open_->filler = filler;
     }
+    if (resyncDue_ && !filler) {
+        open_->resync = true;
+        resyncDue_ = false;
+    }
     return *open_;
 }
 
@@ -32,6 +36,21 @@ void SampleRowBuilder::addMaxPoint(bool afterGap, DateTime time, float up, float
 {
     const bool fits = open_ && !open_->max && !open_->charts[kSeriesSpeed];
     rowFor(time, afterGap, filler, fits).max = SeriesPair{up, down};
+}
+
+void SampleRowBuilder::markResync()
+{
+    if (open_ && !open_->filler) {
+        open_->resync = true;
+        return;
+    }
+    for (auto row = rows_.rbegin(); row != rows_.rend(); ++row) {
+        if (!row->filler) {
+            row->resync = true;
+            return;
+        }
+    }
+    resyncDue_ = true;
 }
 
 std::vector<SampleRow> SampleRowBuilder::take()

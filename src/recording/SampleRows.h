@@ -19,6 +19,9 @@ public:
     // The max attainable record goes with the next speed point, so it can
     // only join a row whose speed point has not come yet.
     void addMaxPoint(bool afterGap, DateTime time, float up, float down, bool filler);
+    // The line trained again before the sample just read: its row says so,
+    // or the next reading's when the sample gave none.
+    void markResync();
     // Every row gathered so far, the open one included; the builder is empty
     // afterwards.
     std::vector<SampleRow> take();
@@ -29,6 +32,7 @@ private:
 
     std::vector<SampleRow> rows_;
     std::optional<SampleRow> open_;
+    bool resyncDue_ = false;
 };
 
 } // namespace lumaret

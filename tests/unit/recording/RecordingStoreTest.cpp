@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -183,6 +184,73 @@ TEST(Recorder, AResyncKeepsThePicturesOfBeforeAndAfter)
     const auto latest = tr.r.recorder.store().latestTones(tr.r.recorder.currentId().value());
     ASSERT_EQ(latest.size(), 1U);
     EXPECT_EQ(latest[0].values, (std::vector<float>{4, 4, 4}));
+}
+
+// A report or a history reads a span of a long recording: its rows, when the
+// line trained again, the tone pictures and events of the span, and the line
+// the recording was of.
+TEST(RecordingStore, ASpanIsReadWithItsResyncsTonesEventsAndLine)
+{
+    ToneRecording tr;
+    Recorder& rec = tr.r.recorder;
+    const std::int64_t id = rec.currentId().value();
+    for (int i = 0; i < 10; ++i) {
+        const DateTime t = kT0 + i * kOneMinute;
+        rec.setReading(true);
+        rec.addPoint(kSeriesMargin, false, t, 6.0F, static_cast<float>(i));
+        rec.setReading(false);
+        if (i == 4) {
+            rec.noteResync();
+            rec.noteLineDetails({QStringLiteral("VDSL2"), QStringLiteral("17a"), QStringLiteral("BDCM")});
+        }
+        // A filler after the reading takes no resync from it.
+        rec.addPoint(kSeriesCrc, false, t + kOneMinute / 2, 0, 0);
+        rec.flush();
+        rec.logEvent(t, 22, QStringLiteral("event %1").arg(i));
+    }
+    RecordingStore& store = rec.store();
+    EXPECT_EQ(store.resyncTimes(id, kT0, kT0 + 1.0), std::vector<DateTime>{kT0 + 4 * kOneMinute});
+    EXPECT_TRUE(store.resyncTimes(id, kT0 + 5 * kOneMinute, kT0 + 1.0).empty());
+
+    std::vector<SampleRow> span;
+    ASSERT_TRUE(store.forEachSampleIn(id, kT0 + 2 * kOneMinute, kT0 + 4 * kOneMinute,
+                                      [&span](const SampleRow& r) { span.push_back(r); }));
+    // Rows at 2:00, 2:30 (filler), 3:00, 3:30, 4:00: both ends included.
+    ASSERT_EQ(span.size(), 5U);
+    EXPECT_EQ(span.front().time, kT0 + 2 * kOneMinute);
+    EXPECT_EQ(span.back().time, kT0 + 4 * kOneMinute);
+    EXPECT_TRUE(span.back().resync);
+    EXPECT_EQ(std::count_if(span.begin(), span.end(), [](const SampleRow& r) { return r.resync; }), 1);
+    bool called = false;
+    EXPECT_TRUE(
+        store.forEachSampleIn(id, kT0 + 1.0, kT0 + 2.0, [&called](const SampleRow&) { called = true; }));
+    EXPECT_FALSE(called);
+
+    const auto events = store.events(kT0 + 3 * kOneMinute, kT0 + 5 * kOneMinute);
+    ASSERT_EQ(events.size(), 3U);
+    EXPECT_EQ(events[0].text, QStringLiteral("event 3"));
+
+    auto bits = [](DateTime t, float v) {
+        ToneSnapshot s;
+        s.time = t;
+        s.kind = ToneKind::Bits;
+        s.values = {v, v};
+        return s;
+    };
+    const DateTime quarter = Recorder::kTonePictureSpacing;
+    ASSERT_TRUE(store.writeSample(id, {}, {bits(kT0 + 2 * quarter, 7), bits(kT0 + 4 * quarter, 6)}));
+    std::vector<float> seen;
+    ASSERT_TRUE(store.forEachTone(id, ToneKind::Bits, kT0 + quarter, kT0 + 4 * quarter,
+                                  [&seen](const ToneSnapshot& t) { seen.push_back(t.values[0]); }));
+    EXPECT_EQ(seen, (std::vector<float>{7, 6}));
+    EXPECT_EQ(store.toneAtOrBefore(id, ToneKind::Bits, kT0 + 3 * quarter)->values[0], 7);
+    EXPECT_FALSE(store.toneAtOrBefore(id, ToneKind::Bits, kT0 - kOneMinute));
+    EXPECT_FALSE(store.toneAtOrBefore(id, ToneKind::Snr, kT0 + 1.0));
+
+    const LineDetails line = store.recording(id)->lineDetails;
+    EXPECT_EQ(line.mode, QStringLiteral("VDSL2"));
+    EXPECT_EQ(line.profile, QStringLiteral("17a"));
+    EXPECT_EQ(line.vendor, QStringLiteral("BDCM"));
 }
 
 TEST(Recorder, AWriteFailureIsReportedOnceAndCountedUntilWritingWorksAgain)
