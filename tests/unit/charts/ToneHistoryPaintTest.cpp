@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tone history as drawn, pixel by pixel: a cell takes the colour of its
+// bits, the resync is a red line across the pictures at its time, and the
+// band strip takes the band's colour, at 100 % and at 200 %.
+#include "ToneHistoryFixture.h"
+#include "charts/ToneHistoryPainter.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+using namespace lumaret;
+using namespace lumaret::test;
+
+namespace {
+
+// A column all of whose tones lie in [lo, hi], near the middle of them.
+int columnWithin(const ToneViewGrid& g, int lo, int hi)
+{
+    for (int x = g.width * (lo + hi) / 2 / g.toneCount; x < g.width; ++x) {
+        if (g.firstTone(x) >= lo && g.endTone(x) - 1 <= hi) {
+            return x;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+TEST(ToneHistoryPaint, CellsTakeTheirBitsColourAndTheResyncIsALineAcross)
+{
+    for (const qreal ratio : {1.0, 2.0}) {
+        SCOPED_TRACE(testing::Message() << "ratio " << ratio);
+        ToneHistoryModel m;
+        m.setLastTone(kTones - 1);
+        m.setHistory(twoDaysWithResync());
+        ToneBands bands;
+        bands.up = {6, 31, 0, 0, 0, 0, 0, 0};
+        bands.down = {33, 511, 0, 0, 0, 0, 0, 0};
+        m.setBands(bands);
+        const QImage image = renderToneHistory(QSize(760, 420), m, ratio);
+        const QRect plot = m.plotRect();
+        ASSERT_GT(plot.width(), 300);
+        ASSERT_GT(plot.height(), 150);
+        const ToneViewGrid g = m.grid(plot.size());
+        const int resyncRow = static_cast<int>(std::floor(g.yOf(kResync)));
+        auto pixel = [&](int x, int y) {
+            return image.pixel(static_cast<int>(x * ratio), static_cast<int>(y * ratio));
+        };
+
+        const int inBand = columnWithin(g, 101, 199);
+        const int outside = columnWithin(g, 220, 300);
+        ASSERT_GE(inBand, 0);
+        ASSERT_GE(outside, 0);
+        const QRgb six = levelColour(ToneHistoryKind::Bits, 6, kToneHistoryNone);
+        const QRgb ten = levelColour(ToneHistoryKind::Bits, 10, kToneHistoryNone);
+        const int after = plot.top() + resyncRow / 2;
+        const int before = plot.top() + (resyncRow + plot.height()) / 2;
+        EXPECT_EQ(pixel(plot.left() + inBand, after), six);
+        EXPECT_EQ(pixel(plot.left() + inBand, before), ten);
+        EXPECT_EQ(pixel(plot.left() + outside, after), ten);
+
+        EXPECT_EQ(pixel(plot.left() + outside, plot.top() + resyncRow), toQColor(kResyncColour).rgb());
+        EXPECT_EQ(pixel(plot.left() + outside, plot.top() + resyncRow + 3), ten) << "one line, not a band";
+
+        // The band strip just above the pictures.
+        const int strip = plot.top() - 6;
+        EXPECT_EQ(pixel(plot.left() + columnWithin(g, 10, 25), strip), toQColor(m.upColour()).rgb());
+        EXPECT_EQ(pixel(plot.left() + outside, strip), toQColor(m.downColour()).rgb());
+    }
+}
