@@ -501,7 +501,10 @@ void Monitor::sampleFinished(int result)
                          toQDateTime(clock_.now()).toSecsSinceEpoch());
     metrics_.recording = cycle_->recording();
     for (const LineNews& news : lineWatch_.sampleEnded(result)) {
-        metrics_.resyncs += news.kind == LineChange::Resynced ? 1 : 0;
+        if (news.kind == LineChange::Resynced) {
+            ++metrics_.resyncs;
+            log_.logEvent(kEventLineResynced, news.text);
+        }
         Q_EMIT lineChanged(news.kind, news.text);
     }
     Q_EMIT operationFinished(result);

@@ -27,6 +27,9 @@ inline constexpr int kEventLoginChanged = 152;
 // SSH host keys (also their result codes): nothing is sent to such a router.
 inline constexpr int kEventHostKeyChanged = 155;
 inline constexpr int kEventHostKeyUnknown = 156;
+// The line trained again (with the watch's words for how it was seen): the
+// evidence a line report counts, so it stays in the log and the recording.
+inline constexpr int kEventLineResynced = 160;
 // What a user's own action did: a file saved (with its path) or a table
 // copied to the clipboard.
 inline constexpr int kEventFileSaved = 170;

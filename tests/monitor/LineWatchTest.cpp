@@ -146,6 +146,8 @@ TEST(LineWatch, TheMonitorSignalsResyncLossAndRecovery)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, LineChange::Resynced);
     EXPECT_TRUE(seen[0].second.contains(QStringLiteral("resynced"))) << seen[0].second.toStdString();
+    // The log keeps it, and so the recording does.
+    EXPECT_TRUE(m.eventLog().lines().last().contains(seen[0].second)) << m.eventLog().text().toStdString();
 
     m.sampleFinished(rcNoResponse);
     m.sampleFinished(rcNoResponse);
