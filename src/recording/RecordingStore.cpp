@@ -661,6 +661,16 @@ std::vector<ToneSnapshot> RecordingStore::latestTones(std::int64_t id)
 bool RecordingStore::forEachTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
                                  const std::function<void(const ToneSnapshot&)>& tone)
 {
+    return forEachStoredTone(id, kind, from, to, [&](StoredTone&& stored) {
+        if (auto values = decodeTones(stored.bytes)) {
+            tone({stored.time, kind, std::move(*values), stored.since});
+        }
+    });
+}
+
+bool RecordingStore::forEachStoredTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
+                                       const std::function<void(StoredTone&&)>& tone)
+{
     SqliteStatement s =
         db_.prepare("SELECT time, since, tones FROM tone_snapshots WHERE recording_id = ? AND kind = ?"
                     " AND time BETWEEN ? AND ? ORDER BY time, id");
@@ -670,9 +680,7 @@ bool RecordingStore::forEachTone(std::int64_t id, ToneKind kind, DateTime from, 
     s.bind(4, to);
     int rc = SQLITE_ROW;
     while ((rc = s.step()) == SQLITE_ROW) {
-        if (auto t = readTone(s, kind)) {
-            tone(*t);
-        }
+        tone({s.columnDouble(0), s.isNull(1) ? 0.0 : s.columnDouble(1), s.columnBlob(2)});
     }
     return rc == SQLITE_DONE || fail();
 }

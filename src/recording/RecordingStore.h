@@ -110,6 +110,15 @@ public:
     // does not decode is left out.
     bool forEachTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
                      const std::function<void(const ToneSnapshot&)>& tone);
+    // The same as stored, undecoded (decodeTones reads them): a month of
+    // them is read in a moment, and the decoding can go to another thread.
+    struct StoredTone {
+        DateTime time = 0.0;
+        DateTime since = 0.0;
+        QByteArray bytes;
+    };
+    bool forEachStoredTone(std::int64_t id, ToneKind kind, DateTime from, DateTime to,
+                           const std::function<void(StoredTone&&)>& tone);
     // The picture of that kind in force at `time`: the newest not after it.
     std::optional<ToneSnapshot> toneAtOrBefore(std::int64_t id, ToneKind kind, DateTime time);
 
