@@ -358,6 +358,23 @@ QString RecordingFeed::exportTo(const QString& path, std::optional<std::int64_t>
     return error;
 }
 
+QString RecordingFeed::readStore(const QString& label, const StoreWork& work)
+{
+    recorder_.flush();
+    RecordingStore& store = recorder_.store();
+    if (!store.isOpen()) {
+        return QStringLiteral("there is no recording store");
+    }
+    QString error;
+    const bool done =
+        runWithProgress(label, true, [&](const ReadProgress& progress) { error = work(store, progress); });
+    if (!done && error.isEmpty()) {
+        return busyReading() ? QStringLiteral("the recordings are being read; try again when that is done")
+                             : QStringLiteral("it was cancelled");
+    }
+    return error;
+}
+
 std::vector<RecordingInfo> RecordingFeed::recordingList()
 {
     recorder_.flush();

@@ -82,6 +82,11 @@ public:
     // the recording under way go on. Empty on success, else why not (and
     // *cancelled set when the user called it off).
     QString readInto(std::int64_t id, RecordedCharts& charts, bool* cancelled = nullptr);
+    // Hands the store to work run off this thread, with the progress shown
+    // under label, while the live charts and the recording go on (the line
+    // report). work returns why it failed, empty on success; so does this.
+    using StoreWork = std::function<QString(RecordingStore& store, const ReadProgress& progress)>;
+    QString readStore(const QString& label, const StoreWork& work);
     // A long read of the store is under way; another waits for it to end.
     bool busyReading() const { return longRead_; }
 
