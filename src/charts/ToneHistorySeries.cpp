@@ -304,6 +304,61 @@ double ToneViewGrid::yOf(DateTime t) const
     return span > 0.0 ? (top - t) / span * height : 0.0;
 }
 
+namespace {
+
+// The lower level of each tone of two pictures, sixteen tones at a time: a
+// loop of known length is turned into vector instructions at the usual
+// optimisation, where one of unknown length is not.
+void keepLower(std::uint8_t* __restrict low, const std::uint8_t* __restrict row, int n)
+{
+    int t = 0;
+    for (; t + 16 <= n; t += 16) {
+        std::uint8_t* __restrict a = low + t;
+        const std::uint8_t* __restrict b = row + t;
+        for (int j = 0; j < 16; ++j) {
+            a[j] = b[j] < a[j] ? b[j] : a[j];
+        }
+    }
+    for (; t < n; ++t) {
+        low[t] = row[t] < low[t] ? row[t] : low[t];
+    }
+}
+
+// Where each column reads its tones. A column of up to four tones reads
+// four places (its first two and last two, some the same) with no branch;
+// wider ones walk their tones.
+struct Columns {
+    std::vector<std::array<int, 4>> at;
+    std::vector<int> first;
+    std::vector<int> end;
+    bool narrow = true;
+};
+
+Columns columnsOf(const ToneViewGrid& grid, int width, int tones)
+{
+    Columns c;
+    c.at.resize(static_cast<std::size_t>(width));
+    c.first.resize(c.at.size());
+    c.end.resize(c.at.size());
+    for (int x = 0; x < width; ++x) {
+        const auto i = static_cast<std::size_t>(x);
+        // Tones past the widest picture read the padding, which has no value.
+        const int f = std::min(grid.firstTone(x), tones);
+        const int e = std::min(grid.endTone(x), tones);
+        c.first[i] = f;
+        c.end[i] = e;
+        if (e <= f) {
+            c.at[i] = {tones, tones, tones, tones};
+        } else {
+            c.at[i] = {f, std::min(f + 1, e - 1), std::max(f, e - 2), e - 1};
+            c.narrow = c.narrow && e - f <= 4;
+        }
+    }
+    return c;
+}
+
+} // namespace
+
 void composeToneView(const ToneSeries& s, const ToneViewGrid& grid, QRgb none, QImage& out)
 {
     const QSize size(std::max(1, grid.width), std::max(1, grid.height));
@@ -312,44 +367,46 @@ void composeToneView(const ToneSeries& s, const ToneViewGrid& grid, QRgb none, Q
     }
     const auto table = colourTable(s.kind(), none);
     const int tones = s.toneCount();
-    std::vector<int> first(static_cast<std::size_t>(size.width()));
-    std::vector<int> end(static_cast<std::size_t>(size.width()));
-    for (int x = 0; x < size.width(); ++x) {
-        first[static_cast<std::size_t>(x)] = std::min(grid.firstTone(x), tones);
-        end[static_cast<std::size_t>(x)] = std::min(grid.endTone(x), tones);
-    }
-    std::vector<std::uint8_t> lowest(static_cast<std::size_t>(tones));
-    std::optional<std::pair<int, int>> previous;
+    const Columns columns = columnsOf(grid, size.width(), tones);
+    // The lowest level of each tone over the row's pictures, and one more
+    // byte with no value for the columns past the last tone.
+    std::vector<std::uint8_t> lowest(static_cast<std::size_t>(tones) + 1, kNoLevel);
+    // The pictures of the row above; none before the first row.
+    std::pair<int, int> previous{-2, -2};
     const auto lineBytes = static_cast<std::size_t>(size.width()) * sizeof(QRgb);
     for (int y = 0; y < size.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
         const auto rows = grid.rows(s, y);
         // A row covered by the same pictures as the one above is the same.
-        if (y > 0 && rows == previous) {
+        const std::pair<int, int> these = rows.value_or(std::pair(-1, -1));
+        if (y > 0 && these == previous) {
             std::memcpy(line, out.constScanLine(y - 1), lineBytes);
             continue;
         }
-        previous = rows;
+        previous = these;
         if (!rows) {
             std::fill(line, line + size.width(), none);
             continue;
         }
-        const std::uint8_t* src = s.levels(rows->first);
-        if (rows->second > rows->first) {
-            std::uint8_t* __restrict low = lowest.data();
-            std::memcpy(low, src, static_cast<std::size_t>(tones));
-            for (int r = rows->first + 1; r <= rows->second; ++r) {
-                const std::uint8_t* __restrict l = s.levels(r);
-                for (int t = 0; t < tones; ++t) {
-                    low[t] = l[t] < low[t] ? l[t] : low[t];
-                }
+        std::uint8_t* low = lowest.data();
+        std::memcpy(low, s.levels(rows->first), static_cast<std::size_t>(tones));
+        for (int r = rows->first + 1; r <= rows->second; ++r) {
+            keepLower(low, s.levels(r), tones);
+        }
+        if (columns.narrow) {
+            for (int x = 0; x < size.width(); ++x) {
+                const std::array<int, 4>& at = columns.at[static_cast<std::size_t>(x)];
+                const std::uint8_t m =
+                    std::min(std::min(low[at[0]], low[at[1]]), std::min(low[at[2]], low[at[3]]));
+                line[x] = table[m];
             }
-            src = low;
+            continue;
         }
         for (int x = 0; x < size.width(); ++x) {
             std::uint8_t m = kNoLevel;
-            for (int t = first[static_cast<std::size_t>(x)]; t < end[static_cast<std::size_t>(x)]; ++t) {
-                m = src[t] < m ? src[t] : m;
+            const auto i = static_cast<std::size_t>(x);
+            for (int t = columns.first[i]; t < columns.end[i]; ++t) {
+                m = low[t] < m ? low[t] : m;
             }
             line[x] = table[m];
         }

@@ -68,3 +68,34 @@ TEST(ToneHistoryPaint, CellsTakeTheirBitsColourAndTheResyncIsALineAcross)
         EXPECT_EQ(pixel(plot.left() + outside, strip), toQColor(m.downColour()).rgb());
     }
 }
+
+TEST(ToneHistoryPaint, EveryPixelShowsTheCellTheReadOutNames)
+{
+    // One tone a column, up to four (read without walking), and more; rows
+    // of one picture and of several.
+    const auto history = twoDaysWithResync();
+    for (const ToneHistoryKind kind : {ToneHistoryKind::Bits, ToneHistoryKind::Snr}) {
+        const ToneSeries& s = history->series(kind);
+        for (const QSize size : {QSize(kTones, 96), QSize(200, 40), QSize(60, 300)}) {
+            SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+            ToneViewGrid g;
+            g.bottom = kHistoryStart - 0.25; // a quarter day before the first picture
+            g.top = kHistoryEnd;
+            g.toneCount = kTones + 40; // and tones past the pictures' last
+            g.width = size.width();
+            g.height = size.height();
+            QImage image;
+            composeToneView(s, g, kToneHistoryNone, image);
+            ASSERT_EQ(image.size(), size);
+            for (int y = 0; y < size.height(); ++y) {
+                for (int x = 0; x < size.width(); ++x) {
+                    const auto shown = shownTone(s, g, x, y);
+                    const QRgb expected =
+                        shown ? levelColour(kind, s.level(shown->row, shown->tone), kToneHistoryNone)
+                              : kToneHistoryNone;
+                    ASSERT_EQ(image.pixel(x, y), expected) << "pixel " << x << "," << y;
+                }
+            }
+        }
+    }
+}
