@@ -9,6 +9,8 @@
 #include "core/Numeric.h"
 #include "monitor/RecordedCharts.h"
 
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 
@@ -43,42 +45,193 @@ QString dayText(DateTime t)
     return formatDate(t).section(QLatin1Char(' '), 0, 1);
 }
 
-// A line down the plot at each resync, with its number and time along it,
-// reading upwards from the bottom of the plot. Captions that would overlap
-// the one before are left out; the line stays, and the summary lists them
-// all by number.
-void drawResyncMarks(Canvas& c, const LineChartModel& m, QSize chart, const std::vector<DateTime>& times)
+// The caption of a resync as it stands above the chart.
+QString resyncCaption(std::size_t index, DateTime t)
 {
-    const int bottom = chart.height() - m.yOffset();
-    const DateTime end = m.pageStart() + m.hoursPerPage() / 24.0;
+    return QStringLiteral("resync %1: %2 %3")
+        .arg(index + 1)
+        .arg(dayText(t), formatDateTime(t).right(8).left(5));
+}
+
+// Room above the chart for the captions, which stand upright: the longest
+// one a month of resyncs has, at the captions' font size.
+int captionStripHeight()
+{
+    QFont f;
+    f.setPointSize(8);
+    return QFontMetrics(f).horizontalAdvance(resyncCaption(998, 46082.99)) + 10;
+}
+
+// A line down the plot at each resync, drawn over the chart's lines.
+void drawResyncLines(Canvas& c, const LineChartModel& m, QSize chart, const std::vector<DateTime>& times,
+                     int top)
+{
+    const int bottom = top + chart.height() - m.yOffset();
+    const DateTime end = m.pageStart() + m.hoursPerPage() * kOneHour;
+    c.setPen(kResyncColour, 1, PenStyle::Solid);
+    for (const DateTime t : times) {
+        if (t >= m.pageStart() && t <= end) {
+            const int x = columnOf(m, t);
+            c.moveTo(x, top);
+            c.lineTo(x, bottom);
+        }
+    }
+}
+
+// Above the chart, each resync's number and time over its line, reading
+// upwards. A caption that would overlap the one before is left out (its
+// line stays, and the summary lists every resync by number).
+void drawResyncCaptions(Canvas& c, const LineChartModel& m, int width, int top,
+                        const std::vector<DateTime>& times)
+{
+    c.setBrush(m.lineChartColour());
+    c.fillRect(0, 0, width - 1, top - 1);
     c.setFont(8, 90);
-    const int captionBreadth = c.textHeight();
-    int lastCaption = INT_MIN / 2;
+    c.setPen(kResyncColour, 1, PenStyle::Solid);
+    const int breadth = c.textHeight();
+    const DateTime end = m.pageStart() + m.hoursPerPage() * kOneHour;
+    int last = INT_MIN / 2;
     for (std::size_t i = 0; i < times.size(); ++i) {
         const DateTime t = times[i];
         if (t < m.pageStart() || t > end) {
             continue;
         }
         const int x = columnOf(m, t);
-        c.setPen(kResyncColour, 1, PenStyle::Solid);
-        c.moveTo(x, 1);
-        c.lineTo(x, bottom);
-        if (x - lastCaption > captionBreadth + 2 && x + 2 + captionBreadth < chart.width()) {
-            const QString caption = QStringLiteral("resync %1: %2 %3")
-                                        .arg(i + 1)
-                                        .arg(dayText(t), formatDateTime(t).right(8).left(5));
-            c.setBrush(kWhite);
-            c.textOut(x + 2, bottom - 4, fittedText(c, caption, bottom - 8));
-            lastCaption = x;
+        c.moveTo(x, top - 3);
+        c.lineTo(x, top);
+        if (x - last > breadth + 1) {
+            c.textOut(std::clamp(x - breadth / 2, 0, width - breadth), top - 4,
+                      fittedText(c, resyncCaption(i, t), top - 6));
+            last = x;
         }
     }
 }
 
+// Hands every call on to the picture's canvas, the chart moved down by
+// `top`, and draws the marks over the chart's lines but under its legend:
+// just before the legend's box, the first rectangle of the data layer (or
+// at the end, for a chart without a legend). What the marks change of the
+// pen, brush, font and current point is set back, so the chart goes on as
+// if they were not there.
+class MarkingCanvas final : public Canvas {
+public:
+    MarkingCanvas(Canvas& inner, int top, std::function<void(Canvas&)> marks)
+        : c_(inner), top_(top), marks_(std::move(marks))
+    {
+    }
+    void finish() { mark(); }
+
+    void setPen(Colour colour, int width, PenStyle style) override
+    {
+        s_.penColour = colour;
+        s_.penWidth = width;
+        s_.penStyle = style;
+        c_.setPen(colour, width, style);
+    }
+    void setPenStyle(PenStyle style) override
+    {
+        s_.penStyle = style;
+        c_.setPenStyle(style);
+    }
+    void setPenColour(Colour colour) override
+    {
+        s_.penColour = colour;
+        c_.setPenColour(colour);
+    }
+    void setPenWidth(int width) override
+    {
+        s_.penWidth = width;
+        c_.setPenWidth(width);
+    }
+    void setBrush(Colour colour) override
+    {
+        s_.brush = colour;
+        c_.setBrush(colour);
+    }
+    void setFont(int size, int orientation) override
+    {
+        s_.fontSize = size;
+        s_.orientation = orientation;
+        c_.setFont(size, orientation);
+    }
+    void setFontSize(int size) override
+    {
+        s_.fontSize = size;
+        c_.setFontSize(size);
+    }
+    void setFontOrientation(int orientation) override
+    {
+        s_.orientation = orientation;
+        c_.setFontOrientation(orientation);
+    }
+    void fillRect(int left, int top, int right, int bottom) override
+    {
+        c_.fillRect(left, top + top_, right, bottom + top_);
+    }
+    void rectangle(int left, int top, int right, int bottom) override
+    {
+        if (dataLayer_) {
+            mark();
+        }
+        c_.rectangle(left, top + top_, right, bottom + top_);
+    }
+    void moveTo(int x, int y) override
+    {
+        s_.pos = QPoint(x, y);
+        c_.moveTo(x, y + top_);
+    }
+    void lineTo(int x, int y) override
+    {
+        s_.pos = QPoint(x, y);
+        c_.lineTo(x, y + top_);
+    }
+    void textOut(int x, int y, const QString& text) override { c_.textOut(x, y + top_, text); }
+    int textWidth(const QString& text) override { return c_.textWidth(text); }
+    int textHeight() override { return c_.textHeight(); }
+    void barLines(const std::vector<BarLine>& lines) override
+    {
+        std::vector<BarLine> moved = lines;
+        for (BarLine& l : moved) {
+            l.from += top_;
+            l.to += top_;
+        }
+        c_.barLines(moved);
+        if (!lines.empty()) {
+            s_.penColour = lines.back().colour;
+            s_.pos = QPoint(lines.back().x, lines.back().to);
+        }
+    }
+    void beginDataLayer() override
+    {
+        dataLayer_ = true;
+        c_.beginDataLayer();
+    }
+
+private:
+    void mark()
+    {
+        if (!marks_) {
+            return;
+        }
+        marks_(c_);
+        marks_ = nullptr;
+        c_.setPen(s_.penColour, s_.penWidth, s_.penStyle);
+        c_.setBrush(s_.brush);
+        c_.setFont(s_.fontSize, s_.orientation);
+        c_.moveTo(s_.pos.x(), s_.pos.y() + top_);
+    }
+
+    Canvas& c_;
+    int top_;
+    std::function<void(Canvas&)> marks_;
+    CanvasState s_;
+    bool dataLayer_ = false;
+};
+
 // Under a chart of days, each midnight ticked and named as often as the
 // names fit: the chart's own axis gives times of day only.
-void drawDayStrip(Canvas& c, const LineChartModel& m, QSize chart, QSize whole)
+void drawDayStrip(Canvas& c, const LineChartModel& m, int top, QSize whole)
 {
-    const int top = chart.height();
     c.setBrush(m.lineChartColour());
     c.fillRect(0, top, whole.width() - 1, whole.height() - 1);
     c.setFont(8, 0);
@@ -286,21 +439,29 @@ bool ReportTimeCharts::hasData(int series) const
     return models_[static_cast<std::size_t>(series)]->pointCount() >= 2;
 }
 
-QSize ReportTimeCharts::pictureSize(QSize chartSize) const
+QSize ReportTimeCharts::pictureSize(QSize chartSize, bool withResyncs) const
 {
-    return span_.days() > 1.0 + 1e-9 ? chartSize + QSize(0, kDayStripHeight) : chartSize;
+    return chartSize + QSize(0, (withResyncs ? captionStripHeight() : 0) +
+                                    (span_.days() > 1.0 + 1e-9 ? kDayStripHeight : 0));
 }
 
 ChartPainter ReportTimeCharts::painter(int series, QSize chartSize, std::vector<DateTime> resyncs)
 {
     LineChartModel* m = models_[static_cast<std::size_t>(series)].get();
-    return [this, series, m, chartSize, resyncs = std::move(resyncs)](Canvas& c, QSize whole) {
+    const int top = resyncs.empty() ? 0 : captionStripHeight();
+    const bool days = span_.days() > 1.0 + 1e-9;
+    return [this, series, m, chartSize, top, days, resyncs = std::move(resyncs)](Canvas& c, QSize whole) {
         fitTo(series, chartSize);
         m->setControlSize(chartSize);
-        paintLineChart(*m, c, chartSize);
-        drawResyncMarks(c, *m, chartSize, resyncs);
-        if (whole.height() > chartSize.height()) {
-            drawDayStrip(c, *m, chartSize, whole);
+        MarkingCanvas placed(c, top,
+                             [&](Canvas& inner) { drawResyncLines(inner, *m, chartSize, resyncs, top); });
+        paintLineChart(*m, placed, chartSize);
+        placed.finish();
+        if (top > 0) {
+            drawResyncCaptions(c, *m, whole.width(), top, resyncs);
+        }
+        if (days) {
+            drawDayStrip(c, *m, top + chartSize.height(), whole);
         }
     };
 }
@@ -339,6 +500,16 @@ ChartPainter snrPicturePainter(const ToneSnapshot& snr, const QString& caption)
         // The time printed on the chart is the picture's own.
         paintLinediagChart(c, size, *m, at);
     };
+}
+
+int snrPictureWidth(const ToneSnapshot& snr)
+{
+    LinediagChartModel m;
+    setupSNRchart(m);
+    m.showData(std::max(0, static_cast<int>(snr.values.size()) - 1));
+    // Tones per division over a division's 50 pixels, past the axis, and a
+    // little room at the right.
+    return m.xOffset() + (m.lastTone() + 1) * 50 / std::max(1, m.tonesPerDivision()) + 10;
 }
 
 } // namespace lumaret

@@ -42,10 +42,12 @@ public:
     bool hasData(int series) const;
     const LineChartModel& model(int series) const { return *models_[static_cast<std::size_t>(series)]; }
 
-    // The picture: the chart at chartSize, and under it a strip naming the
-    // days when the span runs over more than one.
-    QSize pictureSize(QSize chartSize) const;
-    // Draws a picture of pictureSize(chartSize); the charts must outlive it.
+    // The picture: the chart at chartSize, with the resyncs' captions above
+    // it when there are any, and a strip naming the days under it when the
+    // span runs over more than one.
+    QSize pictureSize(QSize chartSize, bool withResyncs) const;
+    // Draws a picture of pictureSize(chartSize, !resyncs.empty()); the
+    // charts must outlive it.
     ChartPainter painter(int series, QSize chartSize, std::vector<DateTime> resyncs);
 
 private:
@@ -69,5 +71,7 @@ std::vector<const SampleRow*> rowsToDraw(const std::vector<SampleRow>& rows, int
 // The per-tone pictures: bitloading as bars, SNR per tone as a curve.
 ChartPainter bitsPicturePainter(const ToneSnapshot& bits, const QString& caption);
 ChartPainter snrPicturePainter(const ToneSnapshot& snr, const QString& caption);
+// The width at which the SNR chart shows every tone of the picture.
+int snrPictureWidth(const ToneSnapshot& snr);
 
 } // namespace lumaret

@@ -3,6 +3,7 @@
 
 #include "core/SaveFile.h"
 #include "report/ReportText.h"
+#include "update/Version.h"
 
 #include <QFontMetricsF>
 #include <QPageLayout>
@@ -10,6 +11,7 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cmath>
 
 namespace lumaret {
@@ -211,9 +213,11 @@ void picturePage(Pages& pg, const std::vector<const ReportPicture*>& pictures, c
     pg.newPage();
     for (const ReportPicture* pic : pictures) {
         pg.paragraph(font(12, true), pic->title, 4.0);
+        const double scale = std::min(1.0, pg.width() / pic->size.width());
         if (QPainter* p = pg.painter()) {
             p->save();
             p->translate(0, pg.y());
+            p->scale(scale, scale);
             p->setClipRect(QRect(QPoint(0, 0), pic->size));
             p->setFont(QFont());
             {
@@ -223,7 +227,7 @@ void picturePage(Pages& pg, const std::vector<const ReportPicture*>& pictures, c
             }
             p->restore();
         }
-        pg.skip(pic->size.height() + 6.0);
+        pg.skip(pic->size.height() * scale + 6.0);
         if (!pic->caption.isEmpty()) {
             pg.paragraph(font(9, false, true), pic->caption, 6.0);
         }
@@ -243,7 +247,7 @@ void eventPages(Pages& pg, const ReportData& data)
         return;
     }
     const QFont f = font(8);
-    constexpr double kTimeWidth = 125.0;
+    constexpr double kTimeWidth = 135.0;
     for (const RecordingStore::EventRow& e : data.events) {
         const QString text = e.text.isEmpty() ? QStringLiteral("(event %1)").arg(e.code) : e.text;
         const double h = pg.heightOf(f, pg.width() - kTimeWidth, text);
@@ -272,24 +276,32 @@ std::vector<ReportPicture> reportTimePictures(const ReportData& data, ReportTime
             resyncs.empty() ? QString()
                             : QStringLiteral("Orange lines mark the resyncs, numbered as in the summary.");
         list.push_back({reportChartTitle(series), reportChartFileName(series), caption,
-                        charts.pictureSize(chartSize), charts.painter(series, chartSize, resyncs)});
+                        charts.pictureSize(chartSize, !resyncs.empty()),
+                        charts.painter(series, chartSize, resyncs)});
     }
     return list;
 }
 
 std::vector<ReportPicture> reportTonePictures(const ReportData& data, QSize size)
 {
-    const QString caption = data.header.program;
+    const QString caption = windowCaption();
+    // Recordings keep each tone's value, not the line's band plan: the bars
+    // cannot be told up from down.
+    const QString noBands =
+        QStringLiteral("The band plan is not recorded: all tones are drawn in one colour.");
     std::vector<ReportPicture> list;
     auto at = [](const ToneSnapshot& t) { return QStringLiteral(" at ") + formatDateTime(t.time); };
     if (data.latestBits) {
         list.push_back({QStringLiteral("Bitloading, latest") + at(*data.latestBits),
-                        QStringLiteral("bitloading-latest.png"), QString(), size,
+                        QStringLiteral("bitloading-latest.png"), noBands, size,
                         bitsPicturePainter(*data.latestBits, caption)});
     }
     if (data.latestSnr) {
+        // The curve chart gives a tone a fifth of a pixel at most: a line of
+        // 4096 tones needs more than a page's width, and is shrunk to fit.
+        const QSize wide(std::max(size.width(), snrPictureWidth(*data.latestSnr)), size.height());
         list.push_back({QStringLiteral("SNR per tone, latest") + at(*data.latestSnr),
-                        QStringLiteral("snr-latest.png"), QString(), size,
+                        QStringLiteral("snr-latest.png"), QString(), wide,
                         snrPicturePainter(*data.latestSnr, caption)});
     }
     if (data.summary.largestDrop && data.bitsBeforeDrop) {
@@ -327,7 +339,7 @@ QString writeReportPdf(const ReportData& data, ReportTimeCharts& charts, const Q
     writer.setCreator(data.header.program);
 
     const int width = writer.width();
-    const std::vector<ReportPicture> time = reportTimePictures(data, charts, QSize(width, 500));
+    const std::vector<ReportPicture> time = reportTimePictures(data, charts, QSize(width, 600));
     const std::vector<ReportPicture> tones = reportTonePictures(data, QSize(width, 400));
     std::vector<std::vector<const ReportPicture*>> picturePages;
     for (const ReportPicture& p : time) {

@@ -28,6 +28,7 @@ struct ReportPicture {
     QString title;
     QString fileName;
     QString caption; // under the picture
+    // The size it is drawn at; a page narrower than that shrinks it to fit.
     QSize size;
     ChartPainter paint;
 };

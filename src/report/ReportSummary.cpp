@@ -282,6 +282,11 @@ ReportSummary summariseReport(const std::vector<SampleRow>& rows,
     // As the sampling cycle fills a gap in the charts: over two intervals
     // without a sample is a gap.
     const double gapLimit = 2.0 * std::max(interval, 1.0) + 1.0;
+    // Before the first sample of the span (a span reaching back before the
+    // recording, or widened to an hour) nobody watched either.
+    if (!seen.empty() && (seen.front().time - span.from) * kSecondsPerDay > gapLimit) {
+        r.unwatchedSeconds += (seen.front().time - span.from) * kSecondsPerDay;
+    }
     bool down = false;
     for (std::size_t i = 0; i < seen.size(); ++i) {
         const Observation& o = seen[i];

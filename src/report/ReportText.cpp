@@ -77,13 +77,12 @@ QString worstHour(const std::optional<ErrorCounts>& c)
            QStringLiteral(")");
 }
 
-QString ratesText(const std::optional<SeriesPair>& before, const std::optional<SeriesPair>& after)
+QString rateChange(const std::optional<SeriesPair>& before, const std::optional<SeriesPair>& after, bool down)
 {
-    auto one = [](const std::optional<SeriesPair>& p, bool down) {
+    auto one = [down](const std::optional<SeriesPair>& p) {
         return p ? kbps(down ? p->down : p->up) : QStringLiteral("?");
     };
-    return QStringLiteral("down %1%2%3, up %4%5%6 kbps")
-        .arg(one(before, true), arrow(), one(after, true), one(before, false), arrow(), one(after, false));
+    return one(before) + arrow() + one(after) + QStringLiteral(" kbps");
 }
 
 void addWords(SummaryLine& line, ReportRule rule, const QStringList& args)
@@ -167,9 +166,9 @@ std::vector<SummaryLine> summaryLines(const ReportSummary& s, const ReportSpan& 
     lines.push_back(resyncLine);
     for (std::size_t i = 0; i < s.resyncs.size(); ++i) {
         const ResyncEntry& e = s.resyncs[i];
-        SummaryLine line{QStringLiteral("  resync %1").arg(i + 1),
-                         formatDateTime(e.time) + QStringLiteral("; ") + ratesText(e.before, e.after),
-                         {},
+        SummaryLine line{QStringLiteral("  resync %1 at %2").arg(i + 1).arg(formatDateTime(e.time)),
+                         rateChange(e.before, e.after, true),
+                         rateChange(e.before, e.after, false),
                          {},
                          {}};
         if (e.before && e.after && e.before->down > 0.0F) {
@@ -241,7 +240,10 @@ std::vector<SummaryLine> summaryLines(const ReportSummary& s, const ReportSpan& 
         QStringLiteral("CRC errors per hour / per day"), perHourDay(s.crcDown), perHourDay(s.crcUp), {}, {}};
     for (const auto& [counts, name] :
          {std::pair{&s.crcDown, "Downstream:"}, std::pair{&s.crcUp, "Upstream:"}}) {
-        if (*counts && crosses(ReportRule::CrcPerHour, (*counts)->perHour())) {
+        // An hourly rate made from minutes of watching says little: the
+        // words wait for an hour of counts.
+        if (*counts && (*counts)->watchedHours >= 1.0 &&
+            crosses(ReportRule::CrcPerHour, (*counts)->perHour())) {
             addWords(crc, ReportRule::CrcPerHour,
                      {QString::fromLatin1(name), number((*counts)->perHour(), 0)});
         }

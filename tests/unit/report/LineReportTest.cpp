@@ -115,8 +115,8 @@ TEST(LineReport, WritesThePdfAndTheFolderOfTheSpan)
     EXPECT_TRUE(summary.contains(QStringLiteral("Mode: VDSL2, profile 17a")));
     EXPECT_TRUE(summary.contains(QStringLiteral("DSLAM vendor: BDCM")));
     EXPECT_TRUE(summary.contains(QStringLiteral("Resyncs: 1\n")));
-    EXPECT_TRUE(summary.contains(QStringLiteral("resync 1: ") + formatDateTime(atMinute(kPerDay)) +
-                                 QStringLiteral("; down 40000 \u2192 35000, up 10000 \u2192 9000 kbps")))
+    EXPECT_TRUE(summary.contains(QStringLiteral("resync 1 at ") + formatDateTime(atMinute(kPerDay)) +
+                                 QStringLiteral(": 40000 \u2192 35000 kbps; 10000 \u2192 9000 kbps")))
         << summary.toStdString();
     EXPECT_TRUE(summary.contains(QStringLiteral("No DSL connection: 4 min in 1 outage")));
     EXPECT_TRUE(summary.contains(QStringLiteral("Errored seconds per hour / per day: not recorded")));
@@ -204,7 +204,7 @@ TEST(ReportCharts, TheRowsKeptDrawThePictureOfEveryRow)
     ReportTimeCharts every(rows, span, QStringLiteral("lumaret"), true);
     for (int series : {kSeriesMargin, kSeriesSpeed, kSeriesCrc}) {
         for (QSize size : {QSize(703, 500), QSize(1000, 480)}) {
-            const QSize whole = kept.pictureSize(size);
+            const QSize whole = kept.pictureSize(size, true);
             const QImage a = renderChart(whole, kept.painter(series, size, {span.from + 1.2}));
             const QImage b = renderChart(whole, every.painter(series, size, {span.from + 1.2}));
             EXPECT_LT(kept.model(series).pointCount(), every.model(series).pointCount() / 2);

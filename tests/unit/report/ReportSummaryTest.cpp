@@ -193,6 +193,10 @@ TEST(ReportSummary, DowntimeRunsFromNoConnectionToTheNextReadingAndFailuresAreCo
     ASSERT_EQ(s.partials.size(), 1U);
     EXPECT_EQ(s.partials[0].text, QStringLiteral("No bitloading data received"));
 
+    // A span reaching back before the first sample was not watched then.
+    const ReportSummary early = summariseReport(rows, {}, spanOfMinutes(-30, 30), 60);
+    EXPECT_NEAR(early.unwatchedSeconds, 1800.0 + 240.0 + 1200.0, 0.01);
+
     // Still down when the span ends: down to its end.
     const ReportSummary open = summariseReport(std::vector<SampleRow>(rows.begin(), rows.begin() + 3),
                                                {event(3, rcNoShowtime)}, spanOfMinutes(0, 13), 60);
