@@ -6,6 +6,8 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace lumaret {
 
 namespace {
@@ -90,17 +92,41 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
                                                       "and exit."),
                                        QStringLiteral("FILE"));
     const QCommandLineOption recording(QStringLiteral("recording"),
-                                       QStringLiteral("With --export: the recording to write (default: the "
-                                                      "latest)."),
+                                       QStringLiteral("With --export or --report: the recording to write "
+                                                      "(default: the latest)."),
                                        QStringLiteral("ID"));
+    const QCommandLineOption report(
+        QStringLiteral("report"),
+        QStringLiteral("Write a line report of a recording (header, summary, charts, "
+                       "tone pictures, events) as a PDF to FILE and exit."),
+        QStringLiteral("FILE.pdf"));
+    const QCommandLineOption reportDir(
+        QStringLiteral("report-dir"),
+        QStringLiteral("Write the line report as files (summary.txt, events.txt, "
+                       "samples.csv, the charts as PNG) into DIR and exit; a file "
+                       "already there is never replaced."),
+        QStringLiteral("DIR"));
+    const QCommandLineOption from(
+        QStringLiteral("from"),
+        QStringLiteral("With --report or --report-dir: where the span begins, in ISO 8601 "
+                       "(2026-03-01T12:00, with an offset or in local time; default: "
+                       "the recording's start, at most 30 days before the end)."),
+        QStringLiteral("ISO"));
+    const QCommandLineOption to(
+        QStringLiteral("to"),
+        QStringLiteral("With --report or --report-dir: where the span ends (default: the "
+                       "recording's last sample). A span under an hour is widened to the "
+                       "hour ending at its end."),
+        QStringLiteral("ISO"));
     const QCommandLineOption listRecordings(
         QStringLiteral("list-recordings"),
         QStringLiteral("Print id, start, end and samples of each recording "
                        "and exit."));
-    const QCommandLineOption store(QStringLiteral("store"),
-                                   QStringLiteral("With --export or --list-recordings: read this store file "
-                                                  "(a set-aside one, say) in place of recordings.db."),
-                                   QStringLiteral("FILE"));
+    const QCommandLineOption store(
+        QStringLiteral("store"),
+        QStringLiteral("With --export, --report or --list-recordings: read this store "
+                       "file (a set-aside one, say) in place of recordings.db."),
+        QStringLiteral("FILE"));
     const QCommandLineOption acceptHostKey(
         QStringLiteral("accept-host-key"),
         QStringLiteral("With --headless: accept this SSH host key (its SHA256 fingerprint, as the router shows it) "
@@ -116,6 +142,7 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
     quitWhenShown.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({help, version, configDir, headless, samples, demo, silence, interval, snapshot, quitWhenShown});
     parser.addOptions({resume, json, jsonTones, exportCsv, recording, listRecordings, store, acceptHostKey});
+    parser.addOptions({report, reportDir, from, to});
     parser.addPositionalArgument(QStringLiteral("words"),
                                  QStringLiteral("\"minimised\" (or \"minimized\") starts minimised; "
                                                 "\"startrecording\" starts recording three seconds after start."),
@@ -184,8 +211,33 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
     if (!cl.acceptHostKey.isEmpty() && !cl.acceptHostKey.startsWith(QStringLiteral("SHA256:"))) {
         return usage(QStringLiteral("--accept-host-key takes a fingerprint such as SHA256:abc..."));
     }
-    if (!cl.storePath.isEmpty() && cl.exportPath.isEmpty() && !cl.listRecordings) {
-        return usage(QStringLiteral("--store goes with --export or --list-recordings"));
+    cl.reportPath = parser.value(report);
+    cl.reportDir = parser.value(reportDir);
+    const bool reporting = !cl.reportPath.isEmpty() || !cl.reportDir.isEmpty();
+    if (reporting && (!cl.exportPath.isEmpty() || cl.listRecordings)) {
+        return usage(QStringLiteral("--report and --report-dir are runs of their own, without --export or "
+                                    "--list-recordings"));
+    }
+    if (!cl.storePath.isEmpty() && cl.exportPath.isEmpty() && !cl.listRecordings && !reporting) {
+        return usage(QStringLiteral("--store goes with --export, --report or --list-recordings"));
+    }
+    for (const auto& [option, into] : {std::pair{&from, &cl.reportFrom}, std::pair{&to, &cl.reportTo}}) {
+        if (!parser.isSet(*option)) {
+            continue;
+        }
+        if (!reporting) {
+            return usage(QStringLiteral("--from and --to go with --report or --report-dir"));
+        }
+        // A time without an offset is this machine's local time.
+        *into = QDateTime::fromString(parser.value(*option).trimmed(), Qt::ISODate);
+        if (!into->isValid()) {
+            return usage(QStringLiteral("--%1 needs a date and time in ISO 8601, such as 2026-03-01T12:00 or "
+                                        "2026-03-01T12:00:00+01:00")
+                             .arg(option->names().constFirst()));
+        }
+    }
+    if (cl.reportFrom.isValid() && cl.reportTo.isValid() && cl.reportFrom >= cl.reportTo) {
+        return usage(QStringLiteral("--from must come before --to"));
     }
     if (parser.isSet(recording)) {
         bool ok = false;
@@ -193,8 +245,8 @@ CommandLine parseCommandLine(const QStringList& givenArguments)
         if (!ok || cl.recordingId < 1) {
             return usage(QStringLiteral("--recording needs the id of a recording (see --list-recordings)"));
         }
-        if (cl.exportPath.isEmpty()) {
-            return usage(QStringLiteral("--recording goes with --export"));
+        if (cl.exportPath.isEmpty() && !reporting) {
+            return usage(QStringLiteral("--recording goes with --export, --report or --report-dir"));
         }
     }
 

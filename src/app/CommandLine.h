@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -20,7 +21,13 @@ struct CommandLine {
     QString exportPath;
     qint64 recordingId = 0; // 0: the latest
     bool listRecordings = false;
-    QString storePath; // with --export/--list-recordings: another store file
+    QString storePath; // with --export/--list-recordings/--report: another store file
+    // The line report: a PDF, a folder of files, or both; the span's bounds
+    // (invalid: the recording's own).
+    QString reportPath;
+    QString reportDir;
+    QDateTime reportFrom;
+    QDateTime reportTo;
     // A run without a window: the SSH host key fingerprint to accept for a
     // router not known yet ("SHA256:...").
     QString acceptHostKey;

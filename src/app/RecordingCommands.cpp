@@ -4,6 +4,7 @@
 #include "core/ConsoleLine.h"
 #include "recording/CsvExport.h"
 #include "recording/RecordingStore.h"
+#include "report/LineReport.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,51 @@
 #include <unistd.h>
 
 namespace lumaret {
+
+namespace {
+
+// A long task's percentage on stderr: on one line rewritten in place when
+// stderr is a terminal, a line per tenth (and per stage) otherwise.
+class StderrProgress {
+public:
+    StderrProgress() : terminal_(isatty(fileno(stderr)) != 0) {}
+    ~StderrProgress()
+    {
+        if (terminal_ && shown_ >= 0) {
+            std::fputc('\n', stderr);
+        }
+    }
+    StderrProgress(const StderrProgress&) = delete;
+    StderrProgress& operator=(const StderrProgress&) = delete;
+
+    void show(const QString& stage, int percent)
+    {
+        percent = std::clamp(percent, 0, 100);
+        const bool newStage = stage != stage_;
+        if (percent == shown_ && !newStage) {
+            return;
+        }
+        if (terminal_ || newStage || percent / 10 != shown_ / 10) {
+            const QByteArray text = stage.toLocal8Bit();
+            if (terminal_) {
+                // The stage names differ in length: the rest of the line is wiped.
+                std::fprintf(stderr, "\r%s: %d%%\033[K", text.constData(), percent);
+            } else {
+                std::fprintf(stderr, "%s: %d%%\n", text.constData(), percent);
+            }
+            std::fflush(stderr);
+        }
+        shown_ = percent;
+        stage_ = stage;
+    }
+
+private:
+    bool terminal_;
+    int shown_ = -1;
+    QString stage_;
+};
+
+} // namespace
 
 int runRecordingCommand(const CommandLine& cl, const QString& programDir)
 {
@@ -45,26 +91,48 @@ int runRecordingCommand(const CommandLine& cl, const QString& programDir)
         }
         id = latest->id;
     }
-    // A year of rows takes a while: the percentage on stderr, on one line
-    // rewritten in place when stderr is a terminal, a line per tenth else.
-    const bool terminal = isatty(fileno(stderr)) != 0;
-    int shown = -1;
-    const auto progress = [&](std::int64_t done, std::int64_t total) {
-        const int percent =
-            total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 100;
-        if (percent != shown && (terminal || percent / 10 != shown / 10)) {
-            shown = percent;
-            std::fprintf(stderr, terminal ? "\rExporting: %d%%" : "Exporting: %d%%\n", percent);
-            std::fflush(stderr);
-        }
-        return true;
-    };
-    const QString error = exportCsv(store, id, cl.exportPath, zone, progress);
-    if (terminal && shown >= 0) {
-        std::fputc('\n', stderr);
+    // A year of rows takes a while.
+    QString error;
+    {
+        StderrProgress shown;
+        error = exportCsv(store, id, cl.exportPath, zone, [&shown](std::int64_t done, std::int64_t total) {
+            shown.show(QStringLiteral("Exporting"),
+                       total > 0 ? static_cast<int>(std::min<std::int64_t>(100, done * 100 / total)) : 100);
+            return true;
+        });
     }
     if (!error.isEmpty()) {
         printLine(stderr, QStringLiteral("Export failed: ") + error);
+        return 1;
+    }
+    return 0;
+}
+
+int runReportCommand(const CommandLine& cl, const QString& programDir)
+{
+    ReportRequest request;
+    request.recordingId = cl.recordingId;
+    request.pdfPath = cl.reportPath;
+    request.folder = cl.reportDir;
+    // The bounds as this machine's clock reads them, as the store gives its
+    // times out.
+    if (cl.reportFrom.isValid()) {
+        request.from = toDateTime(cl.reportFrom.toLocalTime());
+    }
+    if (cl.reportTo.isValid()) {
+        request.to = toDateTime(cl.reportTo.toLocalTime());
+    }
+    const QString path = cl.storePath.isEmpty() ? programDir + RecordingStore::fileName() : cl.storePath;
+    QString error;
+    {
+        StderrProgress shown;
+        error = writeLineReport(path, request, [&shown](const QString& stage, int percent) {
+            shown.show(stage, percent);
+            return true;
+        });
+    }
+    if (!error.isEmpty()) {
+        printLine(stderr, QStringLiteral("Report not written: ") + error);
         return 1;
     }
     return 0;

@@ -124,6 +124,16 @@ int main(int argc, char** argv)
         std::fputs(text.constData(), cl.outcome == CommandLine::Outcome::ExitOk ? stdout : stderr);
         return cl.outcome == CommandLine::Outcome::ExitOk ? 0 : 2;
     }
+    if (!cl.reportPath.isEmpty() || !cl.reportDir.isEmpty()) {
+        // The charts are drawn with the application's fonts: a GUI
+        // application, on no screen unless one was asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        }
+        QGuiApplication app(argc, argv);
+        QGuiApplication::setApplicationName(QStringLiteral("lumaret"));
+        return runReportCommand(cl, programDir(cl.configDir));
+    }
     if (!cl.exportPath.isEmpty() || cl.listRecordings) {
         QCoreApplication app(argc, argv);
         QCoreApplication::setApplicationName(QStringLiteral("lumaret"));
