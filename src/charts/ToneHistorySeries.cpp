@@ -324,11 +324,30 @@ void keepLower(std::uint8_t* __restrict low, const std::uint8_t* __restrict row,
     }
 }
 
-// Where each column reads its tones. A column of up to four tones reads
-// four places (its first two and last two, some the same) with no branch;
-// wider ones walk their tones.
+// The lower of each tone and the one after it, sixteen at a time; the last
+// tone's pair is itself and the padding after it.
+void pairLower(std::uint8_t* __restrict pairs, const std::uint8_t* __restrict low, int n)
+{
+    int t = 0;
+    for (; t + 16 <= n; t += 16) {
+        for (int j = 0; j < 16; ++j) {
+            const std::uint8_t a = low[t + j];
+            const std::uint8_t b = low[t + j + 1];
+            pairs[t + j] = b < a ? b : a;
+        }
+    }
+    for (; t < n; ++t) {
+        pairs[t] = low[t + 1] < low[t] ? low[t + 1] : low[t];
+    }
+}
+
+// Where each column reads its tones in a row's work buffer: the lowest
+// level of each tone (and one byte with no value past the last), then the
+// lower of each pair of neighbours. A column of up to four tones is two
+// reads with no branch (one tone or a pair twice, three or four tones as
+// two pairs); wider ones walk their tones.
 struct Columns {
-    std::vector<std::array<int, 4>> at;
+    std::vector<std::array<std::uint16_t, 2>> at;
     std::vector<int> first;
     std::vector<int> end;
     bool narrow = true;
@@ -340,6 +359,7 @@ Columns columnsOf(const ToneViewGrid& grid, int width, int tones)
     c.at.resize(static_cast<std::size_t>(width));
     c.first.resize(c.at.size());
     c.end.resize(c.at.size());
+    const int pairs = tones + 1;
     for (int x = 0; x < width; ++x) {
         const auto i = static_cast<std::size_t>(x);
         // Tones past the widest picture read the padding, which has no value.
@@ -347,11 +367,26 @@ Columns columnsOf(const ToneViewGrid& grid, int width, int tones)
         const int e = std::min(grid.endTone(x), tones);
         c.first[i] = f;
         c.end[i] = e;
-        if (e <= f) {
-            c.at[i] = {tones, tones, tones, tones};
-        } else {
-            c.at[i] = {f, std::min(f + 1, e - 1), std::max(f, e - 2), e - 1};
-            c.narrow = c.narrow && e - f <= 4;
+        auto two = [&c, i](int a, int b) {
+            c.at[i] = {static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b)};
+        };
+        switch (e - f) {
+        case 1:
+            two(f, f);
+            break;
+        case 2:
+            two(pairs + f, pairs + f);
+            break;
+        case 3:
+            two(pairs + f, pairs + f + 1);
+            break;
+        case 4:
+            two(pairs + f, pairs + f + 2);
+            break;
+        default:
+            // None (past the last tone) or more than four.
+            two(tones, tones);
+            c.narrow = c.narrow && e <= f;
         }
     }
     return c;
@@ -368,9 +403,9 @@ void composeToneView(const ToneSeries& s, const ToneViewGrid& grid, QRgb none, Q
     const auto table = colourTable(s.kind(), none);
     const int tones = s.toneCount();
     const Columns columns = columnsOf(grid, size.width(), tones);
-    // The lowest level of each tone over the row's pictures, and one more
-    // byte with no value for the columns past the last tone.
-    std::vector<std::uint8_t> lowest(static_cast<std::size_t>(tones) + 1, kNoLevel);
+    // The lowest level of each tone over the row's pictures, one more byte
+    // with no value for the columns past the last tone, and the pairs.
+    std::vector<std::uint8_t> lowest(2 * (static_cast<std::size_t>(tones) + 1), kNoLevel);
     // The pictures of the row above; none before the first row.
     std::pair<int, int> previous{-2, -2};
     const auto lineBytes = static_cast<std::size_t>(size.width()) * sizeof(QRgb);
@@ -394,11 +429,10 @@ void composeToneView(const ToneSeries& s, const ToneViewGrid& grid, QRgb none, Q
             keepLower(low, s.levels(r), tones);
         }
         if (columns.narrow) {
+            pairLower(low + tones + 1, low, tones);
             for (int x = 0; x < size.width(); ++x) {
-                const std::array<int, 4>& at = columns.at[static_cast<std::size_t>(x)];
-                const std::uint8_t m =
-                    std::min(std::min(low[at[0]], low[at[1]]), std::min(low[at[2]], low[at[3]]));
-                line[x] = table[m];
+                const std::array<std::uint16_t, 2>& at = columns.at[static_cast<std::size_t>(x)];
+                line[x] = table[std::min(low[at[0]], low[at[1]])];
             }
             continue;
         }
