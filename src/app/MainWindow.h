@@ -48,6 +48,8 @@ class UpgradePage;
 class RecordingsDialog;
 class AboutBox;
 class StatusMessage;
+class ToneHistoryWidget;
+class ToneHistoryLoader;
 
 struct AppConfig {
     QString programDir; // with a trailing separator
@@ -107,6 +109,7 @@ public:
     LinediagChartWidget* qlnChart() const { return qlnchart_; }
     LinediagChartWidget* hlogChart() const { return hlogchart_; }
     AveragesPage* averages() const { return averages_; }
+    ToneHistoryWidget* toneHistory() const { return toneHistory_; }
     ChartBrowsing& inspection() { return *inspection_; }
     // The "Recordings..." list, once it has been opened.
     RecordingsDialog* recordingsDialog() const;
@@ -170,6 +173,8 @@ private:
     QWidget* chartPage(QWidget* chart, std::optional<SnapshotSource> snapshot = std::nullopt);
     QWidget* bitloadingPage();
     QWidget* bitswapPage();
+    // The "Tone history" page, which reads the store off this thread.
+    QWidget* toneHistoryPage();
     void readSettings();
     // The pages' settings become the monitor's.
     void syncSettings();
@@ -279,6 +284,8 @@ private:
     LinediagChartWidget* qlnchart_ = nullptr;
     LinediagChartWidget* hlogchart_ = nullptr;
     AveragesPage* averages_ = nullptr;
+    ToneHistoryWidget* toneHistory_ = nullptr;
+    ToneHistoryLoader* toneHistoryLoader_ = nullptr;
     QSystemTrayIcon* tray_ = nullptr;
     QMenu* trayMenu_ = nullptr;
     QAction* minimiseItem_ = nullptr;

@@ -16,8 +16,11 @@
 #include "app/widgets/LineChartWidget.h"
 #include "app/widgets/LinediagChartWidget.h"
 #include "app/widgets/PageControl.h"
+#include "app/widgets/ToneHistoryChart.h"
+#include "app/widgets/ToneHistoryWidget.h"
 #include "charts/LineChartInstances.h"
 #include "charts/ToneChartInstances.h"
+#include "monitor/ToneHistoryLoader.h"
 #include "parsing/SampleParser.h"
 #include "settings/IniFile.h"
 #include "update/Version.h"
@@ -27,6 +30,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -329,6 +333,42 @@ QWidget* MainWindow::bitswapPage()
     return page;
 }
 
+QWidget* MainWindow::toneHistoryPage()
+{
+    toneHistory_ = new ToneHistoryWidget;
+    toneHistoryLoader_ = new ToneHistoryLoader(this);
+    connect(toneHistory_, &ToneHistoryWidget::loadWanted, this, [this] {
+        Monitor& m = *monitor_;
+        toneHistory_->followLine(m.bitModel());
+        ToneHistoryRequest request;
+        request.recordingId = m.recording().currentId();
+        toneHistoryLoader_->load(m.recording().recorder().store(), request,
+                                 [this] { return !monitor_->recording().busyReading(); });
+    });
+    connect(toneHistoryLoader_, &ToneHistoryLoader::loaded, toneHistory_,
+            [this](const ToneHistoryLoad& load) { toneHistory_->showLoad(load.history, load.message); });
+    connect(toneHistory_->snapshotButton(), &QPushButton::clicked, this, [this] {
+        const auto& s = monitor_->settings().snapshots;
+        SnapshotSettings settings;
+        settings.directory = s.directory;
+        settings.order = s.dateOrder ? NameOrder::DateFirst : NameOrder::WordFirst;
+        const PictureSnapshot shot = takePictureSnapshot(
+            toneHistorySnapshotKind(), settings, eventLog(), clock_.now(),
+            [this](const QString& path) { return toneHistory_->chart()->saveImage(path, kChartSnapshotSize); });
+        const QString path = QDir::toNativeSeparators(shot.path);
+        if (shot.saved) {
+            const QString text = QStringLiteral("Tone history snapshot saved to ") + path;
+            eventLog().logEvent(kEventFileSaved, text);
+            reportAction(text);
+        } else {
+            reportAction(path.isEmpty() ? QStringLiteral("Tone history snapshot not saved: cannot write to the "
+                                                         "snapshot directory")
+                                        : QStringLiteral("Tone history snapshot could not be written to ") + path);
+        }
+    });
+    return toneHistory_;
+}
+
 void MainWindow::buildPages()
 {
     pageControl1_ = new PageControl;
@@ -379,6 +419,7 @@ void MainWindow::buildPages()
             "Swapspermintab", QStringLiteral("Bitswaps per min"));
     addPage(pageControl4_, chartPage(snrchart_, SnapshotSource::SNR), "SNRTab",
             QString::fromLatin1(kSNRPageTitle));
+    addPage(pageControl4_, toneHistoryPage(), "ToneHistoryTab", QStringLiteral("Tone history"));
     addPage(pageControl1_, chartPage(pageControl4_), "TonesTab", QStringLiteral("Tones"));
 
     pageControl5_ = new QTabWidget;

@@ -28,6 +28,12 @@ const SnapshotKind& snapshotKind(SnapshotSource source)
     return kKinds[static_cast<std::size_t>(source)];
 }
 
+const SnapshotKind& toneHistorySnapshotKind()
+{
+    static constexpr SnapshotKind kToneHistory{"ToneHistory", "Tone history", "THSnapButton"};
+    return kToneHistory;
+}
+
 QString snapshotDate(DateTime now)
 {
     // The minute alone let a second snapshot replace the first one taken in
@@ -41,14 +47,27 @@ QString snapshotDate(DateTime now)
            QLatin1Char('.') + two(time.second());
 }
 
+namespace {
+
+QString fileName(const QString& dir, const char* word, NameOrder order, DateTime now, const QString& ext)
+{
+    const QString w = QString::fromLatin1(word);
+    const QString date = snapshotDate(now);
+    const QString stem = order == NameOrder::WordFirst ? w + QLatin1Char('-') + date : date + QLatin1Char('-') + w;
+    return dir + stem + ext;
+}
+
+} // namespace
+
 QString snapshotFileName(const QString& dir, SnapshotSource source, NameOrder order, DateTime now)
 {
-    const QString word = QString::fromLatin1(snapshotKind(source).word);
-    const QString date = snapshotDate(now);
     const QString ext = source == SnapshotSource::EventLog ? QStringLiteral(".txt") : QStringLiteral(".png");
-    const QString stem =
-        order == NameOrder::WordFirst ? word + QLatin1Char('-') + date : date + QLatin1Char('-') + word;
-    return dir + stem + ext;
+    return fileName(dir, snapshotKind(source).word, order, now, ext);
+}
+
+QString snapshotFileName(const QString& dir, const SnapshotKind& kind, NameOrder order, DateTime now)
+{
+    return fileName(dir, kind.word, order, now, QStringLiteral(".png"));
 }
 
 std::vector<SnapshotSource> exitSnapshotSources(const MonitoredCharts& m)

@@ -32,6 +32,9 @@ struct SnapshotKind {
     const char* buttonName;  // objectName of the button that takes it
 };
 const SnapshotKind& snapshotKind(SnapshotSource source);
+// A picture the monitor does not draw from its own charts: the tone
+// history, which the window reads from the store itself.
+const SnapshotKind& toneHistorySnapshotKind();
 
 // Which part leads the file name: the word ("Name order") or the date.
 enum class NameOrder { WordFirst, DateFirst };
@@ -41,6 +44,8 @@ enum class NameOrder { WordFirst, DateFirst };
 QString snapshotDate(DateTime now);
 // dir must end with a separator (or be empty for a bare name).
 QString snapshotFileName(const QString& dir, SnapshotSource source, NameOrder order, DateTime now);
+// The same for a picture of that kind (a PNG).
+QString snapshotFileName(const QString& dir, const SnapshotKind& kind, NameOrder order, DateTime now);
 
 // The monitored items, for the snapshots of every active chart at exit.
 struct MonitoredCharts {

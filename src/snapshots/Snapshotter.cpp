@@ -11,6 +11,24 @@ constexpr int kEventAutoSnapshots = 31;
 constexpr int kEventSnapshotFailed = 35;
 } // namespace
 
+PictureSnapshot takePictureSnapshot(const SnapshotKind& kind, const SnapshotSettings& settings, EventLog& log,
+                                    DateTime now, const std::function<bool(const QString& path)>& write)
+{
+    PictureSnapshot out;
+    const QString dir = snapshotDirectory(settings.directory);
+    if (!testWrite(dir)) {
+        log.logEvent(kEventReadOnly);
+        return out;
+    }
+    out.path = freeFileName(snapshotFileName(dir, kind, settings.order, now));
+    out.saved = write(out.path);
+    if (!out.saved) {
+        log.setSnapshotName(QString::fromLatin1(kind.displayName));
+        log.logEvent(kEventSnapshotFailed);
+    }
+    return out;
+}
+
 Snapshotter::Snapshotter(SnapshotTarget& target, EventLog& log, const Clock& clock)
     : target_(target), log_(log), clock_(clock)
 {

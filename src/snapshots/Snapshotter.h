@@ -10,6 +10,7 @@
 #include "snapshots/SnapshotNames.h"
 
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 namespace lumaret {
@@ -33,6 +34,17 @@ struct SnapshotSettings {
     NameOrder order = NameOrder::WordFirst;
     bool expandedBitloading = false; // the form chosen for automatic bitloading snapshots
 };
+
+// A picture the monitor does not draw (toneHistorySnapshotKind): the
+// directory probed, the file named like a chart's and written by `write`,
+// a failure logged as a chart's is. `path` is the file written or tried,
+// empty when the directory failed its probe.
+struct PictureSnapshot {
+    bool saved = false;
+    QString path;
+};
+PictureSnapshot takePictureSnapshot(const SnapshotKind& kind, const SnapshotSettings& settings, EventLog& log,
+                                    DateTime now, const std::function<bool(const QString& path)>& write);
 
 class Snapshotter {
 public:
