@@ -5,12 +5,18 @@
 #include "charts/ChartImage.h"
 #include "charts/LineChartPainter.h"
 #include "charts/LinediagChartPainter.h"
+#include "charts/ToneHistoryPainter.h"
 #include "monitor/Monitor.h"
+#include "monitor/RecordingFeed.h"
+#include "monitor/ToneHistoryLoader.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
 #include <csetjmp>
+#include <map>
+#include <memory>
 #include <png.h>
 
 namespace lumaret {
@@ -27,6 +33,7 @@ const std::vector<WebChartInfo>& webCharts()
         {WebChart::SNR, "snr", "SNR per tone", false},
         {WebChart::QLN, "qln", "QLN", false},
         {WebChart::Hlog, "hlog", "Hlog", false},
+        {WebChart::ToneHistory, "tonehistory", "Tone history", false},
     };
     return charts;
 }
@@ -192,10 +199,56 @@ bool webChartShown(Monitor& monitor, WebChart kind)
         return monitor.qlnModel().hasData();
     case WebChart::Hlog:
         return monitor.hlogModel().hasData();
+    case WebChart::ToneHistory:
+        return monitor.recording().recorder().store().isOpen();
     default:
         return true;
     }
 }
+
+namespace {
+
+// What the web view last read of each line's tone history, and the reader.
+// A line's entry goes with its monitor.
+struct WebToneHistory {
+    ToneHistoryLoader loader;
+    ToneHistoryModel model;
+    QElapsedTimer read;
+};
+
+// Pictures are kept at most every quarter of an hour: a read a few minutes
+// old misses little, and a month's read costs the daemon's reader a second.
+constexpr qint64 kToneHistoryFreshMs = 5 * 60 * 1000;
+
+WebToneHistory& toneHistoryOf(Monitor& monitor)
+{
+    static std::map<const Monitor*, std::unique_ptr<WebToneHistory>> lines;
+    auto& entry = lines[&monitor];
+    if (!entry) {
+        entry = std::make_unique<WebToneHistory>();
+        WebToneHistory* h = entry.get();
+        QObject::connect(&h->loader, &ToneHistoryLoader::loaded, &h->loader,
+                         [h](const ToneHistoryLoad& load) {
+                             if (load.history) {
+                                 h->model.setHistory(load.history);
+                             }
+                             h->model.setMessage(load.message);
+                         });
+        QObject::connect(&monitor, &QObject::destroyed, &h->loader, [key = &monitor] { lines.erase(key); });
+        h->model.setMessage(QStringLiteral("Reading the tone history..."));
+    }
+    WebToneHistory& h = *entry;
+    if (!h.loader.busy() && (!h.read.isValid() || h.read.elapsed() > kToneHistoryFreshMs)) {
+        ToneHistoryRequest request;
+        request.recordingId = monitor.recording().currentId();
+        RecordingFeed& feed = monitor.recording();
+        h.loader.load(feed.recorder().store(), request, [&feed] { return !feed.busyReading(); });
+        h.read.start();
+    }
+    return h;
+}
+
+} // namespace
 
 QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now)
 {
@@ -207,6 +260,17 @@ QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now
     std::optional<BitChartModel> bits;
     std::optional<LinediagChartModel> curve;
     switch (ask.kind) {
+    case WebChart::ToneHistory: {
+        WebToneHistory& h = toneHistoryOf(monitor);
+        const BitChartModel& line = monitor.bitModel();
+        h.model.setBands(line.bands());
+        h.model.setLastTone(line.lastTone());
+        h.model.setUpColour(line.upColour());
+        h.model.setDownColour(line.downColour());
+        h.model.setVersionString(line.versionString());
+        h.model.setWindowColour(systemWindowColour());
+        return webPng(renderToneHistory(size, h.model, ask.ratio));
+    }
     case WebChart::Bits:
         bits.emplace(monitor.bitModel());
         bits->setRepaintHandler({});

@@ -21,7 +21,7 @@ namespace lumaret {
 
 class Monitor;
 
-enum class WebChart { Margin, Speed, CRC, FEC, Swaps, Bits, SNR, QLN, Hlog };
+enum class WebChart { Margin, Speed, CRC, FEC, Swaps, Bits, SNR, QLN, Hlog, ToneHistory };
 
 struct WebChartInfo {
     WebChart kind;
@@ -53,13 +53,16 @@ struct WebChartAsk {
 std::optional<WebChartAsk> readWebChartAsk(WebChart kind, const QUrlQuery& query, QString* why);
 
 // Whether the line has anything to draw on this chart yet: a per-tone chart
-// the router never gave is left off the page.
+// the router never gave is left off the page, the tone history without a
+// store to read it from.
 bool webChartShown(Monitor& monitor, WebChart kind);
 
 // A chart's picture as a PNG, every pixel as drawn.
 QByteArray webPng(const QImage& image);
 
-// The PNG of the chart as asked, its time charts ending at now.
+// The PNG of the chart as asked, its time charts ending at now. The tone
+// history is read from the store off this thread: until a read has ended the
+// picture says so, and a read older than a few minutes is made again.
 QByteArray renderWebChart(Monitor& monitor, const WebChartAsk& ask, DateTime now);
 
 // The pictures drawn lately, so that a page's refresh and a second browser

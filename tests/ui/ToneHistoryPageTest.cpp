@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The "Tone history" page of the real window: it reads the recording its
 // store holds (building the pictures off the window's thread), shows them,
-// reads a cell out on a right click, switches to SNR and takes a snapshot.
+// reads a cell out on a right click, switches to SNR and takes a snapshot;
+// the web view draws the same history.
 
 #include "WindowFixture.h"
 #include "app/widgets/ToneHistoryChart.h"
 #include "app/widgets/ToneHistoryWidget.h"
 #include "charts/ChartImage.h"
+#include "monitor/WebCharts.h"
 #include "recording/RecordingStore.h"
 
 #include <QDir>
@@ -159,4 +161,30 @@ TEST(ToneHistoryPage, SaysSoWhenNothingWasRecorded)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return m.message() == QStringLiteral("No tone pictures recorded yet"); }, 10000))
         << m.message().toStdString();
+}
+
+TEST(ToneHistoryPage, WebViewDrawsTheHistoryOnceRead)
+{
+    SettingsWindow win;
+    win.w.reset();
+    writeRecording(win.programDir());
+    win.open();
+    Monitor& m = win.w->monitor();
+    const WebChartInfo* info = webChartNamed(QStringLiteral("tonehistory"));
+    ASSERT_TRUE(info);
+    EXPECT_TRUE(webChartShown(m, info->kind));
+    WebChartAsk ask;
+    ask.kind = info->kind;
+    ask.size = QSize(640, 300);
+    // The first asks for the read and says it is reading; a later one has
+    // the pictures.
+    const QByteArray reading = renderWebChart(m, ask, kEnd);
+    QByteArray read;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            read = renderWebChart(m, ask, kEnd);
+            return read != reading;
+        },
+        10000));
+    EXPECT_EQ(QImage::fromData(read, "PNG").size(), ask.size);
 }
