@@ -92,15 +92,18 @@ DateTime ToneHistoryModel::historyEnd() const
 
 DateTime ToneHistoryModel::newestStart(int hours) const
 {
-    return std::max(historyStart(), historyEnd() - hours * kOneHour);
+    // The newest moment stays at the top; a page longer than the history
+    // shows the time before it empty.
+    return historyEnd() - hours * kOneHour;
 }
 
 DateTime ToneHistoryModel::clampedStart(DateTime start, int hours) const
 {
+    const DateTime newest = newestStart(hours);
     if (!std::isfinite(start)) {
-        return newestStart(hours);
+        return newest;
     }
-    return std::clamp(start, historyStart(), newestStart(hours));
+    return std::clamp(start, std::min(historyStart(), newest), newest);
 }
 
 bool ToneHistoryModel::setPage(DateTime start, int hours)
@@ -139,7 +142,8 @@ bool ToneHistoryModel::pageStep(int direction)
 
 bool ToneHistoryModel::jump(bool toOldest)
 {
-    return setPage(toOldest ? historyStart() : newestStart(pageHours_), pageHours_);
+    const DateTime newest = newestStart(pageHours_);
+    return setPage(toOldest ? std::min(historyStart(), newest) : newest, pageHours_);
 }
 
 bool ToneHistoryModel::pan(int dy)
@@ -183,6 +187,9 @@ ToneViewGrid ToneHistoryModel::grid(QSize size) const
     g.bottom = pageStart_;
     g.top = pageEnd();
     g.toneCount = toneCount();
+    if (history_) {
+        g.known = historyEnd();
+    }
     g.width = std::max(1, size.width());
     g.height = std::max(1, size.height());
     return g;

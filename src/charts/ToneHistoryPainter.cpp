@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QSaveFile>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -128,7 +129,14 @@ void drawBandStrip(Canvas& c, const Layout& l, const ToneHistoryModel& m, const 
     c.textOut(l.x0 - 6 - c.textWidth(QStringLiteral("Bands")), l.bandTop + kBandStrip / 2 - l.text8 / 2,
               QStringLiteral("Bands"));
     const ToneBands& bands = m.bands();
+    // Until a sample of this run has given the band plan, the strip is the
+    // grey of what is not known.
+    const bool known = bands.up != std::array<int, 8>{} || bands.down != std::array<int, 8>{};
+    const Colour unknown = fromQColor(QColor::fromRgb(kToneHistoryNone));
     auto colourAt = [&](int x) {
+        if (!known) {
+            return unknown;
+        }
         // A column is a band's colour when any of its tones is in the band:
         // a narrow band must not vanish between pixels.
         bool up = false;

@@ -289,8 +289,11 @@ std::optional<std::pair<int, int>> ToneViewGrid::rows(const ToneSeries& s, int y
     if (!(span > 0.0) || height < 1) {
         return std::nullopt;
     }
-    const DateTime high = top - span * y / height;
+    const DateTime high = std::min(top - span * y / height, known);
     const DateTime low = top - span * (y + 1) / height;
+    if (low >= known) {
+        return std::nullopt;
+    }
     const int last = s.pictureBefore(high);
     if (last < 0) {
         return std::nullopt;

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QRgb>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -130,6 +131,9 @@ ToneSeries mergeToneSeries(const ToneSeries& a, const ToneSeries& b);
 struct ToneViewGrid {
     DateTime bottom = 0.0;
     DateTime top = 0.0;
+    // The last moment the pictures tell of (the newest sample read): the
+    // newest picture is in force up to here, and nothing is known after.
+    DateTime known = std::numeric_limits<DateTime>::infinity();
     int toneCount = 1;
     int width = 1;
     int height = 1;

@@ -214,11 +214,13 @@ TEST(ToneHistoryModel, ScrollsAndZoomsWithinTheHistory)
     EXPECT_TRUE(m.zoom(1, y));
     EXPECT_EQ(m.pageHours(), 8);
     EXPECT_NEAR(m.pageEnd() - 24.0 / 96.0 * m.pageDays(), under, 1e-9);
-    // Zooming out from the newest page keeps it the newest; past the
-    // history's length the page stops at the oldest start.
+    // Zooming out from the newest page keeps the newest moment at the top,
+    // also on a page longer than the history, which then cannot move.
     m.jump(false);
     while (m.zoom(-1, std::nullopt)) {
     }
     EXPECT_EQ(m.pageHours(), ToneHistoryModel::kPageHours.back());
-    EXPECT_DOUBLE_EQ(m.pageStart(), kHistoryStart);
+    EXPECT_DOUBLE_EQ(m.pageEnd(), kHistoryEnd);
+    EXPECT_FALSE(m.scrollStep(1));
+    EXPECT_FALSE(m.jump(true));
 }

@@ -72,7 +72,8 @@ TEST(ToneHistoryPaint, CellsTakeTheirBitsColourAndTheResyncIsALineAcross)
 TEST(ToneHistoryPaint, EveryPixelShowsTheCellTheReadOutNames)
 {
     // One tone a column, up to four (read without walking), and more; rows
-    // of one picture and of several.
+    // of one picture and of several; time before the first picture and
+    // after the last moment known.
     const auto history = twoDaysWithResync();
     for (const ToneHistoryKind kind : {ToneHistoryKind::Bits, ToneHistoryKind::Snr}) {
         const ToneSeries& s = history->series(kind);
@@ -80,13 +81,16 @@ TEST(ToneHistoryPaint, EveryPixelShowsTheCellTheReadOutNames)
             SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
             ToneViewGrid g;
             g.bottom = kHistoryStart - 0.25; // a quarter day before the first picture
-            g.top = kHistoryEnd;
+            g.top = kHistoryEnd + 0.25;      // and after the last moment known
+            g.known = kHistoryEnd;
             g.toneCount = kTones + 40; // and tones past the pictures' last
             g.width = size.width();
             g.height = size.height();
             QImage image;
             composeToneView(s, g, kToneHistoryNone, image);
             ASSERT_EQ(image.size(), size);
+            EXPECT_EQ(image.pixel(size.width() / 2, 0), kToneHistoryNone) << "after the last moment known";
+            EXPECT_NE(image.pixel(size.width() / 2, size.height() / 2), kToneHistoryNone);
             for (int y = 0; y < size.height(); ++y) {
                 for (int x = 0; x < size.width(); ++x) {
                     const auto shown = shownTone(s, g, x, y);
