@@ -377,10 +377,16 @@ void paintToneHistory(QPainter& p, QSize size, ToneHistoryModel& m)
     drawBandStrip(c, l, m, g);
     drawPictures(p, c, l, m);
     drawResyncs(c, l, m, g);
-    drawTimeAxis(c, l, m, g);
+    // Before the first load there is no time to label, and no tones until
+    // a load or a sample says how many.
+    if (m.history()) {
+        drawTimeAxis(c, l, m, g);
+    }
     drawScale(p, c, l, m);
     drawCounts(c, l, m, g);
-    drawToneAxis(c, l, m, g);
+    if (m.toneCount() > 1) {
+        drawToneAxis(c, l, m, g);
+    }
     drawToneAxisCaption(c, ToneChartFrame{l.w, l.h, l.x0, l.right, l.stripBottom}, m.versionString());
 
     const ToneSeries* s = m.shownSeries();
