@@ -322,8 +322,12 @@ void drawCounts(Canvas& c, const Layout& l, const ToneHistoryModel& m, const Ton
     c.setFont(8, 0);
     c.setPen(kBlack, 1, PenStyle::Solid);
     c.setBrush(m.windowColour());
-    const QString caption = most > 0 ? QStringLiteral("Changes per tone on this page (most: %1)").arg(most)
-                                     : QStringLiteral("Changes per tone on this page: none");
+    QString caption = most > 0 ? QStringLiteral("Changes per tone on this page (most: %1)").arg(most)
+                               : QStringLiteral("Changes per tone on this page: none");
+    // A narrow chart (a phone's) keeps the figure rather than the words.
+    if (c.textWidth(caption) > l.plotWidth()) {
+        caption = most > 0 ? QStringLiteral("Changes (most: %1)").arg(most) : QStringLiteral("Changes: none");
+    }
     c.textOut(l.x0, l.countsCaptionTop, fittedText(c, caption, l.plotWidth()));
     c.setBrush(kWhite);
     c.rectangle(l.x0 - 1, l.stripTop - 1, l.right + 1, l.stripBottom + 1);
