@@ -181,6 +181,9 @@ void MainWindow::connectMonitor()
     if (auto* button = findChild<QPushButton*>(QStringLiteral("RecordingsButton"))) {
         connect(button, &QPushButton::clicked, this, &MainWindow::recordingsButtonClick);
     }
+    if (auto* button = findChild<QPushButton*>(QStringLiteral("LineReportButton"))) {
+        connect(button, &QPushButton::clicked, this, &MainWindow::lineReportButtonClick);
+    }
 }
 
 void MainWindow::showFigures()

@@ -46,6 +46,7 @@ class AveragesPage;
 class TweakingPage;
 class UpgradePage;
 class RecordingsDialog;
+struct LineReportChoice;
 class AboutBox;
 class StatusMessage;
 class ToneHistoryWidget;
@@ -196,8 +197,12 @@ private:
     // store.
     void exportButtonClick();
     void recordingsButtonClick();
+    // "Line report...": asks which recording and span, where to, then writes it.
+    void lineReportButtonClick();
+    void writeLineReportAs(const LineReportChoice& choice);
     // Asks where to save a file, starting in the snapshot folder.
-    QString askSavePath(const QString& title, const QString& suggestedName);
+    QString askSavePath(const QString& title, const QString& suggestedName,
+                        const QString& filter = QStringLiteral("CSV files (*.csv)"));
     std::unique_ptr<QObject> progressDialog(const QString& label, bool cancellable, ProgressWatch watch);
     void checkConfig();
     void timer5Timer();

@@ -130,6 +130,15 @@ QPushButton* makeExportRecordingButton()
     return b;
 }
 
+// "Line report..." beside them: the evidence for the ISP, from a recording.
+QPushButton* makeLineReportButton()
+{
+    auto* b = new QPushButton(QStringLiteral("Line report..."));
+    b->setObjectName(QStringLiteral("LineReportButton"));
+    b->setToolTip(QStringLiteral("Write a PDF report of a recording for your ISP, or a folder of its data"));
+    return b;
+}
+
 // "Recordings..." beside it: every recording of the store.
 QPushButton* makeRecordingsButton()
 {
@@ -464,6 +473,7 @@ void MainWindow::buildPages()
     buttons->addWidget(clip);
     buttons->addWidget(makeExportRecordingButton());
     buttons->addWidget(makeRecordingsButton());
+    buttons->addWidget(makeLineReportButton());
     buttons->addStretch();
     sl->addLayout(buttons);
     addPage(pageControl1_, statsPage, "StatsTab", QStringLiteral("Stats"));

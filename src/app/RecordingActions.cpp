@@ -1,9 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The recording's window side: "Export recording..." and "Recordings..." on
-// the Stats page and the progress dialog of a long read of the store.
+// The recording's window side: "Export recording...", "Recordings..." and
+// "Line report..." on the Stats page and the progress dialog of a long read
+// of the store.
 
+#include "app/LineReportDialog.h"
 #include "app/MainWindow.h"
 #include "app/RecordingsDialog.h"
+#include "report/LineReport.h"
+#include "sampling/EventLog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -39,7 +43,7 @@ std::unique_ptr<QObject> MainWindow::progressDialog(const QString& label, bool c
     return dialog;
 }
 
-QString MainWindow::askSavePath(const QString& title, const QString& suggestedName)
+QString MainWindow::askSavePath(const QString& title, const QString& suggestedName, const QString& filter)
 {
     QString dir = pages_->snapDirEdit->text();
     if (dir.isEmpty() || !QDir(dir).exists()) {
@@ -49,7 +53,7 @@ QString MainWindow::askSavePath(const QString& title, const QString& suggestedNa
     if (config_.saveFileHook) {
         return config_.saveFileHook(title, suggested);
     }
-    return QFileDialog::getSaveFileName(this, title, suggested, QStringLiteral("CSV files (*.csv)"));
+    return QFileDialog::getSaveFileName(this, title, suggested, filter);
 }
 
 void MainWindow::exportButtonClick()
@@ -65,6 +69,54 @@ void MainWindow::exportButtonClick()
     if (!error.isEmpty()) {
         showMessage(QStringLiteral("The recording could not be exported: ") + error);
     }
+}
+
+void MainWindow::lineReportButtonClick()
+{
+    RecordingFeed& feed = monitor_->recording();
+    std::vector<RecordingInfo> recordings = feed.recordingList();
+    if (recordings.empty()) {
+        showMessage(QStringLiteral("There is no recording to report on yet: start recording, and the report "
+                                   "can be written once the line has been watched for a while."));
+        return;
+    }
+    // Window-modal and asked without blocking: samples go on meanwhile.
+    auto* dialog = new LineReportDialog(std::move(recordings), feed.currentId(), this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this, [this, dialog] { writeLineReportAs(dialog->choice()); });
+    dialog->open();
+}
+
+void MainWindow::writeLineReportAs(const LineReportChoice& choice)
+{
+    const QString stamp = toQDateTime(clock_.now()).toString(QStringLiteral("yyyyMMdd-HHmm"));
+    const QString path =
+        choice.folder
+            ? askSavePath(QStringLiteral("Line report: folder to make"),
+                          QStringLiteral("lumaret-report-%1").arg(stamp), QStringLiteral("Folders (*)"))
+            : askSavePath(QStringLiteral("Line report"), QStringLiteral("lumaret-report-%1.pdf").arg(stamp),
+                          QStringLiteral("PDF files (*.pdf)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    ReportRequest request;
+    request.recordingId = choice.recordingId;
+    request.from = choice.from;
+    request.to = choice.to;
+    (choice.folder ? request.folder : request.pdfPath) = path;
+    const QString error = monitor_->recording().readStore(
+        QStringLiteral("Writing the line report..."),
+        [&request](RecordingStore& store, const ReadProgress& progress) {
+            return writeLineReport(
+                store, request, [&progress](const QString&, int percent) { return progress(percent, 100); });
+        });
+    if (!error.isEmpty()) {
+        showMessage(QStringLiteral("The line report was not written: ") + error);
+        return;
+    }
+    const QString text = QStringLiteral("Line report saved as %1").arg(QDir::toNativeSeparators(path));
+    eventLog().logEvent(kEventFileSaved, text);
+    reportAction(text);
 }
 
 RecordingsDialog* MainWindow::recordingsDialog() const

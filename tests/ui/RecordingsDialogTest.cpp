@@ -4,13 +4,16 @@
 // all while the main window goes on.
 
 #include "app/RecordingsDialog.h"
+#include "app/LineReportDialog.h"
 #include "app/MainWindow.h"
 #include "app/RecordingViewer.h"
 #include "app/widgets/LineChartWidget.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
@@ -191,4 +194,56 @@ TEST(RecordingsDialog, AnEmptyStoreSaysSoAndOffersNothing)
     EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("OpenRecordingButton"))->isEnabled());
     EXPECT_FALSE(dialog->findChild<QPushButton*>(QStringLiteral("ExportChosenButton"))->isEnabled());
     EXPECT_EQ(dialog->openChosen(), nullptr);
+}
+
+// "Line report..." beside it: the recording and span chosen, then the PDF
+// written off the window's thread while the window goes on.
+TEST(LineReportDialog, WritesTheReportOfTheChosenRecordingAndSpan)
+{
+    RecordingsWindow win;
+    win.fillStore();
+    win.open();
+    MainWindow& w = *win.w;
+    auto ask = [&w] {
+        w.findChild<QPushButton*>(QStringLiteral("LineReportButton"))->click();
+        return w.findChild<LineReportDialog*>(QStringLiteral("LineReportDialog"));
+    };
+    LineReportDialog* dialog = ask();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->isModal());
+    // Newest first, and the newest chosen; its two minutes are widened to
+    // the hour a report needs, and the dialog says so.
+    ASSERT_EQ(dialog->recordingBox()->count(), 2);
+    EXPECT_EQ(dialog->choice().recordingId, 2);
+    EXPECT_FALSE(dialog->findChild<QLabel*>(QStringLiteral("ReportSpanNote"))->text().isEmpty());
+    // The long one: all of it by default.
+    dialog->recordingBox()->setCurrentIndex(1);
+    LineReportChoice c = dialog->choice();
+    EXPECT_EQ(c.recordingId, 1);
+    EXPECT_NEAR(c.from, kFirstStart, kMinute);
+    EXPECT_NEAR(c.to, kFirstStart + 300 * kMinute, kMinute);
+    EXPECT_FALSE(c.folder);
+
+    win.savePath = win.dir.filePath(QStringLiteral("report.pdf"));
+    dialog->accept();
+    QFile pdf(win.savePath);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly)) << win.messages.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    EXPECT_TRUE(win.asked.last().endsWith(QStringLiteral(".pdf"))) << win.asked.last().toStdString();
+    EXPECT_TRUE(w.eventLog().text().contains(QStringLiteral("Line report saved as")))
+        << w.eventLog().text().toStdString();
+
+    // A folder that cannot be made is told, not taken for written.
+    dialog = ask();
+    ASSERT_TRUE(dialog);
+    dialog->folderButton()->setChecked(true);
+    QFile blocker(win.dir.filePath(QStringLiteral("taken")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    win.savePath = win.dir.filePath(QStringLiteral("taken/report"));
+    win.messages.clear();
+    dialog->accept();
+    ASSERT_EQ(win.messages.size(), 1);
+    EXPECT_TRUE(win.messages[0].startsWith(QStringLiteral("The line report was not written: ")))
+        << win.messages[0].toStdString();
 }
