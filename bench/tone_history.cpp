@@ -9,9 +9,9 @@
 //     A paint after the page moved composes the pictures anew; one of the
 //     same page (the read-out's mark, a window moved over it) copies them.
 //     At 200 % (four times the pixels) the budget is four times as much.
-// Then the reading the window's thread does for the loader, a day of stored
-// bytes per turn of its loop: the longest turn, against the same 8 ms, so
-// that a refresh never holds up a frame. And for the record: the month read
+// Then the reading the window's thread does for the loader, a day of one
+// kind's stored bytes per turn of its loop: the longest turn, against the
+// same 8 ms, so that a refresh never holds up a frame, and all of them. And for the record: the month read
 // whole from a store and built, as a tool would.
 // Each median of thread CPU time is printed as a ratio to its budget.
 
@@ -29,6 +29,7 @@
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <numeric>
 #include <vector>
 
 namespace {
@@ -70,7 +71,8 @@ struct Picture {
 };
 
 // A line whose bits shift here and there from one picture to the next and
-// whose SNR trembles, with a band that loses bits every evening.
+// whose SNR trembles at random by tenths of a dB (as a router reports it,
+// and as hard to pack), with a band that loses bits every evening.
 std::vector<Picture> month()
 {
     std::vector<Picture> out;
@@ -90,7 +92,11 @@ std::vector<Picture> month()
                 const int swap = (k * 31 + i) % 97 == 0 ? 1 : 0;
                 p.bits[static_cast<std::size_t>(k)] = static_cast<float>(std::max(0, base - dip + swap));
                 p.snr[static_cast<std::size_t>(k)] =
-                    static_cast<float>(base * 3 + 6 - dip * 3) + static_cast<float>((k + i) % 5) / 10.0F;
+                    static_cast<float>(base * 3 + 6 - dip * 3) +
+                    static_cast<float>(
+                        ((static_cast<unsigned>(k) * 2654435761U + static_cast<unsigned>(i) * 40503U) >> 13) %
+                        7) /
+                        10.0F;
             }
             out.push_back(std::move(p));
         }
@@ -243,20 +249,29 @@ int main(int argc, char** argv)
         RecordingStore store;
         store.open(path, kStart + 30.0);
         const auto info = store.latest();
-        std::vector<double> turns;
         std::size_t bytes = 0;
-        for (int day = 0; day < 30; ++day) {
+        // As the loader reads: a day of one kind, or a day's resyncs, a turn.
+        const double slice = ToneHistoryLoader::kDaysPerTurn;
+        std::vector<double> turns;
+        auto turn = [&turns](const std::function<void()>& read) {
             const double t0 = threadCpuSeconds();
-            for (const ToneKind kind : StoredToneHistory::kKinds) {
-                store.forEachStoredTone(
-                    info->id, kind, kStart + day, kStart + day + 1.0,
-                    [&bytes](RecordingStore::StoredTone&& t) { bytes += t.bytes.size(); });
-            }
-            benchmark::DoNotOptimize(store.resyncTimes(info->id, kStart + day, kStart + day + 1.0));
+            read();
             turns.push_back((threadCpuSeconds() - t0) * 1000.0);
+        };
+        for (DateTime a = kStart; a < kStart + 30.0; a += slice) {
+            for (const ToneKind kind : StoredToneHistory::kKinds) {
+                turn([&] {
+                    store.forEachStoredTone(
+                        info->id, kind, a, a + slice,
+                        [&bytes](RecordingStore::StoredTone&& t) { bytes += t.bytes.size(); });
+                });
+            }
+            turn([&] { benchmark::DoNotOptimize(store.resyncTimes(info->id, a, a + slice)); });
         }
-        report("window's thread: longest turn (a day of stored pictures)",
+        report("window's thread: longest turn of the loader's reading",
                *std::max_element(turns.begin(), turns.end()), kPaintBudgetMs);
+        std::printf("%-58s %9.2f ms in %zu turns\n", "window's thread: all turns of one load",
+                    std::accumulate(turns.begin(), turns.end(), 0.0), turns.size());
         std::printf("%-58s %9.1f MB\n", "stored pictures of the month, as read",
                     static_cast<double>(bytes) / 1e6);
     }

@@ -27,29 +27,31 @@ bool isCancelled(const std::atomic<bool>* cancelled)
     return cancelled != nullptr && cancelled->load();
 }
 
-// The stored pictures and resyncs from a to b (both included) into
-// `stored`. A picture or resync at a itself came with the slice before,
-// unless this is the first. False when the store failed.
-bool gather(RecordingStore& store, DateTime a, DateTime b, StoredToneHistory& stored)
+// What one turn reads of the slice from a to b (both included): one kind's
+// stored pictures, or the resyncs. A picture or resync at a itself came
+// with the slice before, unless this is the first. False when the store
+// failed.
+constexpr int kStepsPerSlice = StoredToneHistory::KindCount + 1;
+
+bool gather(RecordingStore& store, DateTime a, DateTime b, int step, StoredToneHistory& stored)
 {
     const bool first = a <= stored.from;
-    bool read = true;
-    for (int k = 0; k < StoredToneHistory::KindCount; ++k) {
-        auto& into = stored.pictures[static_cast<std::size_t>(k)];
-        read = read && store.forEachStoredTone(stored.recordingId,
-                                               StoredToneHistory::kKinds[static_cast<std::size_t>(k)], a, b,
-                                               [&](RecordingStore::StoredTone&& tone) {
-                                                   if (first || tone.time != a) {
-                                                       into.push_back(std::move(tone));
-                                                   }
-                                               });
-    }
-    for (DateTime t : store.resyncTimes(stored.recordingId, a, b)) {
-        if (first || t != a) {
-            stored.resyncs.push_back(t);
+    if (step == StoredToneHistory::KindCount) {
+        for (DateTime t : store.resyncTimes(stored.recordingId, a, b)) {
+            if (first || t != a) {
+                stored.resyncs.push_back(t);
+            }
         }
+        return true;
     }
-    return read;
+    auto& into = stored.pictures[static_cast<std::size_t>(step)];
+    return store.forEachStoredTone(stored.recordingId,
+                                   StoredToneHistory::kKinds[static_cast<std::size_t>(step)], a, b,
+                                   [&](RecordingStore::StoredTone&& tone) {
+                                       if (first || tone.time != a) {
+                                           into.push_back(std::move(tone));
+                                       }
+                                   });
 }
 
 // What the request asks of the store: its recording, span and the pictures
@@ -138,9 +140,11 @@ ToneHistoryLoad loadToneHistory(const QString& path, const ToneHistoryRequest& r
         out.message = why;
         return out;
     }
-    if (!gather(store, stored.from, stored.to, stored)) {
-        out.message = unreadable(store.lastError());
-        return out;
+    for (int step = 0; step < kStepsPerSlice; ++step) {
+        if (!gather(store, stored.from, stored.to, step, stored)) {
+            out.message = unreadable(store.lastError());
+            return out;
+        }
     }
     return buildToneHistory(stored);
 }
@@ -152,7 +156,9 @@ struct ToneHistoryLoader::Reading {
     ToneHistoryRequest request;
     std::unique_ptr<StoredToneHistory> stored;
     bool begun = false;
+    // The slice being read and the step within it.
     DateTime next = 0.0;
+    int step = 0;
 };
 
 struct ToneHistoryLoader::Job {
@@ -223,14 +229,17 @@ void ToneHistoryLoader::readSome()
     }
     const DateTime a = r.next;
     const DateTime b = std::min(stored.to, a + kDaysPerTurn);
-    if (!gather(*r.store, a, b, stored)) {
+    if (!gather(*r.store, a, b, r.step, stored)) {
         const QString why = r.store->lastError();
         reading_.reset();
         deliver({nullptr, unreadable(why), 0});
         return;
     }
-    r.next = b;
-    if (b < stored.to) {
+    if (++r.step == kStepsPerSlice) {
+        r.step = 0;
+        r.next = b;
+    }
+    if (r.step != 0 || b < stored.to) {
         again(0);
         return;
     }

@@ -8,7 +8,7 @@
 //
 // The running program keeps its store to itself (no other connection can
 // open it), so the loader reads through the program's own connection on
-// the program's thread: only the stored bytes, a day of the span per turn
+// the program's thread: only the stored bytes, a day of one kind per turn
 // of the event loop, each a moment's work. A store nobody holds (a copy, a
 // test's, a benchmark's) can be read whole by loadToneHistory instead.
 
@@ -91,8 +91,11 @@ public:
     void load(RecordingStore& store, const ToneHistoryRequest& request, std::function<bool()> free = {});
     bool busy() const { return reading_ != nullptr || thread_ != nullptr; }
 
-    // A load's days read per turn of the event loop, and the wait while the
-    // store is lent out.
+    // A turn of the event loop reads one kind's pictures of this many days
+    // (or their resyncs). The store finds pictures by recording and kind,
+    // not by time, so each read costs a walk over the kind's rows, a few
+    // milliseconds for a month (see bench/tone_history): a day a turn keeps
+    // every turn about that short without reading the month many times.
     static constexpr double kDaysPerTurn = 1.0;
     static constexpr int kLentRetryMs = 250;
 
