@@ -64,7 +64,10 @@ const char* const kMigrations[] = {
     "UPDATE events SET utc_offset = lumaret_offset(time);",
     // 2 -> 3: the line's mode, profile and DSLAM vendor, for a report that
     // names the line it is about.
-    "ALTER TABLE recordings ADD COLUMN line_details TEXT NOT NULL DEFAULT '';",
+    "ALTER TABLE recordings ADD COLUMN line_details TEXT NOT NULL DEFAULT '';"
+    // A span of a month's pictures (a history, a report) found by time
+    // rather than by walking every picture of the kind.
+    "CREATE INDEX tone_snapshots_time ON tone_snapshots(recording_id, kind, time);",
 };
 static_assert(std::size(kMigrations) == kRecordingSchemaVersion);
 

@@ -600,9 +600,13 @@ std::pair<std::int64_t, std::int64_t> RecordingStore::seqSpan(std::int64_t id, D
 bool RecordingStore::forEachSampleIn(std::int64_t id, DateTime from, DateTime to,
                                      const std::function<void(const SampleRow&)>& row)
 {
+    return forEachStampedIn(id, from, to, [&row](const SampleRow& r, const WallTime&) { row(r); });
+}
+
+bool RecordingStore::forEachStampedIn(std::int64_t id, DateTime from, DateTime to, const StampedRow& row)
+{
     const auto [begin, end] = seqSpan(id, from, to);
-    return readRows(
-        id, [&row](const SampleRow& r, const WallTime&) { row(r); }, begin, end);
+    return readRows(id, row, begin, end);
 }
 
 std::vector<DateTime> RecordingStore::resyncTimes(std::int64_t id, DateTime from, DateTime to)

@@ -102,6 +102,7 @@ public:
     // reads them), found without reading the rows before them.
     bool forEachSampleIn(std::int64_t id, DateTime from, DateTime to,
                          const std::function<void(const SampleRow&)>& row);
+    bool forEachStampedIn(std::int64_t id, DateTime from, DateTime to, const StampedRow& row);
     // When the line trained again between from and to.
     std::vector<DateTime> resyncTimes(std::int64_t id, DateTime from, DateTime to);
     // The newest snapshot of each kind.

@@ -60,8 +60,11 @@ std::optional<ReportData> readReportData(RecordingStore& store, const ReportRequ
                               *info->lastSampleTime);
     const ReportSpan& span = h.span;
 
-    if (!store.forEachSampleIn(info->id, span.from, span.to,
-                               [&data](const SampleRow& row) { data.rows.push_back(row); })) {
+    if (!store.forEachStampedIn(info->id, span.from, span.to,
+                                [&data](const SampleRow& row, const WallTime& at) {
+                                    data.rows.push_back(row);
+                                    data.stamps.push_back(at);
+                                })) {
         *error = QStringLiteral("Recording %1 could not be read: %2").arg(info->id).arg(store.lastError());
         return std::nullopt;
     }

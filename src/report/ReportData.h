@@ -31,6 +31,8 @@ struct ReportHeader {
 struct ReportData {
     ReportHeader header;
     std::vector<SampleRow> rows;
+    // Each row's reading with the offset it was taken at, for the CSV.
+    std::vector<WallTime> stamps;
     std::vector<RecordingStore::EventRow> events;
     ReportSummary summary;
     // The newest pictures of the span, and the bitloading on both sides of

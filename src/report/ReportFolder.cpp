@@ -35,12 +35,13 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* error)
 
 QByteArray csvOf(const ReportData& data)
 {
-    // Each row's reading as this machine's clock showed it, with its offset.
+    // Each row at the reading and offset it was taken with, as the export
+    // has them: the autumn hour's two passes stay apart.
     const ZoneMap here;
     QByteArray csv = csvHeader();
     csv.reserve(static_cast<qsizetype>(data.rows.size()) * 120);
-    for (const SampleRow& row : data.rows) {
-        csv += csvRow(row, here.stamp(row.time));
+    for (std::size_t i = 0; i < data.rows.size(); ++i) {
+        csv += csvRow(data.rows[i], i < data.stamps.size() ? data.stamps[i] : here.stamp(data.rows[i].time));
     }
     return csv;
 }
