@@ -70,8 +70,8 @@ LineReportDialog::LineReportDialog(std::vector<RecordingInfo> recordings, std::o
 
     pdf_ = new QRadioButton(QStringLiteral("One PDF file, to send or print"));
     pdf_->setObjectName(QStringLiteral("ReportAsPdf"));
-    folder_ = new QRadioButton(QStringLiteral("A folder with the data: CSV of the span, each chart as PNG, "
-                                              "the summary and the event log as text"));
+    folder_ = new QRadioButton(
+        QStringLiteral("A folder: the span as CSV, each chart as PNG, summary and events as text"));
     folder_->setObjectName(QStringLiteral("ReportAsFolder"));
     pdf_->setChecked(true);
     auto* group = new QButtonGroup(this);
