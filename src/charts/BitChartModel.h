@@ -123,14 +123,6 @@ public:
     int xOfTone(int tone, bool expanded) const;
 
 private:
-    template <typename T> static bool store(T& field, const T& v)
-    {
-        if (field == v) {
-            return false;
-        }
-        field = v;
-        return true;
-    }
     void updateMaxTone();
     int tonesInView() const;
 

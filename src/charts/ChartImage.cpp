@@ -293,7 +293,11 @@ QImage renderChart(QSize size, const ChartPainter& paint, qreal ratio)
 
 bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName)
 {
-    const QImage image = renderChart(size, paint);
+    return savePng(renderChart(size, paint), fileName);
+}
+
+bool savePng(const QImage& image, const QString& fileName)
+{
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly)) {
         return false;

@@ -71,5 +71,7 @@ QImage renderChart(QSize size, const ChartPainter& paint, qreal ratio = 1.0);
 
 // Renders and writes a PNG atomically; false when drawing or writing failed.
 bool saveChartPng(QSize size, const ChartPainter& paint, const QString& fileName);
+// Writes a picture as PNG atomically: the old file stays until the new one is whole.
+bool savePng(const QImage& image, const QString& fileName);
 
 } // namespace lumaret

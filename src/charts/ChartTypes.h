@@ -103,6 +103,15 @@ public:
     [[nodiscard]] RepaintHold holdRepaints() { return RepaintHold(*this); }
 
 protected:
+    // Stores v; true when the field changed.
+    template <typename T> static bool store(T& field, const T& v)
+    {
+        if (field == v) {
+            return false;
+        }
+        field = v;
+        return true;
+    }
     void requestRepaint() const
     {
         if (repaint_ && !held_) {

@@ -95,16 +95,6 @@ public:
     void setView(int yIncrement, int maxTone);
 
 private:
-    template <typename T>
-    static bool store(T& field, const T& v)
-    {
-        if (field == v) {
-            return false;
-        }
-        field = v;
-        return true;
-    }
-
     std::array<float, kChartToneCount> values_{};
     ToneBands bands_;
     QSize size_{200, 150};

@@ -152,14 +152,6 @@ public:
     Composed& composed() const { return composed_; }
 
 private:
-    template <typename T> static bool store(T& field, const T& v)
-    {
-        if (field == v) {
-            return false;
-        }
-        field = v;
-        return true;
-    }
     // The page start within the history for a page of `hours`.
     DateTime clampedStart(DateTime start, int hours) const;
     DateTime newestStart(int hours) const;

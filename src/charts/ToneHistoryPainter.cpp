@@ -2,12 +2,11 @@
 #include "charts/ToneHistoryPainter.h"
 
 #include "charts/Canvas.h"
+#include "charts/ChartImage.h"
 #include "charts/ToneChartFrame.h"
 #include "core/Numeric.h"
-#include "core/SaveFile.h"
 
 #include <QPainter>
-#include <QSaveFile>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -420,16 +419,7 @@ QImage renderToneHistory(QSize size, ToneHistoryModel& model, qreal ratio)
 
 bool saveToneHistoryPng(QSize size, ToneHistoryModel& model, const QString& fileName)
 {
-    const QImage image = renderToneHistory(size, model);
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return false;
-    }
-    if (!image.save(&file, "PNG")) {
-        file.cancelWriting();
-        return false;
-    }
-    return commitWhole(file);
+    return savePng(renderToneHistory(size, model), fileName);
 }
 
 } // namespace lumaret

@@ -85,18 +85,7 @@ bool isFailedSampleCode(int code)
 
 bool isPartialSampleCode(int code)
 {
-    switch (code) {
-    case rcNoBits:
-    case rcNoSNR:
-    case rcNoQLN:
-    case rcNoHlog:
-    case rcNoPbParams:
-    case rcNoVendor:
-    case rcNoUptime:
-        return true;
-    default:
-        return false;
-    }
+    return code != rcOk && statsUsable(code);
 }
 
 QString durationText(double seconds)

@@ -43,6 +43,25 @@ enum ResultCode : int {
     rcHostKeyUnknown = 156,
 };
 
+// The worker's results after which the stats reply was whole enough to
+// parse: a good sample, or one that lacked only something beyond the stats.
+inline bool statsUsable(int code)
+{
+    switch (code) {
+    case rcOk:
+    case rcNoBits:
+    case rcNoSNR:
+    case rcNoQLN:
+    case rcNoHlog:
+    case rcNoPbParams:
+    case rcNoVendor:
+    case rcNoUptime:
+        return true;
+    default:
+        return false;
+    }
+}
+
 struct Exchange {
     // Inputs.
     int operationMode = 0; // 0 = take a sample, 1 = run configureCommand

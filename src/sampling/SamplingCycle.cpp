@@ -543,24 +543,6 @@ constexpr int kSessionsWithoutPrompt = 3;
 // ... and its prompt is looked for again after this long.
 constexpr double kPromptRetrySeconds = 3600;
 
-// The worker's results after which the stats reply was whole enough to parse.
-bool statsUsable(int code)
-{
-    switch (code) {
-    case rcOk:
-    case rcNoBits:
-    case rcNoSNR:
-    case rcNoQLN:
-    case rcNoHlog:
-    case rcNoPbParams:
-    case rcNoVendor:
-    case rcNoUptime:
-        return true;
-    default:
-        return false;
-    }
-}
-
 } // namespace
 
 bool SamplingCycle::readBySilenceNow()
