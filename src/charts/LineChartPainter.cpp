@@ -458,7 +458,7 @@ QString lineChartTitle(LineChartType type)
     return {};
 }
 
-void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
+void paintLineChart(LineChartModel& m, Canvas& c, QSize size, const std::function<void(Canvas&)>& overData)
 {
     Frame f;
     f.width = std::max(1, size.width());
@@ -569,6 +569,9 @@ void paintLineChart(LineChartModel& m, Canvas& c, QSize size)
         if (maxLines && m.showMaxDown()) {
             drawMaxLine(m, c, f, visible, false, m.downColour());
         }
+    }
+    if (overData) {
+        overData(c);
     }
 
     if (m.showLegend()) {

@@ -9,11 +9,16 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
+
 namespace lumaret {
 
 // Draws the whole chart into a canvas of the given size. Rewrites the
-// model's XOffset (label room) and MaxYValue (settled Y range).
-void paintLineChart(LineChartModel& model, Canvas& canvas, QSize size);
+// model's XOffset (label room) and MaxYValue (settled Y range). overData
+// draws marks of the caller's over the lines but under the legend (the
+// report's resyncs); the legend sets its own pen, brush and font.
+void paintLineChart(LineChartModel& model, Canvas& canvas, QSize size,
+                    const std::function<void(Canvas&)>& overData = {});
 
 QString lineChartTitle(LineChartType type);
 

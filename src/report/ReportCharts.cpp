@@ -63,16 +63,15 @@ int captionStripHeight()
 }
 
 // A line down the plot at each resync, drawn over the chart's lines.
-void drawResyncLines(Canvas& c, const LineChartModel& m, QSize chart, const std::vector<DateTime>& times,
-                     int top)
+void drawResyncLines(Canvas& c, const LineChartModel& m, QSize chart, const std::vector<DateTime>& times)
 {
-    const int bottom = top + chart.height() - m.yOffset();
+    const int bottom = chart.height() - m.yOffset();
     const DateTime end = m.pageStart() + m.hoursPerPage() * kOneHour;
     c.setPen(kResyncColour, 1, PenStyle::Solid);
     for (const DateTime t : times) {
         if (t >= m.pageStart() && t <= end) {
             const int x = columnOf(m, t);
-            c.moveTo(x, top);
+            c.moveTo(x, 0);
             c.lineTo(x, bottom);
         }
     }
@@ -107,84 +106,30 @@ void drawResyncCaptions(Canvas& c, const LineChartModel& m, int width, int top,
     }
 }
 
-// Hands every call on to the picture's canvas, the chart moved down by
-// `top`, and draws the marks over the chart's lines but under its legend:
-// just before the legend's box, the first rectangle of the data layer (or
-// at the end, for a chart without a legend). What the marks change of the
-// pen, brush, font and current point is set back, so the chart goes on as
-// if they were not there.
-class MarkingCanvas final : public Canvas {
+// Hands every call on to the picture's canvas, moved down by `top`: the
+// chart drawn under the strip of resync captions.
+class ShiftedCanvas final : public Canvas {
 public:
-    MarkingCanvas(Canvas& inner, int top, std::function<void(Canvas&)> marks)
-        : c_(inner), top_(top), marks_(std::move(marks))
-    {
-    }
-    void finish() { mark(); }
+    ShiftedCanvas(Canvas& inner, int top) : c_(inner), top_(top) {}
 
-    void setPen(Colour colour, int width, PenStyle style) override
-    {
-        s_.penColour = colour;
-        s_.penWidth = width;
-        s_.penStyle = style;
-        c_.setPen(colour, width, style);
-    }
-    void setPenStyle(PenStyle style) override
-    {
-        s_.penStyle = style;
-        c_.setPenStyle(style);
-    }
-    void setPenColour(Colour colour) override
-    {
-        s_.penColour = colour;
-        c_.setPenColour(colour);
-    }
-    void setPenWidth(int width) override
-    {
-        s_.penWidth = width;
-        c_.setPenWidth(width);
-    }
-    void setBrush(Colour colour) override
-    {
-        s_.brush = colour;
-        c_.setBrush(colour);
-    }
-    void setFont(int size, int orientation) override
-    {
-        s_.fontSize = size;
-        s_.orientation = orientation;
-        c_.setFont(size, orientation);
-    }
-    void setFontSize(int size) override
-    {
-        s_.fontSize = size;
-        c_.setFontSize(size);
-    }
-    void setFontOrientation(int orientation) override
-    {
-        s_.orientation = orientation;
-        c_.setFontOrientation(orientation);
-    }
+    void setPen(Colour colour, int width, PenStyle style) override { c_.setPen(colour, width, style); }
+    void setPenStyle(PenStyle style) override { c_.setPenStyle(style); }
+    void setPenColour(Colour colour) override { c_.setPenColour(colour); }
+    void setPenWidth(int width) override { c_.setPenWidth(width); }
+    void setBrush(Colour colour) override { c_.setBrush(colour); }
+    void setFont(int size, int orientation) override { c_.setFont(size, orientation); }
+    void setFontSize(int size) override { c_.setFontSize(size); }
+    void setFontOrientation(int orientation) override { c_.setFontOrientation(orientation); }
     void fillRect(int left, int top, int right, int bottom) override
     {
         c_.fillRect(left, top + top_, right, bottom + top_);
     }
     void rectangle(int left, int top, int right, int bottom) override
     {
-        if (dataLayer_) {
-            mark();
-        }
         c_.rectangle(left, top + top_, right, bottom + top_);
     }
-    void moveTo(int x, int y) override
-    {
-        s_.pos = QPoint(x, y);
-        c_.moveTo(x, y + top_);
-    }
-    void lineTo(int x, int y) override
-    {
-        s_.pos = QPoint(x, y);
-        c_.lineTo(x, y + top_);
-    }
+    void moveTo(int x, int y) override { c_.moveTo(x, y + top_); }
+    void lineTo(int x, int y) override { c_.lineTo(x, y + top_); }
     void textOut(int x, int y, const QString& text) override { c_.textOut(x, y + top_, text); }
     int textWidth(const QString& text) override { return c_.textWidth(text); }
     int textHeight() override { return c_.textHeight(); }
@@ -196,36 +141,12 @@ public:
             l.to += top_;
         }
         c_.barLines(moved);
-        if (!lines.empty()) {
-            s_.penColour = lines.back().colour;
-            s_.pos = QPoint(lines.back().x, lines.back().to);
-        }
     }
-    void beginDataLayer() override
-    {
-        dataLayer_ = true;
-        c_.beginDataLayer();
-    }
+    void beginDataLayer() override { c_.beginDataLayer(); }
 
 private:
-    void mark()
-    {
-        if (!marks_) {
-            return;
-        }
-        marks_(c_);
-        marks_ = nullptr;
-        c_.setPen(s_.penColour, s_.penWidth, s_.penStyle);
-        c_.setBrush(s_.brush);
-        c_.setFont(s_.fontSize, s_.orientation);
-        c_.moveTo(s_.pos.x(), s_.pos.y() + top_);
-    }
-
     Canvas& c_;
     int top_;
-    std::function<void(Canvas&)> marks_;
-    CanvasState s_;
-    bool dataLayer_ = false;
 };
 
 // Under a chart of days, each midnight ticked and named as often as the
@@ -453,10 +374,9 @@ ChartPainter ReportTimeCharts::painter(int series, QSize chartSize, std::vector<
     return [this, series, m, chartSize, top, days, resyncs = std::move(resyncs)](Canvas& c, QSize whole) {
         fitTo(series, chartSize);
         m->setControlSize(chartSize);
-        MarkingCanvas placed(c, top,
-                             [&](Canvas& inner) { drawResyncLines(inner, *m, chartSize, resyncs, top); });
-        paintLineChart(*m, placed, chartSize);
-        placed.finish();
+        ShiftedCanvas placed(c, top);
+        paintLineChart(*m, placed, chartSize,
+                       [&](Canvas& on) { drawResyncLines(on, *m, chartSize, resyncs); });
         if (top > 0) {
             drawResyncCaptions(c, *m, whole.width(), top, resyncs);
         }
